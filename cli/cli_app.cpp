@@ -1,0 +1,65 @@
+#include "cli_app.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "exit_status.h"
+#include "protocol_console.h"
+
+namespace tarvik::cli {
+namespace {
+
+using CommandHandler = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&);
+
+struct CliCommand {
+    const char* name;
+    CommandHandler handler;
+};
+
+constexpr CliCommand kCommands[] = {
+    {"encode", RunEncode},
+    {"decode", RunDecode},
+};
+
+constexpr const char* kHelp =
+    "Usage: tarvik-cli COMMAND [ARGUMENTS]\n"
+    "Service tool for the Wardpost event counter.\n"
+    "\n"
+    "Protocol console:\n"
+    "  encode TEXT      parse one command text (e.g. \"PR 260\") into a message frame\n"
+    "                   and print the frame's bytes in hexadecimal\n"
+    "  decode HEX...    run received bytes (e.g. 01 00 12 03 11) through the receive\n"
+    "                   parser and print each complete message as the tool shows it\n"
+    "\n"
+    "Options:\n"
+    "  --help           show this help and exit\n"
+    "  --version        show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the command did what it says, 1 when the command text, the\n"
+    "bytes or the device stopped it, 2 for a usage error.\n";
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        err << kHelp;
+        return kExitUsage;
+    }
+    if (args[0] == "--help" || args[0] == "-h") {
+        out << kHelp;
+        return kExitOk;
+    }
+    if (args[0] == "--version") {
+        out << "tarvik-cli " << TARVIK_VERSION << '\n';
+        return kExitOk;
+    }
+    const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                      [&](const CliCommand& c) { return args[0] == c.name; });
+    if (command == std::end(kCommands)) {
+        err << "Unknown command \"" << args[0] << "\"; see tarvik-cli --help\n";
+        return kExitUsage;
+    }
+    return command->handler(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+}
+
+}  // namespace tarvik::cli

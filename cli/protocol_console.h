@@ -1,0 +1,16 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tarvik::cli {
+
+// Parses one command text into a frame and prints the frame in hexadecimal.
+int RunEncode(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// Runs hexadecimal bytes through the receive parser and prints every complete
+// message as the response formatter shows it.
+int RunDecode(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace tarvik::cli

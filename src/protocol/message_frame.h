@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace tarvik {
+
+// A message frame: SOH, length, message id, payload, ETX, check byte.
+// The check byte is the XOR of length, message id, payload and ETX.
+constexpr std::uint8_t kSoh = 0x01;
+constexpr std::uint8_t kEtx = 0x03;
+constexpr std::size_t kMaxPayload = 36;
+constexpr std::size_t kLengthOffset = 1;
+constexpr std::size_t kMessageIdOffset = 2;
+constexpr std::size_t kPayloadOffset = 3;
+constexpr std::size_t kFrameOverhead = 5;
+// Room for the longest frame (41 bytes) and a little slack that the response
+// formatter may read for frames shorter than a layout expects.
+constexpr std::size_t kFrameBytes = 44;
+
+using CFrameBuffer = std::array<std::uint8_t, kFrameBytes>;
+
+// One received frame, exactly as it arrived; bytes after the frame stay zero.
+class CTstMsg {
+public:
+    std::uint8_t Length() const { return m_frame[kLengthOffset]; }
+    std::uint8_t MessageId() const { return m_frame[kMessageIdOffset]; }
+    std::uint8_t Payload(std::size_t index) const { return m_frame[kPayloadOffset + index]; }
+
+    CFrameBuffer m_frame{};
+};
+
+// Adds SOH, ETX and the check byte to a frame whose length, message id and
+// payload are filled in. Returns the frame's size in bytes, or nothing when the
+// length byte exceeds the largest payload.
+std::optional<std::size_t> CompleteFrame(CFrameBuffer& frame);
+
+}  // namespace tarvik
