@@ -1,0 +1,257 @@
+#include "sim/virtual_wardpost.h"
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <utility>
+
+#include "protocol/command_table.h"
+#include "protocol/message_frame.h"
+
+namespace tarvik::sim {
+
+namespace {
+
+enum EMessageId : std::uint8_t {
+    kParameterRead = 1,    // PR
+    kParameterWrite = 2,   // PW
+    kVersionRead = 17,     // VR
+    kSerialRead = 18,      // SR
+    kCounters0To3 = 96,    // WC
+    kCounters4To7 = 97,    // WG
+    kErase = 98,           // WE
+    kSensorsFitted = 103,  // WH
+    kClockSet = 104,       // TS
+    kClockRead = 105,      // TG
+    kBatteryStatus = 106,  // BS
+    kPasswordRead = 108,   // PG
+    kPasswordSet = 109,    // PS
+};
+
+// Build stamp of the device software, in the digit layout of the VR answer:
+// day, month, year, hours, minutes.
+constexpr char kBuildStamp[] = "240120241200";
+constexpr std::uint32_t kMillisecondsPerSecond = 1000;
+// Fields of the answers start after four unused payload bytes.
+constexpr std::size_t kFieldOffset = 4;
+
+// Copies the text into its field, cut to the field's width.
+void PutText(CPayload& payload, std::size_t offset, const std::string& text, std::size_t width) {
+    const std::size_t count = std::min(text.size(), width);
+    std::copy_n(text.begin(), count, payload.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+// Two digits of the version number, lower-case hexadecimal as the tool shows it.
+std::string VersionDigits(std::uint8_t version) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    return {kDigits[version >> 4], kDigits[version & 0xF]};
+}
+
+}  // namespace
+
+const CVirtualWardpost::CAnswerRow CVirtualWardpost::kAnswerTable[] = {
+    {kSerialRead, &CVirtualWardpost::AnswerSerialNumber},
+    {kVersionRead, &CVirtualWardpost::AnswerVersion},
+    {kBatteryStatus, &CVirtualWardpost::AnswerBattery},
+    {kClockRead, &CVirtualWardpost::AnswerClock},
+    {kCounters0To3, &CVirtualWardpost::AnswerCounters0To3},
+    {kCounters4To7, &CVirtualWardpost::AnswerCounters4To7},
+    {kErase, &CVirtualWardpost::AnswerErase},
+    {kParameterRead, &CVirtualWardpost::AnswerParameterRead},
+    {kParameterWrite, &CVirtualWardpost::AnswerParameterWrite},
+    {kSensorsFitted, &CVirtualWardpost::AnswerSensorsFitted},
+    {kPasswordRead, &CVirtualWardpost::AnswerPassword},
+    {kPasswordSet, &CVirtualWardpost::AnswerPasswordSet},
+    {kClockSet, &CVirtualWardpost::AnswerClockSet},
+};
+
+CVirtualWardpost::CVirtualWardpost(CWardpostProfile profile) : m_state(std::move(profile)) {}
+
+void CVirtualWardpost::HandleRequest(const std::uint8_t* bytes, std::size_t size) {
+    if (!m_attached || !IsIntactFrame(bytes, size)) {
+        return;
+    }
+    const CRequest request = RequestOf(bytes);
+    if (FindCommandById(request.messageId) == nullptr) {
+        return;
+    }
+    std::optional<CFault> fault;
+    if (!m_faults.empty()) {
+        fault = std::move(m_faults.front());
+        m_faults.pop_front();
+    }
+    if (fault && fault->kind == EFaultKind::Disconnect) {
+        // Whatever was still on its way is lost with the device.
+        m_attached = false;
+        m_outbox.clear();
+        return;
+    }
+    CDelivery delivery;
+    delivery.dueMs = m_nowMs + m_answerLatencyMs;
+    if (!fault || CarriesOutRequest(*fault)) {
+        delivery.bytes = BuildFrame(request.messageId, Answer(request));
+    }
+    if (fault && !ApplyFault(*fault, delivery)) {
+        return;
+    }
+    Queue(delivery.dueMs, std::move(delivery.bytes));
+}
+
+bool CVirtualWardpost::SendSpontaneous(std::uint8_t messageId, const CPayload& payload) {
+    if (!m_attached || payload.size() > kMaxPayload) {
+        return false;
+    }
+    Queue(m_nowMs, BuildFrame(messageId, payload));
+    return true;
+}
+
+void CVirtualWardpost::InjectFault(CFault fault) {
+    m_faults.push_back(std::move(fault));
+}
+
+void CVirtualWardpost::AdvanceTime(std::uint32_t ms) {
+    m_nowMs += ms;
+    const std::uint64_t elapsed = std::uint64_t{m_subSecondMs} + ms;
+    m_subSecondMs = static_cast<std::uint32_t>(elapsed % kMillisecondsPerSecond);
+    if (IsCalendarValid(m_state.clock)) {
+        AdvanceCalendar(m_state.clock,
+                        static_cast<std::uint32_t>(elapsed / kMillisecondsPerSecond));
+    }
+}
+
+std::vector<std::uint8_t> CVirtualWardpost::TakeDueBytes() {
+    std::vector<std::uint8_t> due;
+    while (!m_outbox.empty() && m_outbox.begin()->first <= m_nowMs) {
+        const std::vector<std::uint8_t>& bytes = m_outbox.begin()->second;
+        due.insert(due.end(), bytes.begin(), bytes.end());
+        m_outbox.erase(m_outbox.begin());
+    }
+    return due;
+}
+
+CPayload CVirtualWardpost::Answer(const CRequest& request) {
+    const auto row = std::find_if(
+        std::begin(kAnswerTable), std::end(kAnswerTable),
+        [&](const CAnswerRow& candidate) { return candidate.messageId == request.messageId; });
+    return row == std::end(kAnswerTable) ? CPayload{} : (this->*row->answer)(request);
+}
+
+void CVirtualWardpost::Queue(std::uint64_t dueMs, std::vector<std::uint8_t> bytes) {
+    // A multimap keeps equal keys in insertion order.
+    m_outbox.emplace(dueMs, std::move(bytes));
+}
+
+CPayload CVirtualWardpost::AnswerSerialNumber(const CRequest& /*request*/) {
+    CPayload payload(kFieldOffset + kDeviceTextBytes, 0);
+    PutText(payload, kFieldOffset, m_state.serialNumber, kDeviceTextBytes);
+    return payload;
+}
+
+CPayload CVirtualWardpost::AnswerVersion(const CRequest& /*request*/) {
+    const std::string versionText = VersionDigits(m_state.softwareVersion) + "00" + kBuildStamp;
+    CPayload payload(kFieldOffset + versionText.size(), 0);
+    payload[0] = m_state.hardwareVersion;
+    payload[1] = m_state.softwareVersion;
+    PutText(payload, kFieldOffset, versionText, versionText.size());
+    return payload;
+}
+
+CPayload CVirtualWardpost::AnswerBattery(const CRequest& /*request*/) {
+    CPayload payload(7, 0);
+    PutLittleEndian(payload, 4, m_state.batteryMillivolts, 2);
+    payload[6] = m_state.batteryPercent;
+    return payload;
+}
+
+CPayload CVirtualWardpost::AnswerClock(const CRequest& /*request*/) {
+    const CClockFields& clock = m_state.clock;
+    CPayload payload(12, 0);
+    PutLittleEndian(payload, 4, clock.year, 2);
+    payload[6] = clock.month;
+    payload[7] = clock.date;
+    payload[8] = clock.day;
+    payload[9] = clock.hours;
+    payload[10] = clock.minutes;
+    payload[11] = clock.seconds;
+    return payload;
+}
+
+CPayload CVirtualWardpost::AnswerCounters0To3(const CRequest& /*request*/) {
+    CPayload payload(20, 0);
+    for (std::size_t k = 0; k < 4; ++k) {
+        PutLittleEndian(payload, kFieldOffset + 4 * k, m_state.counters[k], 4);
+    }
+    return payload;
+}
+
+CPayload CVirtualWardpost::AnswerCounters4To7(const CRequest& /*request*/) {
+    CPayload payload(20, 0);
+    for (std::size_t k = 0; k < 4; ++k) {
+        PutLittleEndian(payload, kFieldOffset + 4 * k, m_state.counters[4 + k], 4);
+    }
+    return payload;
+}
+
+CPayload CVirtualWardpost::AnswerErase(const CRequest& /*request*/) {
+    m_state.counters.fill(0);
+    m_state.events.clear();
+    return {};
+}
+
+CPayload CVirtualWardpost::AnswerParameterRead(const CRequest& request) {
+    const std::uint32_t number = request.LittleEndian(0, 4);
+    const auto parameter = m_state.parameters.find(number);
+    CPayload payload(8, 0);
+    PutLittleEndian(payload, 0, number, 4);
+    PutBigEndian(payload, 4, parameter == m_state.parameters.end() ? 0 : parameter->second, 4);
+    return payload;
+}
+
+CPayload CVirtualWardpost::AnswerParameterWrite(const CRequest& request) {
+    // The value is the first (up to) four value bytes, most significant first.
+    std::uint32_t value = 0;
+    for (std::size_t i = 4; i < std::min<std::size_t>(request.length, 8); ++i) {
+        value = value << 8 | request.payload[i];
+    }
+    m_state.parameters[request.LittleEndian(0, 4)] = value;
+    return {};
+}
+
+CPayload CVirtualWardpost::AnswerSensorsFitted(const CRequest& /*request*/) {
+    CPayload payload(8, 0);
+    PutLittleEndian(payload, 4, m_state.sensorsFitted, 4);
+    return payload;
+}
+
+CPayload CVirtualWardpost::AnswerPassword(const CRequest& /*request*/) {
+    CPayload payload(kFieldOffset + kDeviceTextBytes, 0);
+    PutText(payload, kFieldOffset, m_state.password, kDeviceTextBytes);
+    return payload;
+}
+
+CPayload CVirtualWardpost::AnswerPasswordSet(const CRequest& request) {
+    std::string password;
+    for (std::size_t i = kFieldOffset; i < kFieldOffset + kDeviceTextBytes; ++i) {
+        if (request.Byte(i) == 0) {
+            break;
+        }
+        password.push_back(static_cast<char>(request.Byte(i)));
+    }
+    m_state.password = password;
+    return {};
+}
+
+CPayload CVirtualWardpost::AnswerClockSet(const CRequest& request) {
+    CClockFields& clock = m_state.clock;
+    clock.year = static_cast<std::uint16_t>(request.LittleEndian(4, 2));
+    clock.month = request.Byte(6);
+    clock.date = request.Byte(7);
+    clock.day = request.Byte(8);
+    clock.hours = request.Byte(9);
+    clock.minutes = request.Byte(10);
+    clock.seconds = request.Byte(11);
+    m_subSecondMs = 0;  // the new second starts now
+    return {};
+}
+
+}  // namespace tarvik::sim

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sim/device_clock.h"
+#include "sim/device_faults.h"
+#include "sim/device_frames.h"
+#include "sim/wardpost_profile.h"
+
+namespace tarvik::sim {
+
+// The device side of the Wardpost protocol, on a virtual time line of its own.
+// Requests go in as frames; answers come out as bytes once their time is due.
+class CVirtualWardpost {
+public:
+    explicit CVirtualWardpost(CWardpostProfile profile);
+
+    // One request frame as the host sends it (SOH ... check byte; bytes after
+    // the check byte are ignored). A frame that did not arrive whole, a message
+    // id the device does not know, and anything sent while detached are ignored.
+    void HandleRequest(const std::uint8_t* bytes, std::size_t size);
+
+    // A frame the host did not ask for, due at once. False, and nothing is
+    // sent, while detached or for a payload longer than 36 bytes.
+    bool SendSpontaneous(std::uint8_t messageId, const CPayload& payload);
+
+    // Faults wait in line; each request the device takes consumes the oldest.
+    void InjectFault(CFault fault);
+
+    // Moves the device's now on. The clock runs by whole seconds and keeps the
+    // remainder; a clock with a field out of its calendar range stays as it is.
+    void AdvanceTime(std::uint32_t ms);
+    std::uint64_t NowMs() const { return m_nowMs; }
+
+    // Every queued byte that is due (now >= due): earliest due first, and in
+    // the order of sending among bytes due at the same time.
+    std::vector<std::uint8_t> TakeDueBytes();
+
+    bool IsAttached() const { return m_attached; }
+    void Reattach() { m_attached = true; }
+
+    void SetAnswerLatency(std::uint32_t ms) { m_answerLatencyMs = ms; }
+
+    const std::array<std::uint32_t, kCounterCount>& Counters() const { return m_state.counters; }
+    const std::map<std::uint32_t, std::uint32_t>& Parameters() const { return m_state.parameters; }
+    const std::string& Password() const { return m_state.password; }
+    const CClockFields& Clock() const { return m_state.clock; }
+    const std::vector<std::uint32_t>& Events() const { return m_state.events; }
+
+private:
+    using CAnswerFunction = CPayload (CVirtualWardpost::*)(const CRequest& request);
+    struct CAnswerRow {
+        std::uint8_t messageId;
+        CAnswerFunction answer;
+    };
+    // Message id -> answer; every other id of the command table gets an empty payload.
+    static const CAnswerRow kAnswerTable[];
+
+    CPayload Answer(const CRequest& request);
+    void Queue(std::uint64_t dueMs, std::vector<std::uint8_t> bytes);
+
+    CPayload AnswerSerialNumber(const CRequest& request);
+    CPayload AnswerVersion(const CRequest& request);
+    CPayload AnswerBattery(const CRequest& request);
+    CPayload AnswerClock(const CRequest& request);
+    CPayload AnswerCounters0To3(const CRequest& request);
+    CPayload AnswerCounters4To7(const CRequest& request);
+    CPayload AnswerErase(const CRequest& request);
+    CPayload AnswerParameterRead(const CRequest& request);
+    CPayload AnswerParameterWrite(const CRequest& request);
+    CPayload AnswerSensorsFitted(const CRequest& request);
+    CPayload AnswerPassword(const CRequest& request);
+    CPayload AnswerPasswordSet(const CRequest& request);
+    CPayload AnswerClockSet(const CRequest& request);
+
+    CWardpostProfile m_state;
+    std::uint64_t m_nowMs = 0;
+    std::uint32_t m_subSecondMs = 0;  // time since the clock's last whole second
+    std::uint32_t m_answerLatencyMs = 0;
+    bool m_attached = true;
+    std::deque<CFault> m_faults;
+    std::multimap<std::uint64_t, std::vector<std::uint8_t>> m_outbox;  // due time -> bytes
+};
+
+}  // namespace tarvik::sim

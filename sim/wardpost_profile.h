@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/device_clock.h"
+
+namespace tarvik::sim {
+
+constexpr std::size_t kCounterCount = 8;
+// Serial number and password occupy eight payload bytes each.
+constexpr std::size_t kDeviceTextBytes = 8;
+
+// What the boot loader reports in its UC answer.
+struct CBootLoaderProfile {
+    std::uint32_t bootLoaderStart = 0;
+    std::uint32_t bootLoaderSize = 0;
+    std::uint32_t applicationStart = 0;
+    std::uint32_t applicationSize = 0;
+    std::uint32_t bootPassword = 0;
+    std::uint8_t bytesPerCommand = 0;
+    std::uint8_t hardwareVersion = 0;
+};
+
+// Everything the virtual device remembers. The device model keeps one as its
+// live state; a profile file describes the state it starts with.
+struct CWardpostProfile {
+    std::string serialNumber;  // at most 8 bytes, sent as they are
+    std::uint8_t hardwareVersion = 0;
+    std::uint8_t softwareVersion = 0;
+    std::uint16_t batteryMillivolts = 0;
+    std::uint8_t batteryPercent = 0;
+    CClockFields clock;
+    std::array<std::uint32_t, kCounterCount> counters{};
+    std::map<std::uint32_t, std::uint32_t> parameters;  // parameter number -> value
+    std::uint32_t sensorsFitted = 0;
+    std::string password;               // at most 8 bytes
+    std::vector<std::uint32_t> events;  // packed event records, oldest first
+    CBootLoaderProfile bootLoader;
+};
+
+// A plausible device as it leaves the bench: serial WD004711, software 5,
+// all three sensors fitted, a few events recorded.
+CWardpostProfile DefaultWardpostProfile();
+
+// Reads a profile from JSON text. Every key is optional: an absent key keeps
+// the default device's value, and inside "clock" and "bootLoader" each field
+// does so on its own; "parameters", "counters" and "events" replace the
+// default as a whole. On failure returns false with a text naming the key.
+bool LoadWardpostProfile(std::string_view jsonText, CWardpostProfile& profile, std::string& error);
+
+}  // namespace tarvik::sim
