@@ -1,0 +1,135 @@
+// The buttons of the main window: each checks its preconditions in a fixed
+// order, shows the first that fails, and otherwise starts its sequence.
+#include <array>
+#include <cstdio>
+
+#include "app/tarvik_session.h"
+#include "protocol/token_readers.h"
+
+namespace tarvik {
+namespace {
+
+constexpr const char* kLoginFirst = "Please do a Login first. ";
+constexpr std::array<std::uint32_t, 12> kDaysPerMonth = {31, 29, 31, 30, 31, 30,
+                                                         31, 31, 30, 31, 30, 31};
+constexpr int kFebruary = 1;
+constexpr std::uint32_t kMinPulseWidth = 500;
+constexpr std::uint32_t kMaxPulseWidth = 10000;
+
+struct RangeCheck {
+    std::uint32_t CTarvikSession::*field;
+    std::uint32_t low;
+    std::uint32_t high;
+    const char* refusal;
+};
+
+// Checked in this order for devices that keep blink and pause settings.
+constexpr std::array<RangeCheck, 4> kBlinkChecks = {{
+    {&CTarvikSession::m_sensorBlinkCount, 1, 10, "1 <= Sensor Blink Count <= 10"},
+    {&CTarvikSession::m_sensorPause, 100, 10000, "100 <= Sensor Pause <= 10'000"},
+    {&CTarvikSession::m_keyBlinkCount, 1, 10, "1 <= Key Blink Count <= 10"},
+    {&CTarvikSession::m_keyBlinkPause, 100, 10000, "100 <= Key Pause <= 10'000"},
+}};
+
+}  // namespace
+
+void CTarvikSession::Login() {
+    if (!m_transport.IsConnected()) {
+        m_host.ShowMessage("No USB device connected.");
+        return;
+    }
+    m_loggedIn = false;
+    StartSequence(kLoginReadoutSequence);
+}
+
+void CTarvikSession::SetClock() {
+    if (!m_loggedIn) {
+        m_host.ShowMessage(kLoginFirst);
+        return;
+    }
+    m_host.ControlsToFields();
+    if (!ValidateClock()) {
+        return;
+    }
+    StartSequence(kSetClockSequence);
+}
+
+bool CTarvikSession::ValidateClock() {
+    const int year = m_yearIndex + 2010;
+    const auto date = static_cast<std::uint32_t>(m_dayIndex + 1);
+    // A month typed into the box selects no row; no day count fits it.
+    const bool monthKnown = m_monthIndex >= 0 && m_monthIndex < 12;
+    if (!monthKnown || date > kDaysPerMonth[static_cast<std::size_t>(m_monthIndex)] ||
+        (year % 4 != 0 && m_monthIndex == kFebruary && date > 28)) {
+        m_host.ShowMessage("Too many days for the month");
+        return false;
+    }
+    if (ParseDecimal(m_minutes) > 59) {
+        m_host.ShowMessage("The minutes range is [00 ... 59]");
+        return false;
+    }
+    if (ParseDecimal(m_seconds) > 59) {
+        m_host.ShowMessage("The seconds range is [00 ... 59]");
+        return false;
+    }
+    return true;
+}
+
+void CTarvikSession::ReadCounters() {
+    if (!m_loggedIn) {
+        m_host.ShowMessage(kLoginFirst);
+        return;
+    }
+    StartSequence(kCountersReadoutSequence);
+}
+
+void CTarvikSession::ClearCounters() {
+    if (!m_loggedIn) {
+        m_host.ShowMessage(kLoginFirst);
+        return;
+    }
+    if (m_eventsReadout == 1) {
+        m_host.ShowMessage("You must read out and then\r\nclear the events");
+        return;
+    }
+    if (!m_countersRead) {
+        m_host.ShowMessage("Please read out the counters first");
+        return;
+    }
+    if (m_host.Confirm("Do you really want to clear all counters?\nThis can not be undone",
+                       "Clear all counters")) {
+        StartSequence(kClearCountersSequence);
+    }
+}
+
+void CTarvikSession::SetFeatures() {
+    if (!m_loggedIn) {
+        m_host.ShowMessage(kLoginFirst);
+        return;
+    }
+    if (!PassPasswordGate()) {
+        return;
+    }
+    m_host.ControlsToFields();
+    const std::uint32_t pulse = ParseDecimal(m_out2PulseWidth);
+    if (pulse < kMinPulseWidth || pulse > kMaxPulseWidth) {
+        char text[64];
+        std::snprintf(text, sizeof text, "The pulse width must be\n%u ms to %u ms", kMinPulseWidth,
+                      kMaxPulseWidth);
+        m_host.ShowMessage(text);
+        return;
+    }
+    if (m_softwareVersionNumber >= 5) {
+        for (const RangeCheck& check : kBlinkChecks) {
+            const std::uint32_t value = this->*check.field;
+            if (value < check.low || value > check.high) {
+                m_host.ShowMessage(check.refusal);
+                return;
+            }
+        }
+    }
+    m_pulseWidth = static_cast<std::int32_t>(pulse);
+    StartSequence(kWriteSettingsSequence);
+}
+
+}  // namespace tarvik

@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/virtual_bench.h"
+
+namespace tarvik::test {
+namespace {
+
+using Commands = std::vector<std::string>;
+using Messages = std::vector<std::string>;
+using Command = void (CTarvikSession::*)();
+
+const std::string kLoginFirst = "Please do a Login first. ";
+const std::string kServicePassword = "#k7p=w";
+
+sim::CWardpostProfile Device(std::uint8_t softwareVersion, std::uint32_t featureWord) {
+    sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
+    profile.softwareVersion = softwareVersion;
+    profile.parameters[0x260] = featureWord;
+    return profile;
+}
+
+void RunLogin(CVirtualBench& bench) {
+    bench.session.Login();
+    bench.Run(1000);
+    ASSERT_TRUE(bench.session.m_loggedIn);
+}
+
+Commands SentAfter(const CVirtualBench& bench, std::size_t skip) {
+    const Commands sent = bench.SentCommands();
+    return Commands(sent.begin() + static_cast<std::ptrdiff_t>(skip), sent.end());
+}
+
+struct NamedCommand {
+    const char* name;
+    Command command;
+};
+
+void PrintTo(const NamedCommand& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BeforeLoginTest : public testing::TestWithParam<NamedCommand> {};
+
+TEST_P(BeforeLoginTest, AsksForALoginAndDoesNothingElse) {
+    CVirtualBench bench;
+    bench.host.typedPasswords = {kServicePassword};
+    bench.host.confirmAnswers = {true};
+    (bench.session.*GetParam().command)();
+    bench.Run(100);
+    EXPECT_EQ(bench.host.messages, Messages{kLoginFirst});
+    EXPECT_EQ(bench.SentCommands(), Commands{});
+    EXPECT_TRUE(bench.host.confirmations.empty());
+    EXPECT_EQ(bench.host.typedPasswords.size(), 1u);  // no password question
+    EXPECT_EQ(bench.host.controlsToFields, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, BeforeLoginTest,
+    testing::Values(NamedCommand{"ClockSet", &CTarvikSession::SetClock},
+                    NamedCommand{"CountersReadout", &CTarvikSession::ReadCounters},
+                    NamedCommand{"CountersClear", &CTarvikSession::ClearCounters},
+                    NamedCommand{"FeaturesSet", &CTarvikSession::SetFeatures},
+                    NamedCommand{"Password", &CTarvikSession::ChangePassword}));
+
+TEST(Login, WithoutDeviceSaysSoAndKeepsTheLoginState) {
+    CVirtualBench bench;
+    RunLogin(bench);
+    // The device leaves the bus while answering the counters readout.
+    bench.device.InjectFault(sim::CFault::Disconnect());
+    bench.session.ReadCounters();
+    bench.Run(1500);
+    ASSERT_FALSE(bench.device.IsAttached());
+    bench.host.messages.clear();
+    const std::size_t before = bench.SentCommands().size();
+
+    bench.session.Login();
+    bench.Run(100);
+    EXPECT_EQ(bench.host.messages, Messages{"No USB device connected."});
+    EXPECT_EQ(bench.SentCommands().size(), before);
+    EXPECT_TRUE(bench.session.m_loggedIn);
+
+    // Coming back is a new connection: everything must be read again.
+    bench.device.Reattach();
+    bench.Run(100);
+    EXPECT_FALSE(bench.session.m_loggedIn);
+    EXPECT_FALSE(bench.session.m_countersRead);
+}
+
+TEST(Login, WhileAnotherSequenceRunsLogsOutAndLetsTheOtherFinish) {
+    CVirtualBench bench;
+    RunLogin(bench);
+    const std::size_t before = bench.SentCommands().size();
+    bench.session.ReadCounters();
+    bench.session.Login();
+    EXPECT_FALSE(bench.session.m_loggedIn);
+    EXPECT_EQ(bench.host.messages, Messages{"Sequence 3 is active.\nSequence 0 not started"});
+    bench.Run(200);
+    EXPECT_TRUE(bench.Idle());
+    EXPECT_EQ(SentAfter(bench, before), (Commands{"WC", "WG"}));
+    EXPECT_FALSE(bench.session.m_loggedIn);
+
+    bench.host.messages.clear();
+    bench.session.SetClock();
+    EXPECT_EQ(bench.host.messages, Messages{kLoginFirst});
+}
+
+TEST(ClockSet, WhileTheCountersAreReadIsRefusedByTheEngine) {
+    CVirtualBench bench;
+    RunLogin(bench);
+    const std::size_t before = bench.SentCommands().size();
+    bench.session.ReadCounters();
+    bench.session.SetClock();
+    EXPECT_EQ(bench.host.messages, Messages{"Sequence 3 is active.\nSequence 1 not started"});
+    bench.Run(200);
+    EXPECT_EQ(SentAfter(bench, before), (Commands{"WC", "WG"}));
+}
+
+struct ClockInputCase {
+    const char* name;
+    int yearIndex;
+    int monthIndex;
+    int dayIndex;
+    std::string minutes;
+    std::string seconds;
+    std::string refusal;  // empty: the clock is sent
+};
+
+void PrintTo(const ClockInputCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ClockInputTest : public testing::TestWithParam<ClockInputCase> {};
+
+TEST_P(ClockInputTest, RefusesImpossibleDatesAndTimes) {
+    const ClockInputCase& c = GetParam();
+    CVirtualBench bench;
+    RunLogin(bench);
+    const std::size_t before = bench.SentCommands().size();
+    bench.host.editControls = [&] {
+        bench.session.m_yearIndex = c.yearIndex;
+        bench.session.m_monthIndex = c.monthIndex;
+        bench.session.m_dayIndex = c.dayIndex;
+        bench.session.m_hourIndex = 12;
+        bench.session.m_minutes = c.minutes;
+        bench.session.m_seconds = c.seconds;
+    };
+    bench.session.SetClock();
+    bench.Run(100);
+    EXPECT_EQ(bench.host.controlsToFields, 1);
+    EXPECT_TRUE(bench.Idle());
+    if (c.refusal.empty()) {
+        EXPECT_EQ(bench.host.messages, Messages{});
+        ASSERT_EQ(SentAfter(bench, before).size(), 1u);
+        EXPECT_EQ(SentAfter(bench, before)[0].substr(0, 2), "TS");
+    } else {
+        EXPECT_EQ(bench.host.messages, Messages{c.refusal});
+        EXPECT_EQ(SentAfter(bench, before), Commands{});
+    }
+}
+
+const std::string kTooManyDays = "Too many days for the month";
+const std::string kMinutesRange = "The minutes range is [00 ... 59]";
+const std::string kSecondsRange = "The seconds range is [00 ... 59]";
+
+// Year rows: 14 = 2024 (leap), 15 = 2025; month rows: 1 = February, 3 = April.
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, ClockInputTest,
+    testing::Values(ClockInputCase{"Feb29LeapYear", 14, 1, 28, "00", "00", ""},
+                    ClockInputCase{"Feb29Year2040", 30, 1, 28, "00", "00", ""},
+                    ClockInputCase{"Feb28Year2025", 15, 1, 27, "00", "00", ""},
+                    ClockInputCase{"Feb29Year2025", 15, 1, 28, "00", "00", kTooManyDays},
+                    ClockInputCase{"Feb30LeapYear", 14, 1, 29, "00", "00", kTooManyDays},
+                    ClockInputCase{"Apr30", 15, 3, 29, "00", "00", ""},
+                    ClockInputCase{"Apr31Year2024", 14, 3, 30, "00", "00", kTooManyDays},
+                    ClockInputCase{"Apr31Year2025", 15, 3, 30, "00", "00", kTooManyDays},
+                    ClockInputCase{"Dec31", 30, 11, 30, "59", "59", ""},
+                    ClockInputCase{"Minutes60", 14, 0, 0, "60", "00", kMinutesRange},
+                    ClockInputCase{"Minutes59Seconds60", 14, 0, 0, "59", "60", kSecondsRange},
+                    ClockInputCase{"MinutesNegative", 14, 0, 0, "-1", "00", kMinutesRange},
+                    ClockInputCase{"DaysBeforeMinutes", 14, 3, 30, "60", "60", kTooManyDays},
+                    ClockInputCase{"MinutesBeforeSeconds", 14, 0, 0, "99", "99", kMinutesRange},
+                    ClockInputCase{"TypedMonth", 14, -1, 0, "00", "00", kTooManyDays},
+                    ClockInputCase{"MonthPastDecember", 14, 12, 0, "00", "00", kTooManyDays}));
+
+// A typed date or hour selects no row; the command parser refuses what it makes.
+TEST(ClockSet, TypedDateOrHourIsRefusedByTheCommandParser) {
+    const std::vector<std::pair<int CTarvikSession::*, std::string>> typed = {
+        {&CTarvikSession::m_dayIndex, "The date must be >= 1 and <= 31"},
+        {&CTarvikSession::m_hourIndex, "The hours must be >= 0 and <= 23"},
+    };
+    for (const auto& [row, refusal] : typed) {
+        CVirtualBench bench;
+        RunLogin(bench);
+        const std::size_t before = bench.SentCommands().size();
+        bench.host.editControls = [&bench, row = row] { bench.session.*row = -1; };
+        bench.session.SetClock();
+        bench.Run(2000);
+        EXPECT_TRUE(bench.Idle());
+        EXPECT_EQ(bench.host.errors, Messages{refusal});
+        EXPECT_EQ(bench.host.messages, Messages{});
+        EXPECT_EQ(SentAfter(bench, before), Commands{});
+    }
+}
+
+TEST(CountersClear, RefusedWhileTheDeviceKeepsEvents) {
+    CVirtualBench bench(Device(5, 0x087));  // "Events Readout" set
+    RunLogin(bench);
+    ASSERT_TRUE(bench.session.m_countersRead);
+    bench.host.confirmAnswers = {true};
+    bench.session.ClearCounters();
+    EXPECT_EQ(bench.host.messages, Messages{"You must read out and then\r\nclear the events"});
+    EXPECT_TRUE(bench.host.confirmations.empty());
+    EXPECT_TRUE(bench.Idle());
+}
+
+TEST(CountersClear, NeedsTheCountersReadAndTestsTheEventsFirst) {
+    // A version 3 device is logged in without reading its counters.
+    CVirtualBench bench(Device(3, 0x000));
+    RunLogin(bench);
+    ASSERT_FALSE(bench.session.m_countersRead);
+    bench.session.ClearCounters();
+    EXPECT_EQ(bench.host.messages, Messages{"Please read out the counters first"});
+
+    // The box state a previous command took over counts; the controls are not read.
+    bench.host.messages.clear();
+    bench.session.m_eventsReadout = 1;
+    bench.session.ClearCounters();
+    EXPECT_EQ(bench.host.messages, Messages{"You must read out and then\r\nclear the events"});
+    EXPECT_EQ(bench.host.controlsToFields, 0);
+    EXPECT_TRUE(bench.host.confirmations.empty());
+}
+
+TEST(CountersClear, AsksFirstAndCancelSendsNothing) {
+    CVirtualBench bench(Device(5, 0x007));
+    RunLogin(bench);
+    const std::size_t before = bench.SentCommands().size();
+    using Confirmation = std::pair<std::string, std::string>;
+    const Confirmation question = {
+        "Do you really want to clear all counters?\nThis can not be undone", "Clear all counters"};
+
+    bench.host.confirmAnswers = {false};
+    bench.session.ClearCounters();
+    bench.Run(200);
+    EXPECT_EQ(bench.host.confirmations, std::vector<Confirmation>{question});
+    EXPECT_EQ(SentAfter(bench, before), Commands{});
+    EXPECT_EQ(bench.device.Counters()[0], 70123u);
+
+    bench.host.confirmAnswers = {true};
+    bench.session.ClearCounters();
+    bench.Run(200);
+    EXPECT_EQ(bench.host.confirmations, (std::vector<Confirmation>{question, question}));
+    EXPECT_EQ(SentAfter(bench, before), (Commands{"WE", "WC", "WG"}));
+    EXPECT_EQ(bench.host.messages, Messages{});
+}
+
+struct FeatureInputCase {
+    const char* name;
+    std::uint8_t softwareVersion;
+    std::string pulseWidth;
+    std::uint32_t sensorBlinkCount;
+    std::uint32_t sensorPause;
+    std::uint32_t keyBlinkCount;
+    std::uint32_t keyBlinkPause;
+    std::string refusal;  // empty: the parameters are written
+};
+
+void PrintTo(const FeatureInputCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FeatureInputTest : public testing::TestWithParam<FeatureInputCase> {};
+
+TEST_P(FeatureInputTest, ChecksThePulseWidthThenTheBlinkSettingsOfNewerDevices) {
+    const FeatureInputCase& c = GetParam();
+    CVirtualBench bench(Device(c.softwareVersion, 0x087));
+    RunLogin(bench);
+    const std::size_t before = bench.SentCommands().size();
+    bench.host.typedPasswords = {kServicePassword};
+    bench.host.editControls = [&] {
+        bench.session.m_out2PulseWidth = c.pulseWidth;
+        bench.session.m_sensorBlinkCount = c.sensorBlinkCount;
+        bench.session.m_sensorPause = c.sensorPause;
+        bench.session.m_keyBlinkCount = c.keyBlinkCount;
+        bench.session.m_keyBlinkPause = c.keyBlinkPause;
+    };
+    bench.session.SetFeatures();
+    bench.Run(500);
+
+    EXPECT_TRUE(bench.Idle());
+    const Commands sent = SentAfter(bench, before);
+    if (c.refusal.empty()) {
+        EXPECT_EQ(bench.host.messages, Messages{});
+        EXPECT_EQ(sent.size(), c.softwareVersion >= 5 ? 6u : 2u);
+        EXPECT_EQ(bench.session.m_pulseWidth, std::stoi(c.pulseWidth));
+    } else {
+        EXPECT_EQ(bench.host.messages, Messages{c.refusal});
+        EXPECT_EQ(sent, Commands{});
+        EXPECT_EQ(bench.session.m_pulseWidth, 1000);  // as read at login
+    }
+}
+
+const std::string kPulseRange = "The pulse width must be\n500 ms to 10000 ms";
+const std::string kSensorBlink = "1 <= Sensor Blink Count <= 10";
+const std::string kSensorPause = "100 <= Sensor Pause <= 10'000";
+const std::string kKeyBlink = "1 <= Key Blink Count <= 10";
+const std::string kKeyPause = "100 <= Key Pause <= 10'000";
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, FeatureInputTest,
+    testing::Values(FeatureInputCase{"Pulse499", 5, "499", 3, 500, 2, 400, kPulseRange},
+                    FeatureInputCase{"Pulse500", 5, "500", 3, 500, 2, 400, ""},
+                    FeatureInputCase{"Pulse10000", 5, "10000", 3, 500, 2, 400, ""},
+                    FeatureInputCase{"Pulse10001", 5, "10001", 3, 500, 2, 400, kPulseRange},
+                    FeatureInputCase{"PulseEmpty", 5, "", 3, 500, 2, 400, kPulseRange},
+                    FeatureInputCase{"PulseNotANumber", 4, "x500", 3, 500, 2, 400, kPulseRange},
+                    FeatureInputCase{"PulseBeforeBlink", 5, "499", 0, 0, 0, 0, kPulseRange},
+                    FeatureInputCase{"Version4IgnoresBlink", 4, "500", 0, 0, 0, 0, ""},
+                    FeatureInputCase{"Version4IgnoresHugeBlink", 4, "500", 11, 99, 4294967295u,
+                                     10001, ""},
+                    FeatureInputCase{"SensorBlink0", 5, "500", 0, 500, 2, 400, kSensorBlink},
+                    FeatureInputCase{"SensorBlink11", 5, "500", 11, 500, 2, 400, kSensorBlink},
+                    FeatureInputCase{"SensorPause99", 5, "500", 3, 99, 2, 400, kSensorPause},
+                    FeatureInputCase{"SensorPause10001", 5, "500", 3, 10001, 2, 400, kSensorPause},
+                    FeatureInputCase{"KeyBlink0", 5, "500", 3, 500, 0, 400, kKeyBlink},
+                    FeatureInputCase{"KeyBlink11", 5, "500", 3, 500, 11, 400, kKeyBlink},
+                    FeatureInputCase{"KeyPause99", 5, "500", 3, 500, 2, 99, kKeyPause},
+                    FeatureInputCase{"KeyPause10001", 5, "500", 3, 500, 2, 10001, kKeyPause},
+                    FeatureInputCase{"KeyPauseHuge", 5, "500", 3, 500, 2, 4294967295u, kKeyPause},
+                    FeatureInputCase{"AllWrongShowsTheFirst", 5, "500", 0, 0, 0, 0, kSensorBlink},
+                    FeatureInputCase{"PauseBeforeKeys", 5, "500", 1, 10001, 11, 99, kSensorPause},
+                    FeatureInputCase{"KeyBlinkBeforeKeyPause", 5, "500", 1, 100, 0, 99, kKeyBlink},
+                    FeatureInputCase{"LowestLimits", 5, "500", 1, 100, 1, 100, ""},
+                    FeatureInputCase{"HighestLimits", 5, "10000", 10, 10000, 10, 10000, ""}));
+
+TEST(FeaturesSet, CancelledPasswordStopsSilentlyBeforeTakingTheControls) {
+    CVirtualBench bench;
+    RunLogin(bench);
+    const std::size_t before = bench.SentCommands().size();
+    bench.session.SetFeatures();  // no password typed: the dialog is cancelled
+    bench.Run(200);
+    EXPECT_EQ(bench.host.messages, Messages{});
+    EXPECT_EQ(bench.host.controlsToFields, 0);
+    EXPECT_EQ(SentAfter(bench, before), Commands{});
+    EXPECT_FALSE(bench.session.m_passwordDlg.m_passwordAccepted);
+}
+
+}  // namespace
+}  // namespace tarvik::test

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/virtual_bench.h"
+
+namespace tarvik::test {
+namespace {
+
+using Commands = std::vector<std::string>;
+using Messages = std::vector<std::string>;
+
+// The twelve feature check boxes, bit 0 first.
+constexpr std::array<int CTarvikSession::*, 12> kFeatureBoxes = {
+    &CTarvikSession::m_beaconSensor,   &CTarvikSession::m_radarSensor,
+    &CTarvikSession::m_infraredSensor, &CTarvikSession::m_keySensor,
+    &CTarvikSession::m_beaconAlwaysOn, &CTarvikSession::m_radarAndInfrared,
+    &CTarvikSession::m_out2Pulsed,     &CTarvikSession::m_eventsReadout,
+    &CTarvikSession::m_showLeds,       &CTarvikSession::m_feature9,
+    &CTarvikSession::m_feature10,      &CTarvikSession::m_feature11,
+};
+
+sim::CWardpostProfile DeviceWithVersion(std::uint8_t softwareVersion) {
+    sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
+    profile.softwareVersion = softwareVersion;
+    return profile;
+}
+
+void RunLogin(CVirtualBench& bench) {
+    bench.session.Login();
+    bench.Run(1000);
+    ASSERT_TRUE(bench.session.m_loggedIn);
+}
+
+// Commands sent after the first `skip`.
+Commands SentAfter(const CVirtualBench& bench, std::size_t skip) {
+    const Commands sent = bench.SentCommands();
+    return Commands(sent.begin() + static_cast<std::ptrdiff_t>(skip), sent.end());
+}
+
+// Presses the features Set button with the controls edited as `edit` says
+// and the service password typed at the password question.
+template <typename Edit>
+void SetFeatures(CVirtualBench& bench, Edit edit) {
+    bench.host.typedPasswords = {"#k7p=w"};
+    bench.host.editControls = edit;
+    bench.session.SetFeatures();
+    bench.Run(500);
+}
+
+struct ClockCase {
+    int yearIndex;
+    int monthIndex;
+    int dayIndex;
+    int hourIndex;
+    std::string minutes;
+    std::string seconds;
+    std::string command;
+    sim::CClockFields deviceClock;
+};
+
+void PrintTo(const ClockCase& c, std::ostream* out) {
+    *out << c.command;
+}
+
+class ClockSetTest : public testing::TestWithParam<ClockCase> {};
+
+TEST_P(ClockSetTest, SendsTheClockFieldsAndTheDeviceTakesThem) {
+    const ClockCase& c = GetParam();
+    CVirtualBench bench;
+    RunLogin(bench);
+    const std::size_t before = bench.SentCommands().size();
+    bench.host.editControls = [&] {
+        bench.session.m_yearIndex = c.yearIndex;
+        bench.session.m_monthIndex = c.monthIndex;
+        bench.session.m_dayIndex = c.dayIndex;
+        bench.session.m_hourIndex = c.hourIndex;
+        bench.session.m_minutes = c.minutes;
+        bench.session.m_seconds = c.seconds;
+    };
+    bench.session.SetClock();
+    bench.Run(100);
+
+    EXPECT_TRUE(bench.Idle());
+    EXPECT_EQ(bench.host.messages, Messages{});
+    EXPECT_EQ(bench.host.errors, Messages{});
+    EXPECT_EQ(SentAfter(bench, before), Commands{c.command});
+    EXPECT_EQ(bench.device.Clock(), c.deviceClock);
+    // Nothing is read back: the window keeps what the user entered.
+    EXPECT_EQ(bench.session.m_minutes, c.minutes);
+    EXPECT_EQ(bench.session.m_seconds, c.seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, ClockSetTest,
+    testing::Values(
+        ClockCase{14, 2, 4, 7, "9", "30", "TS 2024 03 05 1 07 09 30", {2024, 3, 5, 1, 7, 9, 30}},
+        ClockCase{
+            30, 11, 30, 23, "59", "59", "TS 2040 12 31 1 23 59 59", {2040, 12, 31, 1, 23, 59, 59}},
+        ClockCase{0, 0, 0, 0, "", "7x", "TS 2010 01 01 1 00 00 07", {2010, 1, 1, 1, 0, 0, 7}},
+        ClockCase{
+            14, 1, 28, 12, "00", "05", "TS 2024 02 29 1 12 00 05", {2024, 2, 29, 1, 12, 0, 5}}));
+
+struct FeatureWordCase {
+    std::uint32_t boxes;
+    std::string command;
+};
+
+void PrintTo(const FeatureWordCase& c, std::ostream* out) {
+    *out << c.command;
+}
+
+class FeatureWordWriteTest : public testing::TestWithParam<FeatureWordCase> {};
+
+TEST_P(FeatureWordWriteTest, PacksTheBoxesMostSignificantByteFirst) {
+    CVirtualBench bench(DeviceWithVersion(4));
+    RunLogin(bench);
+    const std::size_t before = bench.SentCommands().size();
+    SetFeatures(bench, [&] {
+        for (std::size_t bit = 0; bit < kFeatureBoxes.size(); ++bit) {
+            bench.session.*kFeatureBoxes[bit] = (GetParam().boxes >> bit) & 1u ? 1 : 0;
+        }
+    });
+
+    EXPECT_TRUE(bench.Idle());
+    EXPECT_EQ(bench.host.messages, Messages{});
+    // Version 4 keeps only the feature word and the pulse width.
+    EXPECT_EQ(SentAfter(bench, before), (Commands{GetParam().command, "PW 251 00 00 03 e8"}));
+    EXPECT_EQ(bench.device.Parameters().at(0x260), GetParam().boxes);
+    EXPECT_EQ(bench.device.Parameters().at(0x232), 500u);  // untouched
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, FeatureWordWriteTest,
+                         testing::Values(FeatureWordCase{0x000, "PW 260 00 00 00 00"},
+                                         FeatureWordCase{0x081, "PW 260 00 00 00 81"},
+                                         FeatureWordCase{0xFFF, "PW 260 00 00 0f ff"},
+                                         FeatureWordCase{0x800, "PW 260 00 00 08 00"},
+                                         FeatureWordCase{0x5A5, "PW 260 00 00 05 a5"}));
+
+TEST(ParameterWrite, PulseWidthIsWrittenAsEntered) {
+    for (const auto& [text, command] :
+         std::vector<std::pair<std::string, std::string>>{{"500", "PW 251 00 00 01 f4"},
+                                                          {"10000", "PW 251 00 00 27 10"},
+                                                          {"0777", "PW 251 00 00 03 09"}}) {
+        CVirtualBench bench(DeviceWithVersion(4));
+        RunLogin(bench);
+        SetFeatures(bench, [&] { bench.session.m_out2PulseWidth = text; });
+        EXPECT_EQ(bench.SentCommands().back(), command);
+        EXPECT_EQ(bench.session.m_pulseWidth, std::stoi(text));
+        EXPECT_EQ(bench.device.Parameters().at(0x251), static_cast<std::uint32_t>(std::stoi(text)));
+    }
+}
+
+TEST(ParameterWrite, VersionFiveWritesAllSixParametersInOrder) {
+    CVirtualBench bench;
+    RunLogin(bench);
+    const std::size_t before = bench.SentCommands().size();
+    SetFeatures(bench, [&] {
+        bench.session.m_out2PulseWidth = "500";
+        bench.session.m_sensorBlinkCount = 10;
+        bench.session.m_sensorPause = 10000;
+        bench.session.m_keyBlinkCount = 10;
+        bench.session.m_keyBlinkPause = 100;
+    });
+
+    EXPECT_TRUE(bench.Idle());
+    EXPECT_EQ(bench.host.messages, Messages{});
+    EXPECT_EQ(SentAfter(bench, before),
+              (Commands{"PW 260 00 00 00 87", "PW 234 00 00 00 0a", "PW 232 00 00 27 10",
+                        "PW 235 00 00 00 0a", "PW 233 00 00 00 64", "PW 251 00 00 01 f4"}));
+    const std::map<std::uint32_t, std::uint32_t> written = {
+        {0x260, 0x87}, {0x234, 10}, {0x232, 10000}, {0x235, 10}, {0x233, 100}, {0x251, 500}};
+    EXPECT_EQ(bench.device.Parameters(), written);
+}
+
+TEST(ParameterWrite, TimeoutKeepsWhatWasWrittenAndSendsNoMore) {
+    CVirtualBench bench;
+    RunLogin(bench);
+    const std::size_t before = bench.SentCommands().size();
+    bench.host.typedPasswords = {"#k7p=w"};
+    bench.host.editControls = [&] { bench.session.m_sensorPause = 9000; };
+    bench.device.InjectFault(sim::CFault::AnswerLate(0));  // PW 260
+    bench.device.InjectFault(sim::CFault::AnswerLate(0));  // PW 234
+    bench.device.InjectFault(sim::CFault::DropAnswer());   // PW 232
+    bench.session.SetFeatures();
+    bench.Run(2000);
+
+    EXPECT_TRUE(bench.Idle());
+    EXPECT_EQ(bench.host.messages, Messages{"Action terminated due to USB interface timeout"});
+    EXPECT_EQ(SentAfter(bench, before),
+              (Commands{"PW 260 00 00 00 87", "PW 234 00 00 00 03", "PW 232 00 00 23 28"}));
+    EXPECT_EQ(bench.device.Parameters().at(0x232), 9000u);  // carried out, never answered
+    EXPECT_EQ(bench.device.Parameters().at(0x235), 2u);     // never sent
+}
+
+}  // namespace
+}  // namespace tarvik::test

@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+
+#include "engine/timer_ids.h"
+#include "support/virtual_bench.h"
+
+namespace tarvik::test {
+namespace {
+
+using Commands = std::vector<std::string>;
+using sim::CFault;
+
+sim::CWardpostProfile DeviceWithVersion(std::uint8_t softwareVersion) {
+    sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
+    profile.softwareVersion = softwareVersion;
+    return profile;
+}
+
+// Logs in and lets the whole readout run.
+void LoginAndSettle(CVirtualBench& bench) {
+    bench.Run(kPollPeriodMs);
+    bench.session.Login();
+    bench.Run(1000);
+}
+
+TEST(SequenceEngine, LoginReadsTheWholeDevice) {
+    CVirtualBench bench;
+    LoginAndSettle(bench);
+    EXPECT_TRUE(bench.Idle());
+    EXPECT_TRUE(bench.session.m_loggedIn);
+    EXPECT_EQ(bench.session.m_serialNumber, "WD004711");
+    EXPECT_EQ(bench.host.messages, Commands{});
+    EXPECT_EQ(bench.host.timers.count(kStepTimer), 0u);
+}
+
+TEST(SequenceEngine, StepsAreSkippedBySoftwareVersion) {
+    const struct {
+        std::uint8_t version;
+        Commands sent;
+    } cases[] = {
+        // Below 4 every later step is skipped; the end mark still completes the login.
+        {3, {"SR", "VR"}},
+        {4, {"SR", "VR", "BS", "TG", "WC", "WG", "PR 260", "PR 251", "WH", "PG"}},
+        {5,
+         {"SR", "VR", "BS", "TG", "WC", "WG", "PR 260", "PR 251", "WH", "PR 232", "PR 234",
+          "PR 233", "PR 235", "PG"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.version));
+        CVirtualBench bench(DeviceWithVersion(c.version));
+        LoginAndSettle(bench);
+        EXPECT_EQ(bench.SentCommands(), c.sent);
+        EXPECT_TRUE(bench.session.m_loggedIn);
+        EXPECT_TRUE(bench.Idle());
+    }
+}
+
+TEST(SequenceEngine, MissingAnswerEndsTheSequenceAfterTheStepTimeout) {
+    const struct {
+        const char* name;
+        int sequence;
+        std::uint32_t timeoutMs;
+    } cases[] = {
+        {"SR", kLoginReadoutSequence, 1000},
+        // Erasing the memory takes the device longer.
+        {"WE", kClearCountersSequence, 4000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVirtualBench bench;
+        LoginAndSettle(bench);
+        bench.device.InjectFault(CFault::DropAnswer());
+        bench.session.StartSequence(c.sequence);
+        bench.Run(c.timeoutMs - 1);
+        EXPECT_FALSE(bench.Idle());
+        EXPECT_EQ(bench.host.messages, Commands{});
+        bench.Run(1);
+        EXPECT_TRUE(bench.Idle());
+        EXPECT_EQ(bench.host.messages, Commands{"Action terminated due to USB interface timeout"});
+        EXPECT_EQ(bench.SentCommands().back(), c.name);
+    }
+}
+
+TEST(SequenceEngine, AnswerAfterTheTimeoutIsSpontaneous) {
+    CVirtualBench bench;
+    bench.Run(kPollPeriodMs);
+    bench.device.InjectFault(CFault::AnswerLate(1500));
+    bench.session.Login();
+    bench.Run(2000);
+    EXPECT_EQ(bench.host.messages, (Commands{"Action terminated due to USB interface timeout",
+                                             "Spontaneous response received\r\nSR WD004711"}));
+    EXPECT_FALSE(bench.session.m_loggedIn);
+}
+
+TEST(SequenceEngine, UnknownMessageIdIsAnIllegalResponse) {
+    CVirtualBench bench;
+    bench.Run(kPollPeriodMs);
+    bench.device.InjectFault(CFault::AnswerWithId(14));
+    bench.session.Login();
+    bench.Run(100);
+    EXPECT_EQ(bench.host.messages, Commands{"Illegal response from\r\nSR"});
+    EXPECT_TRUE(bench.Idle());
+    EXPECT_EQ(bench.host.timers.count(kStepTimer), 0u);
+}
+
+TEST(SequenceEngine, DeviceErrorReportsEndTheSequence) {
+    const struct {
+        std::uint32_t number;
+        std::uint32_t aux;
+        const char* text;
+    } cases[] = {
+        {4, 0x12345678, "Update Error:\nInvalid checksum\nAuxiliary info: 12345678"},
+        {9, 0xA, "Update Error:\nIncompatible hardware versions:\nAuxiliary info: 0000000a"},
+        {10, 0, "Unknown error number: 10"},
+        {12, 0, "Unknown error number: 12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        CVirtualBench bench;
+        bench.Run(kPollPeriodMs);
+        bench.device.InjectFault(CFault::DeviceErrorReport(c.number, c.aux));
+        bench.session.Login();
+        bench.Run(100);
+        EXPECT_EQ(bench.host.messages, Commands{c.text});
+        EXPECT_TRUE(bench.Idle());
+        EXPECT_EQ(bench.SentCommands(), Commands{"SR"});
+    }
+}
+
+TEST(SequenceEngine, DeviceErrorReportWhileIdleIsShownAndChangesNothing) {
+    CVirtualBench bench;
+    bench.device.SendSpontaneous(236, {0, 0, 0, 0, 4, 0, 0, 0, 0x78, 0x56, 0x34, 0x12});
+    bench.Run(kPollPeriodMs);
+    EXPECT_EQ(bench.host.messages,
+              Commands{"Update Error:\nInvalid checksum\nAuxiliary info: 12345678"});
+    EXPECT_TRUE(bench.Idle());
+}
+
+TEST(SequenceEngine, DiagnosticMessageEndsTheTickWithoutAWord) {
+    CVirtualBench bench;
+    bench.device.SendSpontaneous(0x12, {});
+    bench.device.SendSpontaneous(250, {});
+    bench.device.SendSpontaneous(0x12, {});
+    bench.Run(kPollPeriodMs);
+    EXPECT_EQ(bench.host.messages, Commands{"Spontaneous response received\r\nSR "});
+    bench.Run(kPollPeriodMs);
+    EXPECT_EQ(bench.host.messages.size(), 2u);
+}
+
+TEST(SequenceEngine, StartIsRefusedWhileASequenceRuns) {
+    CVirtualBench bench;
+    LoginAndSettle(bench);
+    bench.device.SetAnswerLatency(100);
+    EXPECT_TRUE(bench.session.StartSequence(kCountersReadoutSequence));
+    EXPECT_FALSE(bench.session.StartSequence(kSetClockSequence));
+    EXPECT_FALSE(bench.session.StartSequence(10));
+    EXPECT_FALSE(bench.session.StartSequence(-1));
+    EXPECT_EQ(bench.host.messages,
+              (Commands{"Sequence 3 is active.\nSequence 1 not started",
+                        "Illegal sequence number: 10", "Illegal sequence number: -1"}));
+    bench.Run(1000);
+    EXPECT_TRUE(bench.Idle());
+    EXPECT_EQ(bench.SentCommands().size(), 16u);  // the readout went on to its end
+}
+
+TEST(SequenceEngine, SendingToAnAbsentDeviceEndsTheSequence) {
+    CVirtualBench bench;
+    LoginAndSettle(bench);
+    bench.device.InjectFault(CFault::Disconnect());
+    bench.session.ReadCounters();
+    bench.Run(1000);
+    EXPECT_EQ(bench.host.messages, Commands{"Action terminated due to USB interface timeout"});
+    bench.host.messages.clear();
+
+    EXPECT_FALSE(bench.session.StartSequence(kCountersReadoutSequence));
+    EXPECT_EQ(bench.host.messages,
+              (Commands{"SendBytes: USB device not available", "USB Port not open"}));
+    EXPECT_EQ(bench.host.beeps, 1);
+    EXPECT_TRUE(bench.Idle());
+    EXPECT_EQ(bench.host.timers.count(kStepTimer), 0u);
+}
+
+TEST(SequenceEngine, NewlyConnectedDeviceNeedsANewLogin) {
+    CVirtualBench bench;
+    LoginAndSettle(bench);
+    ASSERT_TRUE(bench.session.m_loggedIn && bench.session.m_countersRead);
+    bench.device.InjectFault(CFault::Disconnect());
+    bench.session.ReadCounters();
+    bench.Run(1000);
+    EXPECT_TRUE(bench.session.m_loggedIn);  // leaving the bus alone changes nothing
+    bench.device.Reattach();
+    bench.Run(kPollPeriodMs);
+    EXPECT_FALSE(bench.session.m_loggedIn);
+    EXPECT_FALSE(bench.session.m_countersRead);
+    bench.session.ReadCounters();
+    EXPECT_EQ(bench.host.messages.back(), "Please do a Login first. ");
+}
+
+// Sequences made for the engine's own tests.
+int g_handled = 0;
+std::vector<int> g_handledIds;
+
+bool CountingHandler(CTarvikSession&, const CTstMsg& message, const std::string&) {
+    ++g_handled;
+    g_handledIds.push_back(message.MessageId());
+    return true;
+}
+
+bool RewindOnce(CTarvikSession& session, const CTstMsg& message, const std::string& text) {
+    CountingHandler(session, message, text);
+    if (g_handled == 1) {
+        --session.m_currentStep;
+    }
+    return true;
+}
+
+bool RefusingBuilder(CTarvikSession&, std::string&) {
+    return false;
+}
+
+bool WaitForReattachOnce(CTarvikSession& session, const CTstMsg& message, const std::string& text) {
+    CountingHandler(session, message, text);
+    if (g_handled == 1) {
+        session.m_reattachDelay = 5000;
+    }
+    return true;
+}
+
+bool ShowsAMessage(CTarvikSession& session, const CTstMsg& message, const std::string& text) {
+    CountingHandler(session, message, text);
+    session.Host().ShowMessage("handler message");
+    return true;
+}
+
+constexpr SequenceStep kUnknownCommand[] = {
+    {false, 0, "XX 1", 1000, nullptr, nullptr},
+    {true, 4, "", 0, nullptr, nullptr},
+};
+constexpr SequenceStep kRefusedBuild[] = {
+    {false, 0, "SR", 1000, RefusingBuilder, nullptr},
+    {true, 4, "", 0, nullptr, nullptr},
+};
+constexpr SequenceStep kRewinding[] = {
+    {false, 0, "SR", 1000, nullptr, RewindOnce},
+    {false, 0, "VR", 1000, nullptr, CountingHandler},
+    {true, 4, "", 0, nullptr, nullptr},
+};
+constexpr SequenceStep kPasswordLost[] = {
+    {false, 0, "PS secret1", 1000, nullptr, nullptr},
+    {true, 4, "", 0, nullptr, nullptr},
+};
+constexpr SequenceStep kReattaching[] = {
+    {false, 0, "UC", 1000, nullptr, WaitForReattachOnce},
+    {true, 4, "", 0, nullptr, nullptr},
+};
+constexpr SequenceStep kWithMessageBox[] = {
+    {false, 0, "SR", 1000, nullptr, ShowsAMessage},
+    {false, 0, "VR", 1000, nullptr, CountingHandler},
+    {true, 4, "", 0, nullptr, nullptr},
+};
+
+// Sequence 1 of the table is the one under test; sequence 9 stands in for the
+// software update, whose re-attach wait the engine carries.
+SequenceTable TableWith(const SequenceStep* sequence) {
+    SequenceTable table = kSequenceTable;
+    table[1] = sequence;
+    table[kSoftwareUpdateSequence] = sequence;
+    return table;
+}
+
+class SequenceEngineWithTable : public testing::Test {
+protected:
+    void SetUp() override {
+        g_handled = 0;
+        g_handledIds.clear();
+    }
+};
+
+TEST_F(SequenceEngineWithTable, RefusedCommandTextEndsTheSequenceInTheErrorWindow) {
+    const SequenceTable table = TableWith(kUnknownCommand);
+    CVirtualBench bench(sim::DefaultWardpostProfile(), table);
+    EXPECT_FALSE(bench.session.StartSequence(1));
+    EXPECT_EQ(bench.host.errors, Commands{"Unknown command"});
+    EXPECT_EQ(bench.host.messages, Commands{});
+    EXPECT_TRUE(bench.Idle());
+    EXPECT_EQ(bench.host.timers.count(kStepTimer), 0u);
+}
+
+TEST_F(SequenceEngineWithTable, RefusingBuilderSendsNothing) {
+    const SequenceTable table = TableWith(kRefusedBuild);
+    CVirtualBench bench(sim::DefaultWardpostProfile(), table);
+    EXPECT_FALSE(bench.session.StartSequence(1));
+    EXPECT_EQ(bench.SentCommands(), Commands{});
+    EXPECT_TRUE(bench.Idle());
+}
+
+TEST_F(SequenceEngineWithTable, HandlerThatStepsBackHasItsStepSentAgain) {
+    const SequenceTable table = TableWith(kRewinding);
+    CVirtualBench bench(sim::DefaultWardpostProfile(), table);
+    bench.session.StartSequence(1);
+    bench.Run(200);
+    EXPECT_EQ(bench.SentCommands(), (Commands{"SR", "SR", "VR"}));
+    EXPECT_EQ(g_handled, 3);
+    EXPECT_TRUE(bench.Idle());
+}
+
+TEST_F(SequenceEngineWithTable, PasswordIsMaskedInIllegalResponseAndTraces) {
+    const SequenceTable table = TableWith(kPasswordLost);
+    CVirtualBench bench(sim::DefaultWardpostProfile(), table);
+    bench.device.InjectFault(CFault::AnswerWithId(14));
+    bench.session.StartSequence(1);
+    bench.Run(100);
+    EXPECT_EQ(bench.host.messages, Commands{"Illegal response from\r\nPS ********"});
+    for (const std::string& line : bench.host.traces) {
+        EXPECT_EQ(line.find("secret1"), std::string::npos) << line;
+    }
+    EXPECT_EQ(bench.device.Password(), "secret1");
+}
+
+TEST_F(SequenceEngineWithTable, ReattachResumesTheUpdate) {
+    const SequenceTable table = TableWith(kReattaching);
+    CVirtualBench bench(sim::DefaultWardpostProfile(), table);
+    bench.session.StartSequence(kSoftwareUpdateSequence);
+    bench.Run(1000);
+    EXPECT_FALSE(bench.Idle());
+    EXPECT_EQ(bench.host.timers.count(kReattachTimer), 1u);
+    bench.session.OnDeviceAttached();
+    EXPECT_EQ(bench.host.timers.count(kReattachTimer), 0u);
+    bench.Run(kResumeDelayMs - 1);
+    EXPECT_EQ(bench.SentCommands(), Commands{"UC"});
+    bench.Run(1);
+    EXPECT_EQ(bench.SentCommands(), (Commands{"UC", "UC"}));
+    bench.Run(100);
+    EXPECT_TRUE(bench.Idle());
+    EXPECT_EQ(bench.host.messages, Commands{});
+}
+
+TEST_F(SequenceEngineWithTable, DeviceThatStaysAwayEndsTheUpdate) {
+    const SequenceTable table = TableWith(kReattaching);
+    CVirtualBench bench(sim::DefaultWardpostProfile(), table);
+    bench.session.StartSequence(kSoftwareUpdateSequence);
+    bench.Run(4999);
+    EXPECT_FALSE(bench.Idle());
+    bench.Run(100);
+    EXPECT_EQ(bench.host.messages, Commands{"USB device failed to re-attach"});
+    EXPECT_TRUE(bench.Idle());
+    // Any command can start again.
+    EXPECT_TRUE(bench.session.StartSequence(kCountersReadoutSequence));
+}
+
+TEST_F(SequenceEngineWithTable, NoMessageIsDispatchedTwiceWhenTicksNest) {
+    const SequenceTable table = TableWith(kWithMessageBox);
+    CVirtualBench bench(sim::DefaultWardpostProfile(), table);
+    // A second frame waits behind the answer to SR, and timer ticks keep
+    // running while the handler's message box is open.
+    bench.device.InjectFault(CFault::AnswerLate(0));
+    bench.session.StartSequence(1);
+    bench.device.SendSpontaneous(0x30, {});
+    bench.host.whileMessageShown = [&bench] { bench.Run(200); };
+    bench.Run(200);
+    EXPECT_EQ(g_handledIds, (std::vector<int>{0x12, 0x30, 0x11}));
+    EXPECT_TRUE(bench.Idle());
+}
+
+}  // namespace
+}  // namespace tarvik::test

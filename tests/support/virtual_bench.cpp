@@ -1,0 +1,91 @@
+#include "support/virtual_bench.h"
+
+#include <limits>
+
+#include "usb/port_error.h"
+
+namespace tarvik::test {
+
+std::size_t CVirtualTransport::ReadBytes(std::uint8_t* buffer, std::size_t capacity) {
+    std::size_t count = 0;
+    while (count < capacity && !m_ring.empty()) {
+        buffer[count++] = m_ring.front();
+        m_ring.pop_front();
+    }
+    return count;
+}
+
+bool CVirtualTransport::SendBytes(CFrameBuffer& frame, std::uint32_t& error) {
+    if (!m_device.IsAttached()) {
+        m_host.ShowMessage("SendBytes: USB device not available");
+        error = kSendNoDevice;
+        return false;
+    }
+    const auto size = CompleteFrame(frame);
+    if (!size) {
+        m_host.ShowMessage("SendBytes: size limit exceeded");
+        error = kSendFrameTooLong;
+        return false;
+    }
+    m_device.HandleRequest(frame.data(), *size);
+    return true;
+}
+
+void CVirtualTransport::ShowPortError(std::uint32_t error) {
+    m_host.Beep();
+    m_host.ShowMessage(PortErrorText(error));
+}
+
+void CVirtualTransport::Deliver() {
+    for (std::uint8_t byte : m_device.TakeDueBytes()) {
+        m_ring.push_back(byte);
+    }
+}
+
+CVirtualBench::CVirtualBench(sim::CWardpostProfile profile, const SequenceTable& sequences)
+    : device(std::move(profile)),
+      transport(device, host),
+      session(host, transport, CSettings{}, sequences) {
+    session.Initialize();
+}
+
+void CVirtualBench::Run(std::uint32_t ms) {
+    const std::uint64_t end = host.nowMs + ms;
+    for (;;) {
+        // The earliest timer due by the end; among equals the lowest id.
+        int id = 0;
+        std::uint64_t due = std::numeric_limits<std::uint64_t>::max();
+        for (const auto& [timerId, timer] : host.timers) {
+            if (timer.dueMs < due) {
+                id = timerId;
+                due = timer.dueMs;
+            }
+        }
+        if (id == 0 || due > end) {
+            // A nested run (from inside a message box) may already be past the end.
+            if (host.nowMs < end) {
+                device.AdvanceTime(static_cast<std::uint32_t>(end - host.nowMs));
+                host.nowMs = end;
+            }
+            return;
+        }
+        device.AdvanceTime(static_cast<std::uint32_t>(due - host.nowMs));
+        host.nowMs = due;
+        host.timers[id].dueMs += host.timers[id].periodMs;
+        transport.Deliver();
+        session.OnTimer(id);
+    }
+}
+
+std::vector<std::string> CVirtualBench::SentCommands() const {
+    const std::string prefix = "Send: ";
+    std::vector<std::string> sent;
+    for (const std::string& line : host.traces) {
+        if (line.rfind(prefix, 0) == 0) {
+            sent.push_back(line.substr(prefix.size()));
+        }
+    }
+    return sent;
+}
+
+}  // namespace tarvik::test

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/tarvik_session.h"
+#include "engine/sequence_table.h"
+#include "sim/virtual_wardpost.h"
+#include "support/scripted_host.h"
+
+namespace tarvik::test {
+
+// The link to the virtual Wardpost: frames go to the device model at once;
+// its answers reach the receive ring when their virtual time has come.
+class CVirtualTransport : public CTransport {
+public:
+    CVirtualTransport(sim::CVirtualWardpost& device, CSessionHost& host)
+        : m_device(device), m_host(host) {}
+
+    bool IsConnected() const override { return m_device.IsAttached(); }
+    std::size_t ReadBytes(std::uint8_t* buffer, std::size_t capacity) override;
+    bool SendBytes(CFrameBuffer& frame, std::uint32_t& error) override;
+    void ShowPortError(std::uint32_t error) override;
+
+    // Moves the device's due answers into the receive ring.
+    void Deliver();
+
+private:
+    sim::CVirtualWardpost& m_device;
+    CSessionHost& m_host;
+    std::deque<std::uint8_t> m_ring;
+};
+
+// A session wired to a scripted host and the virtual Wardpost, on a virtual
+// time line that only moves when a test says so.
+class CVirtualBench {
+public:
+    explicit CVirtualBench(sim::CWardpostProfile profile = sim::DefaultWardpostProfile(),
+                           const SequenceTable& sequences = kSequenceTable);
+
+    // Moves virtual time on by `ms`, firing every timer that falls due.
+    void Run(std::uint32_t ms);
+    // Command texts sent to the device so far, in order.
+    std::vector<std::string> SentCommands() const;
+    bool Idle() const { return session.m_activeSequence == -1; }
+
+    CScriptedHost host;
+    sim::CVirtualWardpost device;
+    CVirtualTransport transport;
+    CTarvikSession session;
+};
+
+}  // namespace tarvik::test
