@@ -39,6 +39,9 @@ void CTarvikSession::Login() {
         return;
     }
     m_loggedIn = false;
+    // What the tool knew of the last device's password does not carry over to
+    // this login: a device too old to report its password gets none.
+    m_passwordDlg = CPasswordDialogState{};
     StartSequence(kLoginReadoutSequence);
 }
 

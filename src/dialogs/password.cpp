@@ -8,6 +8,7 @@
 namespace tarvik {
 namespace {
 
+constexpr std::uint8_t kSetPasswordId = 109;
 constexpr int kMinPasswordLength = 5;
 constexpr int kMaxPasswordLength = 8;
 
@@ -59,8 +60,11 @@ bool BuildPS(CTarvikSession& session, std::string& commandText) {
     return true;
 }
 
-bool OnPS(CTarvikSession& session, const CTstMsg&, const std::string&) {
-    session.m_passwordDlg.m_devicePassword = session.m_changePasswordDlg.m_newPassword;
+bool OnPS(CTarvikSession& session, const CTstMsg& message, const std::string&) {
+    // Only the device's own answer to PS confirms the change.
+    if (message.MessageId() == kSetPasswordId) {
+        session.m_passwordDlg.m_devicePassword = session.m_changePasswordDlg.m_newPassword;
+    }
     return true;
 }
 

@@ -27,7 +27,11 @@ class CTstMsg {
 public:
     std::uint8_t Length() const { return m_frame[kLengthOffset]; }
     std::uint8_t MessageId() const { return m_frame[kMessageIdOffset]; }
-    std::uint8_t Payload(std::size_t index) const { return m_frame[kPayloadOffset + index]; }
+    // Payload byte `index`; a byte beyond the payload the frame carries reads as
+    // 0, so a short answer never hands its end and check bytes on as data.
+    std::uint8_t Payload(std::size_t index) const {
+        return index < Length() ? m_frame[kPayloadOffset + index] : 0;
+    }
 
     CFrameBuffer m_frame{};
 };

@@ -5,6 +5,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/virtual_bench.h"
@@ -179,7 +180,8 @@ TEST(LoginReadout, VersionThreeKeepsEveryLaterFieldAndClearsTheSensorBoxes) {
     EXPECT_EQ(s.m_pulseWidth, 700);
     EXPECT_EQ(s.m_out2PulseWidth, "700");
     EXPECT_EQ(s.m_sensorsFitted, 0u);
-    EXPECT_EQ(s.m_passwordDlg.m_devicePassword, "oldpass");
+    // The password of a device read before is forgotten; this one reports none.
+    EXPECT_EQ(s.m_passwordDlg.m_devicePassword, "");
     // No sensor is known to be fitted: beacon, radar, infrared, always on and
     // combined are cleared; the other boxes stay.
     EXPECT_EQ(CheckedBoxes(s), 0xFC8u);
@@ -207,17 +209,10 @@ TEST_P(SerialNumberTest, ShowsLettersAndDigitsUpToTheFirstZeroByte) {
 
 INSTANTIATE_TEST_SUITE_P(Serials, SerialNumberTest,
                          testing::Values(SerialCase{"AB12-X7Z", "AB12?X7Z"},
-                                         SerialCase{std::string("AB\0"
-                                                                "2X7Z9",
-                                                                8),
-                                                    "AB"},
-                                         SerialCase{std::string("\0"
-                                                                "B12X7Z9",
-                                                                8),
-                                                    ""},
+                                         SerialCase{std::string("AB") + '\0' + "2X7Z9", "AB"},
+                                         SerialCase{std::string(1, '\0') + "B12X7Z9", ""},
                                          SerialCase{"az09AZ ~", "az09AZ??"},
-                                         SerialCase{"\xC3\xA9\x7F\x01\xFF"
-                                                    "abc",
+                                         SerialCase{std::string("\xC3\xA9\x7F\x01\xFF") + "abc",
                                                     "?????abc"}));
 
 struct ClockCase {
@@ -351,7 +346,7 @@ TEST(LoginReadout, PasswordIsTakenUpToTheFirstZeroByteAndMustBeEnteredAgain) {
         {"abcdefgh", "abcdefgh"},
         {"", ""},
         {"abcde", "abcde"},
-        {std::string("ab\0defgh", 8), "ab"},
+        {std::string("ab") + '\0' + "defgh", "ab"},
     };
     for (const auto& [devicePassword, read] : cases) {
         sim::CWardpostProfile profile = sim::DefaultWardpostProfile();

@@ -5,7 +5,6 @@
 #include <map>
 #include <ostream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "support/virtual_bench.h"
@@ -144,16 +143,20 @@ INSTANTIATE_TEST_SUITE_P(Words, FeatureWordWriteTest,
                                          FeatureWordCase{0x5A5, "PW 260 00 00 05 a5"}));
 
 TEST(ParameterWrite, PulseWidthIsWrittenAsEntered) {
-    for (const auto& [text, command] :
-         std::vector<std::pair<std::string, std::string>>{{"500", "PW 251 00 00 01 f4"},
-                                                          {"10000", "PW 251 00 00 27 10"},
-                                                          {"0777", "PW 251 00 00 03 09"}}) {
+    struct PulseCase {
+        std::string entered;
+        std::uint32_t width;
+        std::string command;
+    };
+    for (const PulseCase& c : {PulseCase{"500", 500, "PW 251 00 00 01 f4"},
+                               PulseCase{"10000", 10000, "PW 251 00 00 27 10"},
+                               PulseCase{"0777", 777, "PW 251 00 00 03 09"}}) {
         CVirtualBench bench(DeviceWithVersion(4));
         RunLogin(bench);
-        SetFeatures(bench, [&] { bench.session.m_out2PulseWidth = text; });
-        EXPECT_EQ(bench.SentCommands().back(), command);
-        EXPECT_EQ(bench.session.m_pulseWidth, std::stoi(text));
-        EXPECT_EQ(bench.device.Parameters().at(0x251), static_cast<std::uint32_t>(std::stoi(text)));
+        SetFeatures(bench, [&] { bench.session.m_out2PulseWidth = c.entered; });
+        EXPECT_EQ(bench.SentCommands().back(), c.command);
+        EXPECT_EQ(bench.session.m_pulseWidth, static_cast<std::int32_t>(c.width));
+        EXPECT_EQ(bench.device.Parameters().at(0x251), c.width);
     }
 }
 

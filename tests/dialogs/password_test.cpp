@@ -115,6 +115,28 @@ TEST(PasswordGate, AcceptanceLastsUntilTheNextLogin) {
     EXPECT_EQ(bench.host.messages, (Messages{kIncorrect, kIncorrect}));
 }
 
+TEST(PasswordGate, ADeviceTooOldToReportItsPasswordStartsWithNone) {
+    CVirtualBench bench;
+    RunLogin(bench);
+    bench.host.typedPasswords = {"wardp0st"};
+    bench.session.SetFeatures();
+    bench.Run(500);
+    ASSERT_TRUE(bench.session.m_passwordDlg.m_passwordAccepted);
+
+    // Another login, now to a device that skips the password step: neither the
+    // acceptance nor the earlier device's password carries over.
+    sim::CWardpostProfile older = sim::DefaultWardpostProfile();
+    older.softwareVersion = 3;
+    CVirtualBench oldDevice(older);
+    oldDevice.session.m_passwordDlg = bench.session.m_passwordDlg;
+    RunLogin(oldDevice);
+    EXPECT_FALSE(oldDevice.session.m_passwordDlg.m_passwordAccepted);
+    oldDevice.host.typedPasswords = {"wardp0st"};
+    oldDevice.session.SetFeatures();
+    EXPECT_EQ(oldDevice.host.messages, Messages{kIncorrect});
+    EXPECT_EQ(oldDevice.SentCommands(), (Commands{"SR", "VR"}));
+}
+
 struct NewPasswordCase {
     const char* name;
     std::string newPassword;
