@@ -6,6 +6,7 @@
 #include <string>
 
 #include "protocol/error_reporter.h"
+#include "usb/transport_notifier.h"
 
 namespace tarvik {
 
@@ -22,8 +23,9 @@ struct CUpdateDialogValues {
 
 // Everything the session needs from the front end that shows it: the window
 // (or the console), its dialogs and its timers. ShowError, inherited, is the
-// error window in which the command parser reports.
-class CSessionHost : public CErrorReporter {
+// error window in which the command parser reports; ShowMessage, Beep and
+// Trace serve the USB transport as well.
+class CSessionHost : public CErrorReporter, public CTransportNotifier {
 public:
     // Checks a typed password; true closes the password dialog with OK.
     using PasswordCheck = std::function<bool(const std::string& typed)>;
@@ -31,12 +33,8 @@ public:
     using NewPasswordCheck =
         std::function<bool(const std::string& newPassword, const std::string& confirmation)>;
 
-    // Modal message box with an OK button and the application's name as caption.
-    virtual void ShowMessage(const std::string& text) = 0;
     // Modal OK/Cancel question with its own caption; true for OK.
     virtual bool Confirm(const std::string& text, const std::string& caption) = 0;
-    // The exclamation sound.
-    virtual void Beep() = 0;
 
     // Data exchange between the session's fields and the controls that show them.
     virtual void FieldsToControls() = 0;
@@ -68,9 +66,6 @@ public:
     virtual void StartTimer(int id, std::uint32_t periodMs) = 0;
     virtual void StopTimer(int id) = 0;
     virtual std::tm LocalTime() = 0;
-
-    // Diagnostic lines for developers; never shown to the user.
-    virtual void Trace(const std::string& line) = 0;
 };
 
 }  // namespace tarvik

@@ -1,0 +1,230 @@
+#include "sim/simulated_hid_platform.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace tarvik::sim {
+
+// The device model and the host's view of the bus, shared by the platform and
+// every device it opened. The model runs on the real steady clock: whoever
+// takes the lock first catches its time up.
+class CSimulatedUsbBus {
+public:
+    CSimulatedUsbBus(CWardpostProfile profile, CUsbTiming timing)
+        : m_device(std::move(profile)), m_timing(timing), m_start(Clock::now()) {}
+
+    // The number of the device's current stay on the bus; none while it is off.
+    std::optional<std::uint32_t> Attachment();
+    std::vector<DeviceNotice> TakeNotices();
+    void WithDevice(const std::function<void(CVirtualWardpost&)>& action);
+
+    // For a device opened during stay `attachment`; `woken` is that device's
+    // own wake flag, guarded by the bus's lock.
+    CHidDevice::EReadResult ReadReport(std::uint32_t attachment, bool& woken, std::uint8_t* buffer,
+                                       std::size_t capacity, std::size_t& length);
+    std::size_t WriteReport(std::uint32_t attachment, const std::uint8_t* report,
+                            std::size_t length);
+    void WakeRead(bool& woken);
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    // With the lock held.
+    void CatchUp();
+    void Observe();
+    void FillReport(std::uint8_t* buffer, std::size_t capacity, std::size_t& length);
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    CVirtualWardpost m_device;
+    const CUsbTiming m_timing;
+    const Clock::time_point m_start;
+    std::uint64_t m_elapsedMs = 0;  // how far the model's time has been moved on
+    bool m_attached = true;
+    std::uint32_t m_attachment = 1;
+    // Bytes the device has sent during the current stay that the host has not
+    // read yet; a device that leaves after answering still gets them out.
+    std::deque<std::uint8_t> m_pending;
+    Clock::time_point m_nextReport;
+    std::vector<DeviceNotice> m_notices;
+};
+
+namespace {
+
+// Between reports a waiting read looks at the device at least this often, as
+// the model's answers fall due by whole milliseconds.
+constexpr auto kLeastPollInterval = std::chrono::milliseconds(1);
+
+class CSimulatedHidDevice : public CHidDevice {
+public:
+    CSimulatedHidDevice(std::shared_ptr<CSimulatedUsbBus> bus, std::uint32_t attachment)
+        : m_bus(std::move(bus)), m_attachment(attachment) {}
+
+    HidCapabilities Capabilities() const override {
+        return {CSimulatedHidPlatform::kReportLength, CSimulatedHidPlatform::kReportLength};
+    }
+    std::size_t WriteReport(const std::uint8_t* report, std::size_t length) override {
+        return m_bus->WriteReport(m_attachment, report, length);
+    }
+    EReadResult ReadReport(std::uint8_t* buffer, std::size_t capacity,
+                           std::size_t& length) override {
+        return m_bus->ReadReport(m_attachment, m_woken, buffer, capacity, length);
+    }
+    void WakeRead() override { m_bus->WakeRead(m_woken); }
+
+private:
+    std::shared_ptr<CSimulatedUsbBus> m_bus;
+    const std::uint32_t m_attachment;
+    bool m_woken = false;
+};
+
+}  // namespace
+
+std::optional<std::uint32_t> CSimulatedUsbBus::Attachment() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    CatchUp();
+    return m_attached ? std::optional<std::uint32_t>(m_attachment) : std::nullopt;
+}
+
+std::vector<DeviceNotice> CSimulatedUsbBus::TakeNotices() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    CatchUp();
+    return std::exchange(m_notices, {});
+}
+
+void CSimulatedUsbBus::WithDevice(const std::function<void(CVirtualWardpost&)>& action) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    CatchUp();
+    action(m_device);
+    Observe();
+}
+
+CHidDevice::EReadResult CSimulatedUsbBus::ReadReport(std::uint32_t attachment, bool& woken,
+                                                     std::uint8_t* buffer, std::size_t capacity,
+                                                     std::size_t& length) {
+    const auto pollInterval = std::max<Clock::duration>(m_timing.frameInterval, kLeastPollInterval);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        CatchUp();
+        if (woken) {
+            woken = false;
+            return CHidDevice::EReadResult::Woken;
+        }
+        const bool ours = attachment == m_attachment;
+        const Clock::time_point now = Clock::now();
+        if (ours && !m_pending.empty()) {
+            if (now >= m_nextReport) {
+                FillReport(buffer, capacity, length);
+                m_nextReport = now + m_timing.frameInterval;
+                return CHidDevice::EReadResult::Report;
+            }
+            m_changed.wait_until(lock, m_nextReport);
+            continue;
+        }
+        if (!ours || !m_attached) {
+            return CHidDevice::EReadResult::Gone;
+        }
+        m_changed.wait_until(lock, now + pollInterval);
+    }
+}
+
+std::size_t CSimulatedUsbBus::WriteReport(std::uint32_t attachment, const std::uint8_t* report,
+                                          std::size_t length) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    CatchUp();
+    if (!m_attached || attachment != m_attachment || length == 0) {
+        return 0;
+    }
+    // The frame follows the report ID; the device ignores the padding.
+    m_device.HandleRequest(report + 1, length - 1);
+    Observe();
+    return length;
+}
+
+void CSimulatedUsbBus::WakeRead(bool& woken) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    woken = true;
+    m_changed.notify_all();
+}
+
+void CSimulatedUsbBus::CatchUp() {
+    const auto elapsed = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start).count());
+    // A millisecond at a time, so that a restart shorter than the gap still
+    // shows as a removal and an arrival.
+    while (m_elapsedMs < elapsed) {
+        m_device.AdvanceTime(1);
+        ++m_elapsedMs;
+        Observe();
+    }
+    Observe();
+}
+
+void CSimulatedUsbBus::Observe() {
+    if (m_device.IsAttached() != m_attached) {
+        m_attached = !m_attached;
+        if (m_attached) {
+            // A new stay: nothing from the last one is read any more.
+            ++m_attachment;
+            m_pending.clear();
+        }
+        m_notices.push_back({m_attached ? EDeviceNotice::Arrival : EDeviceNotice::Removal,
+                             CSimulatedHidPlatform::kDevicePath, 0});
+        m_changed.notify_all();
+    }
+    if (m_attached) {
+        const std::vector<std::uint8_t> due = m_device.TakeDueBytes();
+        if (!due.empty()) {
+            m_pending.insert(m_pending.end(), due.begin(), due.end());
+            m_changed.notify_all();
+        }
+    }
+}
+
+void CSimulatedUsbBus::FillReport(std::uint8_t* buffer, std::size_t capacity, std::size_t& length) {
+    // Report ID 0, then data bytes, zero bytes after the last one.
+    length = std::min(capacity, CSimulatedHidPlatform::kReportLength);
+    std::fill_n(buffer, length, std::uint8_t{0});
+    for (std::size_t i = 1; i < length && !m_pending.empty(); ++i) {
+        buffer[i] = m_pending.front();
+        m_pending.pop_front();
+    }
+}
+
+CSimulatedHidPlatform::CSimulatedHidPlatform(CWardpostProfile profile, int vendorId,
+                                             CUsbTiming timing)
+    : m_bus(std::make_shared<CSimulatedUsbBus>(std::move(profile), timing)), m_vendorId(vendorId) {}
+
+CSimulatedHidPlatform::~CSimulatedHidPlatform() = default;
+
+std::vector<HidDeviceInfo> CSimulatedHidPlatform::EnumerateDevices() {
+    if (!m_bus->Attachment()) {
+        return {};
+    }
+    return {{kDevicePath, m_vendorId, kProductId}};
+}
+
+std::unique_ptr<CHidDevice> CSimulatedHidPlatform::OpenDevice(const std::string& path,
+                                                              std::string& error) {
+    const std::optional<std::uint32_t> attachment = m_bus->Attachment();
+    if (path != kDevicePath || !attachment) {
+        error = "No device at " + path + ".";
+        return nullptr;
+    }
+    return std::make_unique<CSimulatedHidDevice>(m_bus, *attachment);
+}
+
+std::vector<DeviceNotice> CSimulatedHidPlatform::TakeNotices() {
+    return m_bus->TakeNotices();
+}
+
+void CSimulatedHidPlatform::WithDevice(const std::function<void(CVirtualWardpost&)>& action) {
+    m_bus->WithDevice(action);
+}
+
+}  // namespace tarvik::sim
