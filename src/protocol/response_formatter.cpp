@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "protocol/command_table.h"
+#include "protocol/event_record.h"
 #include "protocol/text_encoding.h"
 
 namespace tarvik {
@@ -194,10 +195,9 @@ void LayoutWr(CResponseLine& line) {
     const std::size_t length = line.PayloadLength();
     const std::size_t recordsInPayload = length < 4 ? 0 : (length - 4) / 4;
     for (std::size_t k = 0; k < count && k < recordsInPayload; ++k) {
-        const std::uint32_t record = line.Long(4 + 4 * k);
-        line.Printf("%c %04d-%02d-%02d %02d:%02d  ", 'A' + Bits(record, 0, 0xF),
-                    2000 + Bits(record, 4, 0x3F), Bits(record, 10, 0xF), Bits(record, 14, 0x1F),
-                    Bits(record, 19, 0x1F), Bits(record, 24, 0x3F));
+        const CEventRecord record = DecodeEventRecord(line.Long(4 + 4 * k));
+        line.Printf("%c %04d-%02d-%02d %02d:%02d  ", 'A' + record.type, record.year, record.month,
+                    record.day, record.hour, record.minute);
     }
 }
 

@@ -1,0 +1,58 @@
+// The Events group's buttons: read the event memory into a file, and clear it.
+#include "app/tarvik_session.h"
+
+namespace tarvik {
+namespace {
+
+constexpr const char* kLoginFirst = "Please do a Login first. ";
+constexpr const char* kNotEnabled = "This feature is not enabled";
+
+}  // namespace
+
+void CTarvikSession::ReadEvents() {
+    if (m_activeSequence == kEventsReadoutSequence) {
+        return;
+    }
+    if (!m_loggedIn) {
+        m_host.ShowMessage(kLoginFirst);
+        return;
+    }
+    if (m_eventsReadout == 0) {
+        m_host.ShowMessage(kNotEnabled);
+        return;
+    }
+    m_eventsReadCount = 0;
+    if (!m_readoutProgressShown) {
+        m_host.ShowProgressWindow(EProgressWindow::Readout);
+        m_readoutProgressShown = true;
+    }
+    m_progressPercent = 0;
+    m_cancelRequested = false;
+    m_eventsRead = false;
+    if (!StartSequence(kEventsReadoutSequence)) {
+        // Also when another sequence runs: a readout that never started must
+        // not leave its progress window behind.
+        CloseReadout();
+    }
+}
+
+void CTarvikSession::ClearEvents() {
+    if (!m_loggedIn) {
+        m_host.ShowMessage(kLoginFirst);
+        return;
+    }
+    if (m_eventsReadout == 0) {
+        m_host.ShowMessage(kNotEnabled);
+        return;
+    }
+    if (!m_eventsRead) {
+        m_host.ShowMessage("Please do a readout before clearing");
+        return;
+    }
+    if (m_host.Confirm("Do you really want to clear all events?\nThis can not be undone",
+                       "Clear all events")) {
+        StartSequence(kClearEventsSequence);
+    }
+}
+
+}  // namespace tarvik

@@ -1,0 +1,122 @@
+#include "device/readout_file.h"
+
+#include <cstdio>
+
+#include "protocol/byte_order.h"
+#include "protocol/event_record.h"
+
+namespace tarvik {
+namespace {
+
+// Each exactly 11 characters, so that the dates line up.
+constexpr std::array<const char*, 16> kEventTypeNames = {
+    "Beacon     ", "Radar      ", "Infrared   ", "Sensor     ", "Key        ", "Cover ON   ",
+    "Cover OFF  ", "Dummy      ", "Precip ON  ", "Precip OFF ", "Type 10    ", "Type 11    ",
+    "Type 12    ", "Type 13    ", "Type 14    ", "None       ",
+};
+
+// Each exactly 19 characters, in the order of the counter values.
+constexpr std::array<const char*, 9> kCounterNames = {
+    "Beacons Count      ", "Radar Count        ", "Infrared Count     ",
+    "Sensor Count       ", "Key Count          ", "Cover On/Off Count ",
+    "Dummy Count        ", "Others Count       ", "Total Count        ",
+};
+
+struct SwitchLine {
+    const char* format;
+    int CReadoutHeader::*value;
+};
+
+// Seven of the twelve feature switches make it into the file.
+constexpr std::array<SwitchLine, 7> kFeatureLines = {{
+    {"  Beacon Always On   \t%s\r\n", &CReadoutHeader::beaconAlwaysOn},
+    {"  Radar Sensor       \t%s\r\n", &CReadoutHeader::radarSensor},
+    {"  Infrared Sensor    \t%s\r\n", &CReadoutHeader::infraredSensor},
+    {"  Key Sensor         \t%s\r\n", &CReadoutHeader::keySensor},
+    {"  Combine Sensors    \t%s\r\n", &CReadoutHeader::radarAndInfrared},
+    {"  Out 2 Pulsed       \t%s\r\n", &CReadoutHeader::out2Pulsed},
+    {"  Events Readout     \t%s\r\n", &CReadoutHeader::eventsReadout},
+}};
+
+struct SettingLine {
+    const char* format;
+    std::uint32_t CReadoutHeader::*value;
+};
+
+// Follow the pulse width line.
+constexpr std::array<SettingLine, 4> kSettingLines = {{
+    {"Sensor Blink Count   \t%u\r\n", &CReadoutHeader::sensorBlinkCount},
+    {"Sensor Pause         \t%u ms\r\n", &CReadoutHeader::sensorPause},
+    {"Key Blink Count      \t%u\r\n", &CReadoutHeader::keyBlinkCount},
+    {"Key Pause            \t%u ms\r\n", &CReadoutHeader::keyBlinkPause},
+}};
+
+// printf into a text of any length.
+template <typename... Args>
+std::string Format(const char* format, Args... args) {
+    const int size = std::snprintf(nullptr, 0, format, args...);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, args...);
+    return text;
+}
+
+const char* SwitchText(int value) {
+    return value != 0 ? "ON" : "OFF";
+}
+
+}  // namespace
+
+std::string ReadoutHeaderText(const CReadoutHeader& header) {
+    // Room for any field values, not only those of a real calendar date.
+    char readoutDate[96];
+    std::strftime(readoutDate, sizeof readoutDate, "%Y-%m-%d %H:%M:%S", &header.readoutTime);
+    std::string text = Format("Readout Date         \t%s\r\n\r\n", readoutDate);
+    text += Format("Serial Number        \t%s\r\n", header.serialNumber.c_str());
+    text += Format("Software Version     \t%s\r\n", header.softwareVersion.c_str());
+    text += Format("Hardware Version     \t%s\r\n\r\n", header.hardwareVersion.c_str());
+    text += Format("Battery Status       \t%s  %s\r\n\r\n", header.batteryVoltage.c_str(),
+                   header.batteryLevel.c_str());
+    text += "Features Setting:\r\n";
+    for (const SwitchLine& line : kFeatureLines) {
+        text += Format(line.format, SwitchText(header.*line.value));
+    }
+    text += "\r\n";
+    text += Format("Out 2 Pulse Width    \t%d ms\r\n", header.pulseWidth);
+    for (const SettingLine& line : kSettingLines) {
+        text += Format(line.format, header.*line.value);
+    }
+    text += "\r\n";
+    for (std::size_t k = 0; k < kCounterNames.size(); ++k) {
+        // Counters are unsigned, as the window shows them.
+        text += Format("%s \t%05u\r\n", kCounterNames[k], header.counters[k]);
+    }
+    text += "\r\nEvents List:\r\n\r\n";
+    return text;
+}
+
+std::string EventLine(std::uint32_t record) {
+    const CEventRecord event = DecodeEventRecord(record);
+    return Format("%s\t%4d-%02d-%02d\t%02d:%02d\r\n",
+                  kEventTypeNames[static_cast<std::size_t>(event.type)], event.year, event.month,
+                  event.day, event.hour, event.minute);
+}
+
+CEventBatch ReadEventBatch(const CTstMsg& message) {
+    CEventBatch batch;
+    batch.count = ReadLE32(message, 0);
+    if (batch.count > kMaxRecordsPerAnswer) {
+        batch.status = EEventBatch::TooManyRecords;
+        return batch;
+    }
+    // The bytes after a frame's payload are no records, whatever the count says.
+    if (4 + 4 * batch.count > message.Length()) {
+        batch.status = EEventBatch::ShorterThanCount;
+        return batch;
+    }
+    for (std::uint32_t i = 0; i < batch.count; ++i) {
+        batch.lines += EventLine(ReadLE32(message, 4 + 4 * std::size_t{i}));
+    }
+    return batch;
+}
+
+}  // namespace tarvik

@@ -1,0 +1,488 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device/readout_directory.h"
+#include "device/readout_file.h"
+#include "sim/device_frames.h"
+#include "support/virtual_bench.h"
+
+namespace tarvik::test {
+namespace {
+
+using Commands = std::vector<std::string>;
+using Messages = std::vector<std::string>;
+using Counters = std::array<std::uint32_t, 8>;
+
+const std::string kCompleted = "Events readout completed.";
+const std::string kCancelled = "Events readout cancelled.";
+constexpr std::uint8_t kWaId = 100;
+
+// --- what the file must hold, written out here independently of the tool ---
+
+struct Event {
+    unsigned type, year, month, day, hour, minute;
+};
+
+std::uint32_t Pack(const Event& e) {
+    return e.type | (e.year - 2000) << 4 | e.month << 10 | e.day << 14 | e.hour << 19 |
+           e.minute << 24;
+}
+
+std::string Digits(std::uint32_t value, std::size_t width) {
+    const std::string digits = std::to_string(value);
+    return std::string(digits.size() < width ? width - digits.size() : 0, '0') + digits;
+}
+
+std::string ExpectedLine(const Event& e) {
+    static const char* const kNames[] = {
+        "Beacon     ", "Radar      ", "Infrared   ", "Sensor     ", "Key        ", "Cover ON   ",
+        "Cover OFF  ", "Dummy      ", "Precip ON  ", "Precip OFF ", "Type 10    ", "Type 11    ",
+        "Type 12    ", "Type 13    ", "Type 14    ", "None       "};
+    return std::string(kNames[e.type]) + "\t" + std::to_string(e.year) + "-" + Digits(e.month, 2) +
+           "-" + Digits(e.day, 2) + "\t" + Digits(e.hour, 2) + ":" + Digits(e.minute, 2) + "\r\n";
+}
+
+// The default device after a login, with these counters.
+std::string ExpectedHeader(const Counters& counters) {
+    std::string text =
+        "Readout Date         \t2024-01-31 15:45:02\r\n\r\n"
+        "Serial Number        \tWD004711\r\n"
+        "Software Version     \t0x05\r\n"
+        "Hardware Version     \t0x02\r\n\r\n"
+        "Battery Status       \t3.456 V  85 %\r\n\r\n"
+        "Features Setting:\r\n"
+        "  Beacon Always On   \tOFF\r\n"
+        "  Radar Sensor       \tON\r\n"
+        "  Infrared Sensor    \tON\r\n"
+        "  Key Sensor         \tOFF\r\n"
+        "  Combine Sensors    \tOFF\r\n"
+        "  Out 2 Pulsed       \tOFF\r\n"
+        "  Events Readout     \tON\r\n"
+        "\r\n"
+        "Out 2 Pulse Width    \t1000 ms\r\n"
+        "Sensor Blink Count   \t3\r\n"
+        "Sensor Pause         \t500 ms\r\n"
+        "Key Blink Count      \t2\r\n"
+        "Key Pause            \t400 ms\r\n"
+        "\r\n";
+    const char* const names[] = {
+        "Beacons Count      ", "Radar Count        ", "Infrared Count     ",
+        "Sensor Count       ", "Key Count          ", "Cover On/Off Count ",
+        "Dummy Count        ", "Others Count       ", "Total Count        "};
+    std::uint32_t total = 0;
+    for (std::size_t k = 0; k < 9; ++k) {
+        const std::uint32_t value = k < 8 ? counters[k] : total;
+        total += value;
+        text += std::string(names[k]) + " \t" + Digits(value, 5) + "\r\n";
+    }
+    return text + "\r\nEvents List:\r\n\r\n";
+}
+
+std::string ExpectedFile(const Counters& counters, const std::vector<Event>& events,
+                         std::size_t lines) {
+    std::string text = ExpectedHeader(counters);
+    for (std::size_t i = 0; i < lines; ++i) {
+        text += ExpectedLine(events[i]);
+    }
+    return text;
+}
+
+// Every field runs through its whole range, unusual values included (month 0
+// and 13 to 15, day 0, hour 24 to 31, minute 60 to 63): they are printed as
+// they are.
+std::vector<Event> MakeEvents(std::size_t count) {
+    std::vector<Event> events;
+    for (unsigned i = 0; i < count; ++i) {
+        events.push_back(
+            {i % 16, 2000 + (i * 7) % 64, (i / 3) % 16, (i * 5) % 32, (i / 2) % 32, (i * 11) % 64});
+    }
+    return events;
+}
+
+// Counters whose total is `total`, all in the beacon counter.
+Counters TotalOf(std::uint32_t total) {
+    return {total, 0, 0, 0, 0, 0, 0, 0};
+}
+
+sim::CWardpostProfile DeviceWith(const std::vector<Event>& events, const Counters& counters) {
+    sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
+    profile.events.clear();
+    for (const Event& e : events) {
+        profile.events.push_back(Pack(e));
+    }
+    profile.counters = counters;
+    return profile;
+}
+
+Commands SentAfterLogin(const CVirtualBench& bench) {
+    const Commands sent = bench.SentCommands();
+    const auto pg = std::find(sent.begin(), sent.end(), "PG");
+    return pg == sent.end() ? sent : Commands(pg + 1, sent.end());
+}
+
+// WR, then one WA per further answer.
+Commands Requests(std::size_t answers) {
+    Commands requests{"WR"};
+    requests.resize(answers, "WA");
+    return requests;
+}
+
+class EventsReadoutTest : public testing::Test {
+protected:
+    // A bench logged in to a device with these events and counters.
+    CVirtualBench& Bench(const std::vector<Event>& events, const Counters& counters) {
+        m_bench = std::make_unique<CVirtualBench>(DeviceWith(events, counters));
+        LogInForReadout(*m_bench, m_directory);
+        return *m_bench;
+    }
+
+    CReadoutDirectory m_directory;
+    std::unique_ptr<CVirtualBench> m_bench;
+};
+
+// --- the file's text ---
+
+TEST(ReadoutFile, EventLinesShowTheFieldsAsTheyAre) {
+    const struct {
+        std::uint32_t record;
+        const char* line;
+    } cases[] = {
+        {Pack({4, 2024, 3, 5, 7, 9}), "Key        \t2024-03-05\t07:09\r\n"},
+        {Pack({0, 2000, 0, 31, 0, 0}), "Beacon     \t2000-00-31\t00:00\r\n"},
+        {Pack({15, 2011, 13, 1, 23, 59}), "None       \t2011-13-01\t23:59\r\n"},
+        // Bits 30 and 31 are not part of any field.
+        {0xFFFFFFFF, "None       \t2063-15-31\t31:63\r\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EventLine(c.record), c.line) << c.record;
+    }
+}
+
+TEST(ReadoutFile, CountersAndSettingsAreUnsignedAndThePulseWidthSigned) {
+    CReadoutHeader header;
+    header.counters = {42, 4294967295u, 123456, 0, 0, 0, 0, 0, 123498};
+    header.sensorPause = 4294967295u;
+    header.keyBlinkCount = 2147483648u;
+    header.pulseWidth = -1;
+    const std::string text = ReadoutHeaderText(header);
+    for (const char* line : {
+             "Beacons Count       \t00042\r\n",
+             "Radar Count         \t4294967295\r\n",
+             "Infrared Count      \t123456\r\n",
+             "Sensor Count        \t00000\r\n",
+             "Total Count         \t123498\r\n",
+             "Sensor Pause         \t4294967295 ms\r\n",
+             "Key Blink Count      \t2147483648\r\n",
+             "Out 2 Pulse Width    \t-1 ms\r\n",
+         }) {
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+}
+
+CTstMsg Message(std::uint8_t length, std::vector<std::uint8_t> payload) {
+    CTstMsg message;
+    message.m_frame[kLengthOffset] = length;
+    message.m_frame[kMessageIdOffset] = kWaId;
+    std::copy(payload.begin(), payload.end(), message.m_frame.begin() + kPayloadOffset);
+    return message;
+}
+
+TEST(ReadoutFile, AnswerMustCarryEveryRecordItAnnounces) {
+    const std::uint32_t key = Pack({4, 2024, 3, 5, 7, 9});
+    std::vector<std::uint8_t> twoRecords = {2, 0, 0, 0};
+    for (int i = 0; i < 2; ++i) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            twoRecords.push_back(static_cast<std::uint8_t>(key >> shift));
+        }
+    }
+    const struct {
+        const char* name;
+        CTstMsg message;
+        EEventBatch status;
+        std::uint32_t count;
+        std::string lines;
+    } cases[] = {
+        {"none left", Message(4, {0, 0, 0, 0}), EEventBatch::Records, 0, ""},
+        {"two", Message(12, twoRecords), EEventBatch::Records, 2, EventLine(key) + EventLine(key)},
+        {"nine", Message(36, {9, 0, 0, 0}), EEventBatch::TooManyRecords, 9, ""},
+        {"count above 2^32 / 4", Message(36, {1, 0, 0, 0x40}), EEventBatch::TooManyRecords,
+         0x40000001, ""},
+        {"two announced, one carried", Message(8, twoRecords), EEventBatch::ShorterThanCount, 2,
+         ""},
+        {"no count at all", Message(0, {}), EEventBatch::ShorterThanCount, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CEventBatch batch = ReadEventBatch(c.message);
+        EXPECT_EQ(batch.status, c.status);
+        EXPECT_EQ(batch.count, c.count);
+        EXPECT_EQ(batch.lines, c.lines);
+    }
+}
+
+// --- whole readouts against the virtual Wardpost ---
+
+TEST_F(EventsReadoutTest, CopiesTheWholeEventMemoryIntoTheFile) {
+    const struct {
+        std::size_t events;
+        std::size_t answers;  // WR and WA answers, the last one with no records
+    } cases[] = {{0, 1}, {20, 4}, {5000, 626}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.events);
+        const std::vector<Event> events = MakeEvents(c.events);
+        const Counters counters = {static_cast<std::uint32_t>(c.events), 0, 0, 0, 0, 0, 0, 0};
+        CVirtualBench& bench = Bench(events, counters);
+        bench.session.ReadEvents();
+        EXPECT_TRUE(bench.host.progressShown[EProgressWindow::Readout]);
+        RunUntilIdle(bench);
+
+        EXPECT_EQ(bench.host.messages, Messages{kCompleted});
+        EXPECT_EQ(SentAfterLogin(bench), Requests(c.answers));
+        EXPECT_EQ(bench.session.m_destinationFile, kReadoutFileName);
+        EXPECT_EQ(m_directory.FileNames(), Commands{kReadoutFileName});
+        EXPECT_EQ(m_directory.Read(kReadoutFileName), ExpectedFile(counters, events, c.events));
+        EXPECT_TRUE(bench.session.m_eventsRead);
+        EXPECT_TRUE(bench.session.m_sequenceSucceeded);
+        EXPECT_EQ(bench.session.m_eventsReadCount, c.events);
+        EXPECT_FALSE(bench.session.m_readoutFile.is_open());
+        EXPECT_FALSE(bench.session.m_readoutProgressShown);
+        EXPECT_FALSE(bench.host.progressShown[EProgressWindow::Readout]);
+        // Reading leaves the device's memory as it was.
+        EXPECT_EQ(bench.device.Events().size(), c.events);
+        std::filesystem::remove(m_directory.PathOf(kReadoutFileName));
+    }
+}
+
+TEST_F(EventsReadoutTest, ProgressFollowsTheTotalCountAndNeverGoesBack) {
+    const struct {
+        std::uint32_t total;
+        std::vector<int> progress;
+    } cases[] = {
+        {20, {40, 80, 100}},
+        {40, {20, 40, 50}},
+        // More records than counted (events since the counters were read): 100 at most.
+        {10, {80, 100}},
+        // Nothing to measure against: the bar stays where it is.
+        {0, {}},
+    };
+    const std::vector<Event> events = MakeEvents(20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total);
+        CVirtualBench& bench = Bench(events, TotalOf(c.total));
+        bench.session.ReadEvents();
+        RunUntilIdle(bench);
+        EXPECT_EQ(bench.host.progress[EProgressWindow::Readout], c.progress);
+        EXPECT_EQ(bench.host.messages, Messages{kCompleted});
+        EXPECT_EQ(m_directory.Read(bench.session.m_destinationFile),
+                  ExpectedFile(TotalOf(c.total), events, 20));
+    }
+}
+
+TEST_F(EventsReadoutTest, CancelEndsTheReadoutAfterTheCurrentBatch) {
+    const std::vector<Event> events = MakeEvents(20);
+    CVirtualBench& bench = Bench(events, TotalOf(20));
+    bench.session.ReadEvents();
+    bench.Run(20);  // the WR answer: 8 records
+    bench.session.OnReadoutCancel();
+    bench.Run(20);  // the first WA answer: 8 more, then the cancel
+    EXPECT_TRUE(bench.Idle());
+    EXPECT_EQ(bench.host.messages, Messages{kCancelled});
+    EXPECT_EQ(SentAfterLogin(bench), Requests(2));
+    EXPECT_EQ(m_directory.Read(kReadoutFileName), ExpectedFile(TotalOf(20), events, 16));
+    EXPECT_EQ(bench.host.progress[EProgressWindow::Readout], (std::vector<int>{40, 80}));
+    EXPECT_FALSE(bench.session.m_eventsRead);
+    EXPECT_FALSE(bench.session.m_sequenceSucceeded);
+    EXPECT_FALSE(bench.session.m_cancelRequested);
+    EXPECT_FALSE(bench.session.m_readoutFile.is_open());
+    EXPECT_FALSE(bench.host.progressShown[EProgressWindow::Readout]);
+}
+
+TEST_F(EventsReadoutTest, CancelJustBeforeTheLastAnswerEndsWithoutAMessage) {
+    const struct {
+        std::size_t events;
+        std::size_t answersBeforeCancel;
+        Commands requests;
+    } cases[] = {
+        {20, 3, Requests(4)},
+        // Cancelled before the WR answer: WA is asked once more, then the end.
+        {0, 0, Requests(2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.events);
+        const std::vector<Event> events = MakeEvents(c.events);
+        const auto total = static_cast<std::uint32_t>(c.events);
+        CVirtualBench& bench = Bench(events, TotalOf(total));
+        bench.session.ReadEvents();
+        bench.Run(static_cast<std::uint32_t>(20 * c.answersBeforeCancel));
+        bench.session.OnReadoutCancel();
+        RunUntilIdle(bench);
+        EXPECT_EQ(bench.host.messages, Messages{});
+        EXPECT_EQ(SentAfterLogin(bench), c.requests);
+        EXPECT_FALSE(bench.session.m_eventsRead);
+        EXPECT_EQ(m_directory.Read(kReadoutFileName),
+                  ExpectedFile(TotalOf(total), events, c.events));
+        EXPECT_FALSE(bench.host.progressShown[EProgressWindow::Readout]);
+        std::filesystem::remove(m_directory.PathOf(kReadoutFileName));
+    }
+}
+
+// A WA answer made by hand: the count, then the records that follow it.
+std::vector<std::uint8_t> WaFrame(std::uint32_t count, std::size_t recordsCarried) {
+    sim::CPayload payload(4 + 4 * recordsCarried, 0);
+    sim::PutLittleEndian(payload, 0, count, 4);
+    for (std::size_t i = 0; i < recordsCarried; ++i) {
+        sim::PutLittleEndian(payload, 4 + 4 * i, Pack({4, 2024, 3, 5, 7, 9}), 4);
+    }
+    return sim::BuildFrame(kWaId, payload);
+}
+
+TEST_F(EventsReadoutTest, AnswerWithAWrongCountEndsTheReadoutWithoutItsRecords) {
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> answer;
+        std::string message;
+    } cases[] = {
+        {"nine records", WaFrame(9, 8), "Too many records in WR message"},
+        {"three announced, one carried", WaFrame(3, 1), "WR message shorter than its record count"},
+    };
+    const std::vector<Event> events = MakeEvents(20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVirtualBench& bench = Bench(events, TotalOf(20));
+        bench.device.InjectFault(sim::CFault::AnswerLate(0));  // WR answers as it should
+        bench.device.InjectFault(sim::CFault::SendGarbage(c.answer));
+        bench.session.ReadEvents();
+        RunUntilIdle(bench);
+        EXPECT_EQ(bench.host.messages, Messages{c.message});
+        EXPECT_EQ(SentAfterLogin(bench), Requests(2));
+        EXPECT_EQ(m_directory.Read(bench.session.m_destinationFile),
+                  ExpectedFile(TotalOf(20), events, 8));
+        EXPECT_FALSE(bench.session.m_eventsRead);
+        EXPECT_FALSE(bench.host.progressShown[EProgressWindow::Readout]);
+    }
+}
+
+TEST_F(EventsReadoutTest, UnansweredWaEndsAfterTwoSecondsKeepingEveryRecordReceived) {
+    const std::vector<Event> events = MakeEvents(20);
+    CVirtualBench& bench = Bench(events, TotalOf(20));
+    bench.device.InjectFault(sim::CFault::AnswerLate(0));
+    bench.device.InjectFault(sim::CFault::DropAnswer());
+    bench.session.ReadEvents();
+    bench.Run(20 + 1999);  // the WR answer, then the WA wait
+    EXPECT_FALSE(bench.Idle());
+    // Already on disk while the readout still runs.
+    EXPECT_EQ(m_directory.Read(kReadoutFileName), ExpectedFile(TotalOf(20), events, 8));
+    bench.Run(1);
+    EXPECT_TRUE(bench.Idle());
+    EXPECT_EQ(bench.host.messages, Messages{"Action terminated due to USB interface timeout"});
+    EXPECT_EQ(m_directory.Read(kReadoutFileName), ExpectedFile(TotalOf(20), events, 8));
+    EXPECT_FALSE(bench.session.m_readoutFile.is_open());
+    EXPECT_FALSE(bench.host.progressShown[EProgressWindow::Readout]);
+}
+
+// Runs a readout of 20 events in a child process whose files may not grow
+// beyond `limit` bytes; the child exits with 0 when the readout ended with
+// exactly the write failure and asked the device for `requests`.
+void ReadOutWithFileSizeLimit(const CReadoutDirectory& directory, rlim_t limit,
+                              const Commands& requests) {
+    CVirtualBench bench(DeviceWith(MakeEvents(20), TotalOf(20)));
+    LogInForReadout(bench, directory);
+    signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+    rlimit fileSize{};
+    getrlimit(RLIMIT_FSIZE, &fileSize);
+    fileSize.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &fileSize);
+    bench.session.ReadEvents();
+    RunUntilIdle(bench);
+    for (const std::string& message : bench.host.messages) {
+        std::fprintf(stderr, "%s\n", message.c_str());
+    }
+    const bool asExpected =
+        bench.host.messages ==
+            Messages{"Can not write to file " + directory.PathOf(kReadoutFileName)} &&
+        SentAfterLogin(bench) == requests && !bench.session.m_eventsRead &&
+        !bench.session.m_readoutFile.is_open() && !bench.session.m_readoutProgressShown;
+    std::_Exit(asExpected ? 0 : 1);
+}
+
+TEST_F(EventsReadoutTest, FailedWriteEndsTheReadoutNamingTheFile) {
+    const std::size_t header = ExpectedHeader(TotalOf(20)).size();
+    // The header does not fit: nothing is asked of the device.
+    EXPECT_EXIT(ReadOutWithFileSizeLimit(m_directory, 100, Commands{}), testing::ExitedWithCode(0),
+                "Can not write to file");
+    std::filesystem::remove(m_directory.PathOf(kReadoutFileName));
+    // The second batch does not fit: the first is on disk, the second up to the limit.
+    EXPECT_EXIT(ReadOutWithFileSizeLimit(m_directory, header + 300, Requests(2)),
+                testing::ExitedWithCode(0), "Can not write to file");
+    EXPECT_EQ(m_directory.Read(kReadoutFileName),
+              ExpectedFile(TotalOf(20), MakeEvents(20), 16).substr(0, header + 300));
+}
+
+TEST_F(EventsReadoutTest, SecondReadoutInTheSameSecondGetsAFileOfItsOwn) {
+    const std::vector<Event> first = MakeEvents(3);
+    CVirtualBench& bench = Bench(first, TotalOf(3));
+    bench.session.ReadEvents();
+    RunUntilIdle(bench);
+    const std::string firstText = m_directory.Read(kReadoutFileName);
+    ASSERT_EQ(firstText, ExpectedFile(TotalOf(3), first, 3));
+
+    bench.session.ReadEvents();
+    RunUntilIdle(bench);
+    bench.session.ReadEvents();
+    RunUntilIdle(bench);
+    EXPECT_EQ(bench.host.messages, (Messages{kCompleted, kCompleted, kCompleted}));
+    EXPECT_EQ(bench.session.m_destinationFile, "WD004711_20240131_154502_3.txt");
+    EXPECT_EQ(m_directory.FileNames(), (Commands{kReadoutFileName, "WD004711_20240131_154502_2.txt",
+                                                 "WD004711_20240131_154502_3.txt"}));
+    EXPECT_EQ(m_directory.Read(kReadoutFileName), firstText);
+    EXPECT_EQ(m_directory.Read("WD004711_20240131_154502_2.txt"), firstText);
+}
+
+TEST_F(EventsReadoutTest, FileThatCannotBeCreatedStopsBeforeAnythingIsSent) {
+    CVirtualBench& bench = Bench(MakeEvents(3), TotalOf(3));
+    bench.session.m_readoutDirectory = m_directory.PathOf("missing");
+    bench.session.ReadEvents();
+    bench.Run(100);
+    EXPECT_TRUE(bench.Idle());
+    EXPECT_EQ(bench.host.messages,
+              Messages{"Can not open file " + m_directory.PathOf("missing/" + kReadoutFileName)});
+    EXPECT_EQ(SentAfterLogin(bench), Commands{});
+    EXPECT_FALSE(bench.host.progressShown[EProgressWindow::Readout]);
+    EXPECT_FALSE(bench.session.m_readoutProgressShown);
+}
+
+TEST_F(EventsReadoutTest, WithoutADestinationNameNothingIsSent) {
+    CVirtualBench& bench = Bench(MakeEvents(3), TotalOf(3));
+    bench.session.m_destinationFile.clear();
+    bench.session.ReadEvents();
+    bench.Run(100);
+    EXPECT_TRUE(bench.Idle());
+    EXPECT_EQ(bench.host.messages, Messages{"No destination file name available"});
+    EXPECT_EQ(SentAfterLogin(bench), Commands{});
+    EXPECT_EQ(m_directory.FileNames(), Commands{});
+    EXPECT_FALSE(bench.host.progressShown[EProgressWindow::Readout]);
+}
+
+TEST_F(EventsReadoutTest, WithoutADirectoryTheFileGoesToTheCurrentOne) {
+    CVirtualBench& bench = Bench({}, TotalOf(0));
+    bench.session.m_readoutDirectory.clear();
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(m_directory.Path());
+    bench.session.ReadEvents();
+    RunUntilIdle(bench);
+    std::filesystem::current_path(before);
+    EXPECT_EQ(bench.host.messages, Messages{kCompleted});
+    EXPECT_EQ(m_directory.Read(kReadoutFileName), ExpectedFile(TotalOf(0), {}, 0));
+}
+
+}  // namespace
+}  // namespace tarvik::test
