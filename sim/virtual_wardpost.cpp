@@ -20,12 +20,15 @@ enum EMessageId : std::uint8_t {
     kCounters0To3 = 96,    // WC
     kCounters4To7 = 97,    // WG
     kErase = 98,           // WE
+    kEventsFirst = 99,     // WR
+    kEventsNext = 100,     // WA
     kSensorsFitted = 103,  // WH
     kClockSet = 104,       // TS
     kClockRead = 105,      // TG
     kBatteryStatus = 106,  // BS
     kPasswordRead = 108,   // PG
     kPasswordSet = 109,    // PS
+    kUpdateConnect = 232,  // UC
 };
 
 // Build stamp of the device software, in the digit layout of the VR answer:
@@ -34,6 +37,8 @@ constexpr char kBuildStamp[] = "240120241200";
 constexpr std::uint32_t kMillisecondsPerSecond = 1000;
 // Fields of the answers start after four unused payload bytes.
 constexpr std::size_t kFieldOffset = 4;
+// An events answer carries at most this many records after its count.
+constexpr std::size_t kEventsPerAnswer = 8;
 
 // Copies the text into its field, cut to the field's width.
 void PutText(CPayload& payload, std::size_t offset, const std::string& text, std::size_t width) {
@@ -63,6 +68,9 @@ const CVirtualWardpost::CAnswerRow CVirtualWardpost::kAnswerTable[] = {
     {kPasswordRead, &CVirtualWardpost::AnswerPassword},
     {kPasswordSet, &CVirtualWardpost::AnswerPasswordSet},
     {kClockSet, &CVirtualWardpost::AnswerClockSet},
+    {kEventsFirst, &CVirtualWardpost::AnswerFirstEvents},
+    {kEventsNext, &CVirtualWardpost::AnswerNextEvents},
+    {kUpdateConnect, &CVirtualWardpost::AnswerUpdateConnect},
 };
 
 CVirtualWardpost::CVirtualWardpost(CWardpostProfile profile) : m_state(std::move(profile)) {}
@@ -72,7 +80,8 @@ void CVirtualWardpost::HandleRequest(const std::uint8_t* bytes, std::size_t size
         return;
     }
     const CRequest request = RequestOf(bytes);
-    if (FindCommandById(request.messageId) == nullptr) {
+    if (FindCommandById(request.messageId) == nullptr ||
+        (InBootLoader() && !CVirtualBootLoader::Takes(request.messageId))) {
         return;
     }
     std::optional<CFault> fault;
@@ -89,7 +98,7 @@ void CVirtualWardpost::HandleRequest(const std::uint8_t* bytes, std::size_t size
     CDelivery delivery;
     delivery.dueMs = m_nowMs + m_answerLatencyMs;
     if (!fault || CarriesOutRequest(*fault)) {
-        delivery.bytes = BuildFrame(request.messageId, Answer(request));
+        delivery.bytes = AnswerFrame(request);
     }
     if (fault && !ApplyFault(*fault, delivery)) {
         return;
@@ -110,7 +119,9 @@ void CVirtualWardpost::InjectFault(CFault fault) {
 }
 
 void CVirtualWardpost::AdvanceTime(std::uint32_t ms) {
+    LeaveBusForRestart();
     m_nowMs += ms;
+    ReturnFromRestart();
     const std::uint64_t elapsed = std::uint64_t{m_subSecondMs} + ms;
     m_subSecondMs = static_cast<std::uint32_t>(elapsed % kMillisecondsPerSecond);
     if (IsCalendarValid(m_state.clock)) {
@@ -252,6 +263,63 @@ CPayload CVirtualWardpost::AnswerClockSet(const CRequest& request) {
     clock.seconds = request.Byte(11);
     m_subSecondMs = 0;  // the new second starts now
     return {};
+}
+
+CPayload CVirtualWardpost::AnswerUpdateConnect(const CRequest& /*request*/) {
+    // The application cannot take an image: it restarts into the boot loader.
+    m_restartInto = ERunMode::BootLoader;
+    return {};
+}
+
+std::vector<std::uint8_t> CVirtualWardpost::AnswerFrame(const CRequest& request) {
+    if (!InBootLoader()) {
+        return BuildFrame(request.messageId, Answer(request));
+    }
+    const CBootLoaderAnswer answer = m_bootLoader.Answer(m_state.bootLoader, request);
+    if (answer.startsApplication) {
+        m_restartInto = ERunMode::Application;
+    }
+    return BuildFrame(answer.messageId, answer.payload);
+}
+
+void CVirtualWardpost::LeaveBusForRestart() {
+    // The answers queued before the restart still go out.
+    if (m_restartInto && !m_backOnBusMs && m_attached && m_outbox.empty()) {
+        m_attached = false;
+        m_backOnBusMs = m_nowMs + m_state.bootLoader.reattachDelayMs;
+    }
+}
+
+void CVirtualWardpost::ReturnFromRestart() {
+    if (!m_backOnBusMs || m_nowMs < *m_backOnBusMs) {
+        return;
+    }
+    m_runMode = *m_restartInto;
+    if (InBootLoader()) {
+        m_bootLoader.Start();
+    }
+    m_restartInto.reset();
+    m_backOnBusMs.reset();
+    m_attached = true;
+}
+
+CPayload CVirtualWardpost::AnswerFirstEvents(const CRequest& request) {
+    m_nextEvent = 0;
+    return AnswerNextEvents(request);
+}
+
+CPayload CVirtualWardpost::AnswerNextEvents(const CRequest& /*request*/) {
+    // Reading leaves the event memory as it is; only WE erases it.
+    const std::vector<std::uint32_t>& events = m_state.events;
+    const std::size_t first = std::min(m_nextEvent, events.size());
+    const std::size_t count = std::min(events.size() - first, kEventsPerAnswer);
+    CPayload payload(kFieldOffset + 4 * count, 0);
+    PutLittleEndian(payload, 0, static_cast<std::uint32_t>(count), 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        PutLittleEndian(payload, kFieldOffset + 4 * i, events[first + i], 4);
+    }
+    m_nextEvent = first + count;
+    return payload;
 }
 
 }  // namespace tarvik::sim

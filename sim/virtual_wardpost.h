@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "sim/device_clock.h"
 #include "sim/device_faults.h"
 #include "sim/device_frames.h"
+#include "sim/virtual_boot_loader.h"
 #include "sim/wardpost_profile.h"
 
 namespace tarvik::sim {
@@ -45,6 +47,14 @@ public:
     bool IsAttached() const { return m_attached; }
     void Reattach() { m_attached = true; }
 
+    // The application restarts into the boot loader after it answered UC, and
+    // the boot loader into the application after an update it took; either
+    // way the device leaves the bus once its answer is out and comes back
+    // after the boot loader's re-attach delay.
+    bool InBootLoader() const { return m_runMode == ERunMode::BootLoader; }
+    // What the boot loader wrote into flash: address -> byte.
+    const std::map<std::uint32_t, std::uint8_t>& Flash() const { return m_bootLoader.Flash(); }
+
     void SetAnswerLatency(std::uint32_t ms) { m_answerLatencyMs = ms; }
 
     const std::array<std::uint32_t, kCounterCount>& Counters() const { return m_state.counters; }
@@ -78,14 +88,28 @@ private:
     CPayload AnswerPassword(const CRequest& request);
     CPayload AnswerPasswordSet(const CRequest& request);
     CPayload AnswerClockSet(const CRequest& request);
+    CPayload AnswerFirstEvents(const CRequest& request);
+    CPayload AnswerNextEvents(const CRequest& request);
+    CPayload AnswerUpdateConnect(const CRequest& request);
+
+    enum class ERunMode { Application, BootLoader };
+    // The answer frame of the program that runs now.
+    std::vector<std::uint8_t> AnswerFrame(const CRequest& request);
+    void LeaveBusForRestart();
+    void ReturnFromRestart();
 
     CWardpostProfile m_state;
     std::uint64_t m_nowMs = 0;
     std::uint32_t m_subSecondMs = 0;  // time since the clock's last whole second
     std::uint32_t m_answerLatencyMs = 0;
     bool m_attached = true;
+    std::size_t m_nextEvent = 0;  // the event record the next WA answer starts with
     std::deque<CFault> m_faults;
     std::multimap<std::uint64_t, std::vector<std::uint8_t>> m_outbox;  // due time -> bytes
+    ERunMode m_runMode = ERunMode::Application;
+    std::optional<ERunMode> m_restartInto;       // a restart is on its way
+    std::optional<std::uint64_t> m_backOnBusMs;  // off the bus for the restart until then
+    CVirtualBootLoader m_bootLoader;
 };
 
 }  // namespace tarvik::sim

@@ -61,6 +61,7 @@ CWardpostProfile DefaultWardpostProfile() {
         271828,      // boot loader password
         32,          // image bytes per UD command, the most a UD frame carries
         0x02,        // hardware version
+        1500,        // re-attach delay, ms
     };
     return profile;
 }

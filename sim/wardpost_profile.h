@@ -25,6 +25,9 @@ struct CBootLoaderProfile {
     std::uint32_t bootPassword = 0;
     std::uint8_t bytesPerCommand = 0;
     std::uint8_t hardwareVersion = 0;
+    // How long the device stays off the bus when it restarts into its boot
+    // loader or back into its application.
+    std::uint32_t reattachDelayMs = 0;
 };
 
 // Everything the virtual device remembers. The device model keeps one as its

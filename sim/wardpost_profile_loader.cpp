@@ -139,6 +139,7 @@ const CFieldRow<CBootLoaderProfile> kBootLoaderRows[] = {
     {"bootPassword", &ReadNumberField<&CBootLoaderProfile::bootPassword>},
     {"bytesPerCommand", &ReadNumberField<&CBootLoaderProfile::bytesPerCommand>},
     {"hardwareVersion", &ReadNumberField<&CBootLoaderProfile::hardwareVersion>},
+    {"reattachDelayMs", &ReadNumberField<&CBootLoaderProfile::reattachDelayMs>},
 };
 
 bool ReadCounters(const json& value, const std::string& key, CWardpostProfile& profile,

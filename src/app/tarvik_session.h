@@ -71,6 +71,9 @@ public:
 
     // --- sequence engine ---
     bool StartSequence(int number);
+    // Called by a response handler: after this response the engine sends the
+    // current step again instead of moving on.
+    void RepeatCurrentStep() { m_repeatStep = true; }
     bool SendCurrentStep();
     bool SendCommand(const std::string& text);
     void EndSequence();
@@ -178,6 +181,10 @@ public:
     int m_resumeTimer = 0;
     std::uint32_t m_reattachDelay = 0;
     bool m_wasConnected = false;
+    // The last sequence started did all it was meant to: it reached its end
+    // mark, or a transfer reported its success.
+    bool m_sequenceSucceeded = false;
+    bool m_repeatStep = false;
 
 private:
     void StartTimer(int& field, int id, std::uint32_t periodMs);

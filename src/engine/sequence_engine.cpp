@@ -52,6 +52,7 @@ bool CTarvikSession::StartSequence(int number) {
         return false;
     }
     m_activeSequence = number;
+    m_sequenceSucceeded = false;
     m_currentStep = m_sequences[static_cast<std::size_t>(number)];
     return SendCurrentStep();
 }
@@ -112,10 +113,20 @@ void CTarvikSession::EndSequence() {
     }
     m_activeSequence = -1;
     m_currentStep = nullptr;
+    m_repeatStep = false;
 }
 
 void CTarvikSession::AdvanceAfterResponse(const CTstMsg& message, const std::string& text) {
+    if (m_repeatStep) {
+        m_repeatStep = false;
+        SendCurrentStep();
+        return;
+    }
     ++m_currentStep;
+    // Steps the device's software is too old for are skipped; a sequence that
+    // skipped its last steps ends without having done all it was meant to.
+    const bool skipped =
+        !m_currentStep->endMark && m_currentStep->minSoftwareVersion > m_softwareVersionNumber;
     while (!m_currentStep->endMark && m_currentStep->minSoftwareVersion > m_softwareVersionNumber) {
         ++m_currentStep;
     }
@@ -124,6 +135,7 @@ void CTarvikSession::AdvanceAfterResponse(const CTstMsg& message, const std::str
             m_currentStep->handler(*this, message, text);
         }
         m_host.FieldsToControls();
+        m_sequenceSucceeded = !skipped;
         EndSequence();
         return;
     }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <istream>
+#include <vector>
 
 namespace tarvik {
 
@@ -24,5 +27,23 @@ struct CBootInfo {
     std::uint8_t bytesPerCommand = 0;
     std::uint8_t deviceHardwareVersion = 0;
 };
+
+constexpr std::size_t kUpdateImageHeaderSize = 24;
+
+// How reading an update image file ended, in the order of the checks.
+enum class EUpdateImageRead {
+    Loaded,
+    ShortHeader,  // fewer than 24 bytes
+    WrongMagic,   // the header's magic number is not the one the user typed
+    ShortImage,   // an image size of 0, or more image bytes than the file holds
+};
+
+// Reads an update image file from the start of a binary stream: the header,
+// checked against the magic number, then its imageSize image bytes; bytes
+// after them are ignored. The stream's length is measured before the image is
+// allocated, so a size the file cannot hold costs no memory. On Loaded the
+// image holds exactly imageSize bytes; otherwise it is empty.
+EUpdateImageRead ReadUpdateImage(std::istream& file, std::uint32_t magicNumber,
+                                 UpdateImageHeader& header, std::vector<std::uint8_t>& image);
 
 }  // namespace tarvik

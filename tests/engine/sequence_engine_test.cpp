@@ -36,13 +36,15 @@ TEST(SequenceEngine, StepsAreSkippedBySoftwareVersion) {
     const struct {
         std::uint8_t version;
         Commands sent;
+        bool succeeded;  // no step skipped before the end mark
     } cases[] = {
         // Below 4 every later step is skipped; the end mark still completes the login.
-        {3, {"SR", "VR"}},
-        {4, {"SR", "VR", "BS", "TG", "WC", "WG", "PR 260", "PR 251", "WH", "PG"}},
+        {3, {"SR", "VR"}, false},
+        {4, {"SR", "VR", "BS", "TG", "WC", "WG", "PR 260", "PR 251", "WH", "PG"}, true},
         {5,
          {"SR", "VR", "BS", "TG", "WC", "WG", "PR 260", "PR 251", "WH", "PR 232", "PR 234",
-          "PR 233", "PR 235", "PG"}},
+          "PR 233", "PR 235", "PG"},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.version));
@@ -50,6 +52,7 @@ TEST(SequenceEngine, StepsAreSkippedBySoftwareVersion) {
         LoginAndSettle(bench);
         EXPECT_EQ(bench.SentCommands(), c.sent);
         EXPECT_TRUE(bench.session.m_loggedIn);
+        EXPECT_EQ(bench.session.m_sequenceSucceeded, c.succeeded);
         EXPECT_TRUE(bench.Idle());
     }
 }
@@ -208,7 +211,7 @@ bool CountingHandler(CTarvikSession&, const CTstMsg& message, const std::string&
 bool RewindOnce(CTarvikSession& session, const CTstMsg& message, const std::string& text) {
     CountingHandler(session, message, text);
     if (g_handled == 1) {
-        --session.m_currentStep;
+        session.RepeatCurrentStep();
     }
     return true;
 }
@@ -248,8 +251,9 @@ constexpr SequenceStep kPasswordLost[] = {
     {false, 0, "PS secret1", 1000, nullptr, nullptr},
     {true, 4, "", 0, nullptr, nullptr},
 };
+// Any command will do: the wait is the engine's, whatever the device does.
 constexpr SequenceStep kReattaching[] = {
-    {false, 0, "UC", 1000, nullptr, WaitForReattachOnce},
+    {false, 0, "VR", 1000, nullptr, WaitForReattachOnce},
     {true, 4, "", 0, nullptr, nullptr},
 };
 constexpr SequenceStep kWithMessageBox[] = {
@@ -326,9 +330,9 @@ TEST_F(SequenceEngineWithTable, ReattachResumesTheUpdate) {
     bench.session.OnDeviceAttached();
     EXPECT_EQ(bench.host.timers.count(kReattachTimer), 0u);
     bench.Run(kResumeDelayMs - 1);
-    EXPECT_EQ(bench.SentCommands(), Commands{"UC"});
+    EXPECT_EQ(bench.SentCommands(), Commands{"VR"});
     bench.Run(1);
-    EXPECT_EQ(bench.SentCommands(), (Commands{"UC", "UC"}));
+    EXPECT_EQ(bench.SentCommands(), (Commands{"VR", "VR"}));
     bench.Run(100);
     EXPECT_TRUE(bench.Idle());
     EXPECT_EQ(bench.host.messages, Commands{});

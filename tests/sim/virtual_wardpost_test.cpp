@@ -53,9 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         CAnswerCase{"WH", 103, {0, 0, 0, 0, 7, 0, 0, 0}},
         CAnswerCase{"PG", 108, {0, 0, 0, 0, 'w', 'a', 'r', 'd', 'p', '0', 's', 't'}},
         // Commands without an answer layout of their own.
-        CAnswerCase{"RS", 0, {}}, CAnswerCase{"TR", 22, {}}, CAnswerCase{"WR", 99, {}},
-        CAnswerCase{"WA", 100, {}}, CAnswerCase{"WT 1000", 101, {}}, CAnswerCase{"UC", 232, {}},
-        CAnswerCase{"UA", 236, {}}, CAnswerCase{"EE", 255, {}}));
+        CAnswerCase{"RS", 0, {}}, CAnswerCase{"TR", 22, {}}, CAnswerCase{"WT 1000", 101, {}},
+        CAnswerCase{"UC", 232, {}}, CAnswerCase{"UA", 236, {}}, CAnswerCase{"EE", 255, {}}));
 
 TEST_F(VirtualWardpostTest, SendsTheWholeFrameByteForByte) {
     Send(m_device, "SR");
@@ -186,6 +185,51 @@ TEST_F(VirtualWardpostTest, WeClearsCountersAndEvents) {
     EXPECT_TRUE(m_device.Events().empty());
     EXPECT_EQ(Exchange(m_device, "WC").payload, Bytes(20, 0));
     EXPECT_EQ(Exchange(m_device, "WG").payload, Bytes(20, 0));
+}
+
+// An events answer of the device below, whose record i holds the value i + 1:
+// the count, then records first to first + count - 1.
+Bytes EventsAnswer(std::uint32_t first, std::uint32_t count) {
+    Bytes payload = {static_cast<std::uint8_t>(count), 0, 0, 0};
+    for (std::uint32_t record = first + 1; record <= first + count; ++record) {
+        payload.insert(payload.end(), {static_cast<std::uint8_t>(record), 0, 0, 0});
+    }
+    return payload;
+}
+
+TEST(VirtualWardpostEvents, HandsOutTheEventMemoryEightRecordsAtATime) {
+    CWardpostProfile profile = DefaultWardpostProfile();
+    profile.events.clear();
+    for (std::uint32_t record = 1; record <= 20; ++record) {
+        profile.events.push_back(record);
+    }
+    CVirtualWardpost device(profile);
+    const struct {
+        const char* request;
+        std::uint8_t messageId;
+        Bytes payload;
+    } exchanges[] = {
+        {"WR", 99, EventsAnswer(0, 8)},
+        {"WA", 100, EventsAnswer(8, 8)},
+        {"WA", 100, EventsAnswer(16, 4)},
+        {"WA", 100, EventsAnswer(20, 0)},
+        {"WA", 100, EventsAnswer(20, 0)},
+        // WR starts over; reading never changes the memory.
+        {"WR", 99, EventsAnswer(0, 8)},
+        {"WA", 100, EventsAnswer(8, 8)},
+        {"WR", 99, EventsAnswer(0, 8)},
+    };
+    for (const auto& exchange : exchanges) {
+        const CAnswer answer = Exchange(device, exchange.request);
+        EXPECT_EQ(answer.messageId, exchange.messageId);
+        EXPECT_EQ(answer.payload, exchange.payload);
+    }
+    EXPECT_EQ(device.Events(), profile.events);
+
+    // After WE nothing is left, wherever the reading stood.
+    Exchange(device, "WE");
+    EXPECT_EQ(Exchange(device, "WA").payload, EventsAnswer(0, 0));
+    EXPECT_EQ(Exchange(device, "WR").payload, EventsAnswer(0, 0));
 }
 
 TEST_F(VirtualWardpostTest, ClockRunsByWholeSecondsAndKeepsTheRemainder) {

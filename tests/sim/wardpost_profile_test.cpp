@@ -34,6 +34,7 @@ void ExpectSameProfile(const CWardpostProfile& actual, const CWardpostProfile& e
     EXPECT_EQ(actual.bootLoader.bootPassword, expected.bootLoader.bootPassword);
     EXPECT_EQ(actual.bootLoader.bytesPerCommand, expected.bootLoader.bytesPerCommand);
     EXPECT_EQ(actual.bootLoader.hardwareVersion, expected.bootLoader.hardwareVersion);
+    EXPECT_EQ(actual.bootLoader.reattachDelayMs, expected.bootLoader.reattachDelayMs);
 }
 
 TEST(WardpostProfile, DefaultDeviceIsConsistent) {
@@ -60,6 +61,9 @@ TEST(WardpostProfile, DefaultDeviceIsConsistent) {
     EXPECT_EQ(profile.password, "wardp0st");
     EXPECT_FALSE(profile.events.empty());
     EXPECT_EQ(profile.bootLoader.hardwareVersion, profile.hardwareVersion);
+    // Long enough to be seen as leaving the bus, well within the tool's 5000 ms wait.
+    EXPECT_GT(profile.bootLoader.reattachDelayMs, 20u);
+    EXPECT_LT(profile.bootLoader.reattachDelayMs, 5000u);
 }
 
 TEST(WardpostProfile, EmptyObjectIsTheDefaultDevice) {
@@ -82,7 +86,8 @@ TEST(WardpostProfile, ReadsEveryKey) {
         "events": [0, 4294967295, 513],
         "bootLoader": {"bootLoaderStart": 1, "bootLoaderSize": 2, "applicationStart": 3,
                        "applicationSize": 4, "bootPassword": 4294967295,
-                       "bytesPerCommand": 16, "hardwareVersion": 9}
+                       "bytesPerCommand": 16, "hardwareVersion": 9,
+                       "reattachDelayMs": 4294967295}
     })");
     CWardpostProfile expected;
     expected.serialNumber = "AB12";
@@ -96,7 +101,7 @@ TEST(WardpostProfile, ReadsEveryKey) {
     expected.sensorsFitted = 4294967295u;
     expected.password = "s3cr3t!!";
     expected.events = {0, 4294967295u, 513};
-    expected.bootLoader = {1, 2, 3, 4, 4294967295u, 16, 9};
+    expected.bootLoader = {1, 2, 3, 4, 4294967295u, 16, 9, 4294967295u};
     ExpectSameProfile(profile, expected);
 }
 
@@ -219,7 +224,10 @@ INSTANTIATE_TEST_SUITE_P(
         CBadProfile{R"({"bootLoader": {"bytesPerCommand": 300}})",
                     R"("bootLoader.bytesPerCommand" must be a whole number from 0 to 255)"},
         CBadProfile{R"({"bootLoader": {"bootPassword": 1e3}})",
-                    R"("bootLoader.bootPassword" must be a whole number from 0 to 4294967295)"}));
+                    R"("bootLoader.bootPassword" must be a whole number from 0 to 4294967295)"},
+        CBadProfile{
+            R"({"bootLoader": {"reattachDelayMs": -1}})",
+            R"("bootLoader.reattachDelayMs" must be a whole number from 0 to 4294967295)"}));
 
 TEST(WardpostProfile, InvalidJsonGivesTheParsersMessage) {
     CWardpostProfile profile;

@@ -64,16 +64,27 @@ void CVirtualBench::Run(std::uint32_t ms) {
         if (id == 0 || due > end) {
             // A nested run (from inside a message box) may already be past the end.
             if (host.nowMs < end) {
-                device.AdvanceTime(static_cast<std::uint32_t>(end - host.nowMs));
-                host.nowMs = end;
+                AdvanceTo(end);
             }
             return;
         }
-        device.AdvanceTime(static_cast<std::uint32_t>(due - host.nowMs));
-        host.nowMs = due;
+        AdvanceTo(due);
         host.timers[id].dueMs += host.timers[id].periodMs;
         transport.Deliver();
         session.OnTimer(id);
+    }
+}
+
+void CVirtualBench::AdvanceTo(std::uint64_t ms) {
+    device.AdvanceTime(static_cast<std::uint32_t>(ms - host.nowMs));
+    host.nowMs = ms;
+    if (device.IsAttached() != m_deviceAttached) {
+        m_deviceAttached = device.IsAttached();
+        if (m_deviceAttached) {
+            session.OnDeviceAttached();
+        } else {
+            session.OnDeviceDetached();
+        }
     }
 }
 

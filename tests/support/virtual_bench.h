@@ -40,7 +40,9 @@ public:
     explicit CVirtualBench(sim::CWardpostProfile profile = sim::DefaultWardpostProfile(),
                            const SequenceTable& sequences = kSequenceTable);
 
-    // Moves virtual time on by `ms`, firing every timer that falls due.
+    // Moves virtual time on by `ms`, firing every timer that falls due. When
+    // the device leaves or joins the bus, the session hears of it as the
+    // window's device-change handling would tell it.
     void Run(std::uint32_t ms);
     // Command texts sent to the device so far, in order.
     std::vector<std::string> SentCommands() const;
@@ -50,6 +52,12 @@ public:
     sim::CVirtualWardpost device;
     CVirtualTransport transport;
     CTarvikSession session;
+
+private:
+    // Moves the device and the host's clock on to `ms`.
+    void AdvanceTo(std::uint64_t ms);
+
+    bool m_deviceAttached = true;
 };
 
 }  // namespace tarvik::test

@@ -1,0 +1,176 @@
+#include "update/update_image.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "support/temp_file.h"
+#include "support/virtual_bench.h"
+#include "update/update_image_file.h"
+
+namespace tarvik::test {
+namespace {
+
+using Commands = std::vector<std::string>;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kMagic = 0x01020304;
+
+UpdateImageHeader HeaderFor(const Bytes& image) {
+    UpdateImageHeader header;
+    header.hardwareVersion = 2;
+    header.startAddress = 0x00104000;
+    header.imageSize = static_cast<std::uint32_t>(image.size());
+    header.magicNumber = kMagic;
+    header.checksum = ImageChecksum(image);
+    return header;
+}
+
+EUpdateImageRead Read(const std::string& bytes, UpdateImageHeader& header, Bytes& image) {
+    std::istringstream file(bytes);
+    return ReadUpdateImage(file, kMagic, header, image);
+}
+
+TEST(ReadUpdateImage, ReadsTheLittleEndianHeaderAndExactlyTheImage) {
+    const std::string bytes = std::string(
+        "\x04\x03\x02\x01"
+        "\xff\xff\xff\xff"
+        "\x00\x40\x10\x00"
+        "\x03\x00\x00\x00"
+        "\x04\x03\x02\x01"
+        "\xcd\xab"
+        "\xff\xff"
+        "\x10\x20\x30"
+        "\x99\x99",  // after the image: ignored
+        29);
+    UpdateImageHeader header;
+    Bytes image;
+    ASSERT_EQ(Read(bytes, header, image), EUpdateImageRead::Loaded);
+    EXPECT_EQ(header.hardwareVersion, 0x01020304u);
+    EXPECT_EQ(header.startAddress, 0x00104000u);
+    EXPECT_EQ(header.imageSize, 3u);
+    EXPECT_EQ(header.magicNumber, kMagic);
+    EXPECT_EQ(header.checksum, 0xabcd);
+    EXPECT_EQ(image, (Bytes{0x10, 0x20, 0x30}));
+}
+
+TEST(ReadUpdateImage, RefusesInTheOrderOfTheChecks) {
+    const Bytes image = ImageBytes(40);
+    const std::string file = UpdateImageFileBytes(HeaderFor(image), image);
+    UpdateImageHeader wrongMagic = HeaderFor(image);
+    wrongMagic.magicNumber = kMagic + 1;
+    UpdateImageHeader sizeZero = HeaderFor(image);
+    sizeZero.imageSize = 0;
+    UpdateImageHeader hugeSize = HeaderFor(image);
+    hugeSize.imageSize = 0xFFFFFFFF;
+    const struct {
+        const char* name;
+        std::string bytes;
+        EUpdateImageRead result;
+    } cases[] = {
+        {"empty", "", EUpdateImageRead::ShortHeader},
+        {"header one byte short", file.substr(0, 23), EUpdateImageRead::ShortHeader},
+        // The magic number is checked before the image is looked at.
+        {"wrong magic", UpdateImageFileBytes(wrongMagic, {}), EUpdateImageRead::WrongMagic},
+        {"image one byte short", file.substr(0, file.size() - 1), EUpdateImageRead::ShortImage},
+        {"size 0", UpdateImageFileBytes(sizeZero, image), EUpdateImageRead::ShortImage},
+        {"size beyond the file", UpdateImageFileBytes(hugeSize, image),
+         EUpdateImageRead::ShortImage},
+        {"exact size", file, EUpdateImageRead::Loaded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateImageHeader header;
+        Bytes read{1, 2, 3};
+        EXPECT_EQ(Read(c.bytes, header, read), c.result);
+        if (c.result == EUpdateImageRead::Loaded) {
+            EXPECT_EQ(read, image);
+        } else {
+            EXPECT_TRUE(read.empty());
+            // A size the file cannot hold is never allocated.
+            EXPECT_LT(read.capacity(), std::size_t{1} << 20);
+        }
+    }
+}
+
+// The Update command up to the point where the image is in memory.
+class UpdateImageLoadTest : public testing::Test {
+protected:
+    void Update(const std::string& fileName) {
+        bench.host.updateDialogEntry = CUpdateDialogValues{fileName, 271828, kMagic};
+        bench.session.Update();
+        bench.Run(100);
+    }
+
+    CVirtualBench bench;
+};
+
+TEST_F(UpdateImageLoadTest, EachFailedLoadIsShownAndNothingIsSent) {
+    const Bytes image = ImageBytes(40);
+    const std::string file = UpdateImageFileBytes(HeaderFor(image), image);
+    UpdateImageHeader wrongMagic = HeaderFor(image);
+    wrongMagic.magicNumber = 0x7FFFFFFF;
+    UpdateImageHeader sizeZero = HeaderFor(image);
+    sizeZero.imageSize = 0;
+    UpdateImageHeader tooLarge = HeaderFor(image);
+    tooLarge.imageSize = 0x7FFFFFFF;
+    const struct {
+        const char* name;
+        std::string bytes;  // no file at all when empty
+        const char* text;   // followed by the file name, except for the magic number
+        bool withFileName;
+    } cases[] = {
+        {"missing", "", "Can not open file ", true},
+        {"short header", file.substr(0, 23), "Can not read header from file ", true},
+        {"magic", UpdateImageFileBytes(wrongMagic, image), "Update Error:\nInvalid magic number",
+         false},
+        {"short image", file.substr(0, file.size() - 1), "Can not read image data from file ",
+         true},
+        {"size 0", UpdateImageFileBytes(sizeZero, image), "Can not read image data from file ",
+         true},
+        {"size beyond the file", UpdateImageFileBytes(tooLarge, image),
+         "Can not read image data from file ", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bench.host.messages.clear();
+        const std::string path = c.bytes.empty() ? testing::TempDir() + "no/such/file.bup"
+                                                 : WriteTempFile("image.bup", c.bytes);
+        Update(path);
+        EXPECT_EQ(bench.host.messages,
+                  Commands{c.withFileName ? std::string(c.text) + path : std::string(c.text)});
+        EXPECT_EQ(bench.SentCommands(), Commands{});
+        EXPECT_TRUE(bench.Idle());
+        EXPECT_TRUE(bench.session.m_updateImage.empty());
+    }
+}
+
+TEST_F(UpdateImageLoadTest, CancelledDialogDoesNothing) {
+    bench.session.Update();
+    bench.Run(100);
+    EXPECT_EQ(bench.host.messages, Commands{});
+    EXPECT_EQ(bench.SentCommands(), Commands{});
+}
+
+TEST_F(UpdateImageLoadTest, LoadedImageStaysOnlyWhileTheUpdateRuns) {
+    const Bytes image = ImageBytes(40);
+    Update(WriteTempFile("image.bup", UpdateImageFileBytes(HeaderFor(image), image)));
+    EXPECT_EQ(bench.SentCommands(), Commands{"UC"});
+    EXPECT_EQ(bench.session.m_updateImage, image);
+    bench.Run(10'000);  // no login yet: the update ends after the boot loader's UC
+    EXPECT_TRUE(bench.Idle());
+    EXPECT_TRUE(bench.session.m_updateImage.empty());
+}
+
+TEST_F(UpdateImageLoadTest, RefusedStartReleasesTheImage) {
+    bench.device.SetAnswerLatency(500);
+    bench.session.Login();
+    const Bytes image = ImageBytes(40);
+    Update(WriteTempFile("image.bup", UpdateImageFileBytes(HeaderFor(image), image)));
+    EXPECT_EQ(bench.host.messages, Commands{"Sequence 0 is active.\nSequence 9 not started"});
+    EXPECT_EQ(bench.SentCommands(), Commands{"SR"});
+    EXPECT_TRUE(bench.session.m_updateImage.empty());
+}
+
+}  // namespace
+}  // namespace tarvik::test

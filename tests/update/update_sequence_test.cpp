@@ -1,0 +1,393 @@
+#include "update/update_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "engine/timer_ids.h"
+#include "support/temp_file.h"
+#include "support/virtual_bench.h"
+#include "update/update_image_file.h"
+
+namespace tarvik::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Commands = std::vector<std::string>;
+using sim::CFault;
+
+constexpr std::uint32_t kMagic = 0x1234;
+constexpr std::int32_t kBootPassword = 271828;  // the default device's
+constexpr std::uint32_t kApplicationStart = 0x00104000;
+constexpr std::uint32_t kApplicationEnd = 0x00140000;
+constexpr const char* kCompleted = "Update completed successfully";
+constexpr const char* kTimeout = "Action terminated due to USB interface timeout";
+
+sim::CWardpostProfile DeviceTaking(std::uint8_t bytesPerCommand) {
+    sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
+    profile.bootLoader.bytesPerCommand = bytesPerCommand;
+    return profile;
+}
+
+// An image the default device takes, to be written at `startAddress`.
+struct CImage {
+    explicit CImage(std::size_t size, std::uint32_t startAddress = kApplicationStart)
+        : bytes(ImageBytes(size)) {
+        header.hardwareVersion = 2;
+        header.startAddress = startAddress;
+        header.imageSize = static_cast<std::uint32_t>(size);
+        header.magicNumber = kMagic;
+        header.checksum = ImageChecksum(bytes);
+    }
+
+    UpdateImageHeader header;
+    Bytes bytes;
+};
+
+// Flash as the boot loader should hold it after the image was written.
+std::map<std::uint32_t, std::uint8_t> FlashOf(const CImage& image) {
+    std::map<std::uint32_t, std::uint8_t> flash;
+    for (std::size_t i = 0; i < image.bytes.size(); ++i) {
+        flash[image.header.startAddress + static_cast<std::uint32_t>(i)] = image.bytes[i];
+    }
+    return flash;
+}
+
+// The data bytes of a UD command text.
+std::size_t DataBytesOf(const std::string& command) {
+    return (command.size() - std::string("UD  000000000").size()) / 3;
+}
+
+class UpdateSequenceTest : public testing::Test {
+protected:
+    CVirtualBench& Bench() { return *m_bench; }
+
+    // A device of its own for the rest of the test.
+    void UseDevice(sim::CWardpostProfile profile) {
+        m_bench = std::make_unique<CVirtualBench>(std::move(profile));
+    }
+
+    // The login readout tells the tool the device's software version, which
+    // the steps after UC need.
+    void Login() {
+        Bench().Run(kPollPeriodMs);
+        Bench().session.Login();
+        Bench().Run(1000);
+        ASSERT_TRUE(Bench().session.m_loggedIn);
+        m_loginCommands = Bench().SentCommands().size();
+    }
+
+    void StartUpdate(const CImage& image, std::int32_t password = kBootPassword) {
+        const std::string path =
+            WriteTempFile("image.bup", UpdateImageFileBytes(image.header, image.bytes));
+        Bench().host.updateDialogEntry = CUpdateDialogValues{path, password, kMagic};
+        Bench().session.Update();
+    }
+
+    // Commands sent since the login.
+    Commands UpdateCommands() const {
+        const Commands sent = m_bench->SentCommands();
+        return Commands(sent.begin() + static_cast<std::ptrdiff_t>(m_loginCommands), sent.end());
+    }
+
+    Commands DataCommands() const {
+        Commands data;
+        for (const std::string& command : UpdateCommands()) {
+            if (command.rfind("UD", 0) == 0) {
+                data.push_back(command);
+            }
+        }
+        return data;
+    }
+
+    // Runs until the tool has sent `count` UD commands.
+    void RunUntilDataCommands(std::size_t count) {
+        for (int ms = 0; ms < 10'000 && DataCommands().size() < count; ++ms) {
+            Bench().Run(1);
+        }
+        ASSERT_EQ(DataCommands().size(), count);
+    }
+
+    // Whatever way the update ended, nothing of it is left behind.
+    void ExpectCleanedUp() {
+        EXPECT_TRUE(Bench().Idle());
+        EXPECT_EQ(Bench().session.m_sequenceSucceeded,
+                  Bench().host.messages == Commands{kCompleted});
+        EXPECT_TRUE(Bench().session.m_updateImage.empty());
+        EXPECT_FALSE(Bench().session.m_updateProgressShown);
+        EXPECT_FALSE(Bench().host.progressShown[EProgressWindow::Update]);
+    }
+
+private:
+    std::unique_ptr<CVirtualBench> m_bench = std::make_unique<CVirtualBench>();
+    std::size_t m_loginCommands = 0;
+};
+
+TEST_F(UpdateSequenceTest, ImagesOfEverySizeArriveInFlashByteForByte) {
+    const struct {
+        std::size_t size;
+        std::uint8_t bytesPerCommand;
+        std::size_t bytesInEachDataCommand;
+    } cases[] = {
+        {1, 16, 16},  {31, 16, 16},   {32, 16, 16},  {33, 16, 16},
+        {40, 16, 16}, {1000, 32, 32}, {100, 64, 32},  // a UD command carries no more than 32 bytes
+        {5, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " bytes, " << int(c.bytesPerCommand));
+        UseDevice(DeviceTaking(c.bytesPerCommand));
+        Login();
+        const CImage image(c.size);
+        StartUpdate(image);
+        Bench().Run(10'000);
+        EXPECT_EQ(Bench().host.messages, Commands{kCompleted});
+        EXPECT_EQ(Bench().device.Flash(), FlashOf(image));
+        const Commands data = DataCommands();
+        ASSERT_EQ(data.size(), (c.size + c.bytesInEachDataCommand - 1) / c.bytesInEachDataCommand);
+        for (std::size_t i = 0; i + 1 < data.size(); ++i) {
+            EXPECT_EQ(DataBytesOf(data[i]), c.bytesInEachDataCommand) << data[i];
+        }
+        EXPECT_EQ(UpdateCommands().back(), "UE");
+        ExpectCleanedUp();
+    }
+}
+
+TEST_F(UpdateSequenceTest, ApplicationAreaAboveA0000000IsWrittenToo) {
+    // An address whose first hexadecimal digit is a letter still goes out.
+    sim::CWardpostProfile profile = DeviceTaking(16);
+    profile.bootLoader.bootLoaderStart = 0x9FFF0000;
+    profile.bootLoader.bootLoaderSize = 0x10000;
+    profile.bootLoader.applicationStart = 0xA0000000;
+    profile.bootLoader.applicationSize = 0x10000;
+    UseDevice(profile);
+    Login();
+    const CImage image(40, 0xA0000000);
+    StartUpdate(image);
+    Bench().Run(10'000);
+    EXPECT_EQ(Bench().host.messages, Commands{kCompleted});
+    EXPECT_EQ(Bench().device.Flash(), FlashOf(image));
+    EXPECT_EQ(DataCommands().front().substr(0, 13), "UD  0a0000000");
+}
+
+TEST_F(UpdateSequenceTest, FortyBytesGoInThreeCommandsWithProgress) {
+    UseDevice(DeviceTaking(16));
+    Login();
+    const CImage image(40);
+    StartUpdate(image);
+    Bench().Run(10'000);
+    Commands expected = {"UC", "UC"};
+    char us[48];
+    std::snprintf(us, sizeof us, "US  00104000 00000028 %04x", unsigned{image.header.checksum});
+    expected.push_back(us);
+    for (std::uint32_t first = 0; first < 40; first += 16) {
+        char text[16];
+        std::snprintf(text, sizeof text, "UD  0%08x", kApplicationStart + first);
+        std::string ud = text;
+        for (std::uint32_t i = first; i < std::min<std::uint32_t>(first + 16, 40); ++i) {
+            std::snprintf(text, sizeof text, " %02X", unsigned{image.bytes[i]});
+            ud += text;
+        }
+        expected.push_back(ud);
+    }
+    expected.push_back("UE");
+    EXPECT_EQ(UpdateCommands(), expected);
+    EXPECT_EQ(Bench().host.progress[EProgressWindow::Update], (std::vector<int>{40, 80, 100}));
+    EXPECT_EQ(Bench().host.messages, Commands{kCompleted});
+}
+
+TEST_F(UpdateSequenceTest, ProgressOnlyGrows) {
+    UseDevice(DeviceTaking(1));
+    Login();
+    StartUpdate(CImage(250));
+    Bench().Run(20'000);
+    std::vector<int> expected;
+    for (int percent = 1; percent <= 100; ++percent) {
+        expected.push_back(percent);  // 2.5 bytes per percent: never the same value twice
+    }
+    EXPECT_EQ(Bench().host.progress[EProgressWindow::Update], expected);
+}
+
+TEST_F(UpdateSequenceTest, BootLoaderThatComesBackInTimeIsAskedAgain200MsLater) {
+    sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
+    profile.bootLoader.reattachDelayMs = 4900;
+    UseDevice(profile);
+    Login();
+    StartUpdate(CImage(40));
+    for (int ms = 0; ms < 6000 && !Bench().device.InBootLoader(); ++ms) {
+        Bench().Run(1);
+    }
+    ASSERT_TRUE(Bench().device.IsAttached());
+    EXPECT_EQ(Bench().host.timers.count(kReattachTimer), 0u);
+    Bench().Run(kResumeDelayMs - 1);
+    EXPECT_EQ(UpdateCommands(), Commands{"UC"});
+    Bench().Run(1);
+    EXPECT_EQ(UpdateCommands(), (Commands{"UC", "UC"}));
+    Bench().Run(5000);
+    EXPECT_EQ(Bench().host.messages, Commands{kCompleted});
+    // The device is new on the bus: the tool asks for a new login.
+    EXPECT_FALSE(Bench().session.m_loggedIn);
+}
+
+TEST_F(UpdateSequenceTest, BootLoaderThatStaysAwayEndsTheUpdate) {
+    sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
+    profile.bootLoader.reattachDelayMs = 5100;
+    UseDevice(profile);
+    Login();
+    StartUpdate(CImage(40));
+    Bench().Run(5000);
+    EXPECT_EQ(Bench().host.messages, Commands{});
+    Bench().Run(kPollPeriodMs);
+    EXPECT_EQ(Bench().host.messages, Commands{"USB device failed to re-attach"});
+    ExpectCleanedUp();
+    Bench().Run(1000);  // the late boot loader changes nothing
+    EXPECT_EQ(UpdateCommands(), Commands{"UC"});
+    EXPECT_EQ(Bench().host.messages.size(), 1u);
+    EXPECT_TRUE(Bench().Idle());
+}
+
+TEST_F(UpdateSequenceTest, ImageIsCheckedAgainstTheBootLoader) {
+    constexpr std::uint32_t kBootLoaderEnd = 0x00104000;  // boot loader start + size
+    const struct {
+        const char* name;
+        std::uint32_t startAddress;
+        std::size_t size;
+        std::uint32_t applicationStart;  // of the device
+        std::uint32_t hardwareVersion;   // of the file; the device has 2
+        std::int32_t password;
+        std::uint8_t bytesPerCommand;
+        const char* text;  // nothing: the image is written
+    } cases[] = {
+        {"right after the boot loader", kBootLoaderEnd, 4, kApplicationStart, 2, kBootPassword, 32,
+         nullptr},
+        {"one byte into the boot loader", kBootLoaderEnd - 1, 4, kApplicationStart - 1, 2,
+         kBootPassword, 32, "Update Error:\nBoot loader / application image overlap"},
+        {"ending at the application's end", kApplicationEnd - 4, 4, kApplicationStart, 2,
+         kBootPassword, 32, nullptr},
+        {"one byte past the application's end", kApplicationEnd - 3, 4, kApplicationStart, 2,
+         kBootPassword, 32, "Update Error:\nApplication image too big"},
+        {"below the application's start", kBootLoaderEnd, 4, kBootLoaderEnd + 1, 2, kBootPassword,
+         32, "Update Error:\nApplication image too big"},
+        // 0xFFFFFFF0 + 0x20 would wrap to 0x10 in 32 bits.
+        {"wrapping past 4 GiB", 0xFFFFFFF0, 0x20, kApplicationStart, 2, kBootPassword, 32,
+         "Update Error:\nApplication image too big"},
+        {"password", kApplicationStart, 4, kApplicationStart, 2, kBootPassword + 1, 32,
+         "Update Error:\nInvalid password"},
+        {"hardware version", kApplicationStart, 4, kApplicationStart, 3, kBootPassword, 32,
+         "Update Error:\nIncompatible hardware versions:\nThis device: 2   .bup file: 3"},
+        // 0x102 has the device's version in its low byte and still does not match.
+        {"hardware version above 255", kApplicationStart, 4, kApplicationStart, 0x102,
+         kBootPassword, 32,
+         "Update Error:\nIncompatible hardware versions:\nThis device: 2   .bup file: 258"},
+        {"no bytes per command", kApplicationStart, 4, kApplicationStart, 2, kBootPassword, 0,
+         "Update Error:\nThe boot loader accepts no image bytes"},
+        // The first failing check decides.
+        {"overlap and password", kBootLoaderEnd - 1, 4, kApplicationStart, 3, 0, 0,
+         "Update Error:\nBoot loader / application image overlap"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::CWardpostProfile profile = DeviceTaking(c.bytesPerCommand);
+        profile.bootLoader.applicationStart = c.applicationStart;
+        UseDevice(profile);
+        Login();
+        CImage image(c.size, c.startAddress);
+        image.header.hardwareVersion = c.hardwareVersion;
+        StartUpdate(image, c.password);
+        Bench().Run(10'000);
+        if (c.text == nullptr) {
+            EXPECT_EQ(Bench().host.messages, Commands{kCompleted});
+            EXPECT_EQ(Bench().device.Flash(), FlashOf(image));
+        } else {
+            EXPECT_EQ(Bench().host.messages, Commands{c.text});
+            EXPECT_EQ(UpdateCommands(), (Commands{"UC", "UC"}));
+            EXPECT_TRUE(Bench().device.Flash().empty());
+        }
+        ExpectCleanedUp();
+    }
+}
+
+TEST_F(UpdateSequenceTest, CancelSendsUaAndEndsTheUpdateAtTheNextDataStep) {
+    UseDevice(DeviceTaking(16));
+    Login();
+    StartUpdate(CImage(1000));
+    RunUntilDataCommands(10);
+    EXPECT_TRUE(Bench().host.progressShown[EProgressWindow::Update]);
+    Bench().session.OnUpdateCancel();
+    Bench().Run(kPollPeriodMs);
+    EXPECT_EQ(Bench().host.messages, Commands{"Update canceled"});
+    EXPECT_EQ(DataCommands().size(), 10u);
+    EXPECT_EQ(UpdateCommands().back(), "UA");
+    EXPECT_FALSE(Bench().session.m_updateCancel);
+    ExpectCleanedUp();
+    EXPECT_EQ(Bench().device.Flash().size(), 160u);
+    // The boot loader does not answer UA; the step timer started for it runs out.
+    Bench().Run(1000);
+    EXPECT_EQ(Bench().host.messages, (Commands{"Update canceled", kTimeout}));
+}
+
+TEST_F(UpdateSequenceTest, TroubleDuringTheTransferEndsTheUpdate) {
+    const struct {
+        const char* name;
+        CFault fault;
+        const char* text;
+    } cases[] = {
+        {"device error report", CFault::DeviceErrorReport(5, 0x00104050),
+         "Update Error:\nFlash programming failed\nAuxiliary info: 00104050"},
+        {"no answer", CFault::DropAnswer(), kTimeout},
+        {"device gone", CFault::Disconnect(), kTimeout},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseDevice(DeviceTaking(16));
+        Login();
+        StartUpdate(CImage(1000));
+        RunUntilDataCommands(5);
+        Bench().device.InjectFault(c.fault);
+        Bench().Run(3000);
+        EXPECT_EQ(Bench().host.messages, Commands{c.text});
+        EXPECT_EQ(DataCommands().size(), 6u);
+        ExpectCleanedUp();
+    }
+}
+
+TEST_F(UpdateSequenceTest, WrongChecksumIsReportedByTheBootLoader) {
+    Login();
+    CImage image(40);
+    image.header.checksum = static_cast<std::uint16_t>(image.header.checksum + 1);
+    StartUpdate(image);
+    Bench().Run(10'000);
+    char text[80];
+    std::snprintf(text, sizeof text, "Update Error:\nInvalid checksum\nAuxiliary info: %08x",
+                  unsigned{ImageChecksum(image.bytes)});
+    EXPECT_EQ(Bench().host.messages, Commands{text});
+    EXPECT_EQ(UpdateCommands().back(), "UE");
+    ExpectCleanedUp();
+}
+
+TEST_F(UpdateSequenceTest, UpdateBeforeAnyLoginEndsSilentlyAfterUc) {
+    StartUpdate(CImage(40));
+    Bench().Run(10'000);
+    EXPECT_EQ(Bench().host.messages, Commands{});
+    EXPECT_EQ(Bench().SentCommands(), (Commands{"UC", "UC"}));
+    EXPECT_TRUE(Bench().device.Flash().empty());
+    EXPECT_TRUE(Bench().Idle());
+    EXPECT_TRUE(Bench().session.m_updateImage.empty());
+}
+
+TEST_F(UpdateSequenceTest, SecondUpdateWhileOneRunsLeavesItsImageAlone) {
+    UseDevice(DeviceTaking(16));
+    Login();
+    const CImage image(200);
+    StartUpdate(image);
+    RunUntilDataCommands(3);
+    StartUpdate(CImage(10, kApplicationStart + 0x100));
+    EXPECT_EQ(Bench().host.messages, Commands{"Sequence 9 is active.\nSequence 9 not started"});
+    Bench().Run(10'000);
+    EXPECT_EQ(Bench().host.messages.back(), kCompleted);
+    EXPECT_EQ(Bench().device.Flash(), FlashOf(image));
+}
+
+}  // namespace
+}  // namespace tarvik::test
