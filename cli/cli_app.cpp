@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "cli_options.h"
+#include "device_commands.h"
 #include "exit_status.h"
 #include "protocol_console.h"
 
@@ -31,12 +33,12 @@ constexpr const char* kHelp =
     "  decode HEX...    run received bytes (e.g. 01 00 12 03 11) through the receive\n"
     "                   parser and print each complete message as the tool shows it\n"
     "\n"
-    "Options:\n"
+    "\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n"
     "\n"
-    "Exit status: 0 when the command did what it says, 1 when the command text, the\n"
-    "bytes or the device stopped it, 2 for a usage error.\n";
+    "Exit status: 0 when the command did what it says; 1 when the command text, the\n"
+    "bytes, a precondition, the device or a sequence stopped it; 2 for a usage error.\n";
 
 }  // namespace
 
@@ -46,20 +48,29 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return kExitUsage;
     }
     if (args[0] == "--help" || args[0] == "-h") {
-        out << kHelp;
+        out << kHelp << '\n' << kDeviceCommandsHelp;
         return kExitOk;
     }
     if (args[0] == "--version") {
         out << "tarvik-cli " << TARVIK_VERSION << '\n';
         return kExitOk;
     }
-    const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                      [&](const CliCommand& c) { return args[0] == c.name; });
-    if (command == std::end(kCommands)) {
-        err << "Unknown command \"" << args[0] << "\"; see tarvik-cli --help\n";
+    CommandLine line;
+    std::string error;
+    if (!ParseCommandLine(args, line, error)) {
+        err << error << '\n';
         return kExitUsage;
     }
-    return command->handler(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+    const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                      [&](const CliCommand& c) { return line.command == c.name; });
+    if (command != std::end(kCommands)) {
+        return command->handler(line.arguments, out, err);
+    }
+    if (IsDeviceCommand(line.command)) {
+        return RunDeviceCommand(line, out, err);
+    }
+    err << "Unknown command \"" << line.command << "\"; see tarvik-cli --help\n";
+    return kExitUsage;
 }
 
 }  // namespace tarvik::cli

@@ -6,4 +6,5 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 $SUDO apt-get update
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends \
     build-essential cmake ninja-build pkg-config \
-    libgtest-dev libgmock-dev nlohmann-json3-dev
+    libgtest-dev libgmock-dev nlohmann-json3-dev \
+    qt6-base-dev libudev-dev umockdev libumockdev-dev

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Installs the build dependencies, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs the whole test suite.
+# UndefinedBehaviorSanitizer and runs the whole test suite, then runs the
+# transport's tests again under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build-test -G Ninja -DTARVIK_SANITIZE=address,undefined
 cmake --build build-test
 ctest --test-dir build-test --output-on-failure
+
+# The transport's two threads, once more under ThreadSanitizer.
+cmake -S . -B build-tsan -G Ninja -DTARVIK_SANITIZE=thread
+cmake --build build-tsan --target ring_stress_tests transport_tests
+ctest --test-dir build-tsan -L tsan --output-on-failure

@@ -1,0 +1,147 @@
+#include "console_host.h"
+
+#include <ctime>
+#include <stdexcept>
+
+namespace tarvik::cli {
+namespace {
+
+constexpr int kBarWidth = 40;
+
+std::size_t IndexOf(const std::string& name) {
+    const FieldBinding* binding = FindBinding(name);
+    if (binding == nullptr) {
+        throw std::invalid_argument("no control shows the field " + name);
+    }
+    return static_cast<std::size_t>(binding - kFieldBindings.data());
+}
+
+}  // namespace
+
+CConsoleHost::CConsoleHost(std::ostream& err, ConsoleAnswers answers, bool verbose,
+                           bool progressBar)
+    : m_err(err), m_answers(std::move(answers)), m_verbose(verbose), m_progressBar(progressBar) {}
+
+void CConsoleHost::Attach(CTarvikSession& session) {
+    m_session = &session;
+    FieldsToControls();
+}
+
+void CConsoleHost::SetControl(const std::string& name, const ControlValue& value) {
+    m_controls[IndexOf(name)] = value;
+}
+
+const ControlValue& CConsoleHost::Control(const std::string& name) const {
+    return m_controls[IndexOf(name)];
+}
+
+void CConsoleHost::ShowMessage(const std::string& text) {
+    EndProgressLine();
+    m_err << text << '\n';
+    m_messages.push_back(text);
+}
+
+bool CConsoleHost::Confirm(const std::string& text, const std::string& caption) {
+    EndProgressLine();
+    m_err << caption << ": " << text << '\n'
+          << (m_answers.confirm ? "Confirmed by --yes.\n"
+                                : "Not confirmed: give --yes to go on.\n");
+    m_messages.push_back(text);
+    return m_answers.confirm;
+}
+
+void CConsoleHost::ShowError(const std::string& text) {
+    ShowMessage(text);
+}
+
+void CConsoleHost::FieldsToControls() {
+    m_controls.clear();
+    for (const FieldBinding& binding : kFieldBindings) {
+        m_controls.push_back(ReadField(*m_session, binding));
+    }
+}
+
+bool CConsoleHost::ControlsToFields() {
+    for (std::size_t i = 0; i < kFieldBindings.size(); ++i) {
+        WriteField(*m_session, kFieldBindings[i], m_controls[i]);
+    }
+    return true;
+}
+
+bool CConsoleHost::RunPasswordDialog(const PasswordCheck& check) {
+    // One try: a terminal has no dialog that stays open for another.
+    if (!m_answers.password) {
+        ShowMessage("A password is needed: give it with --password.");
+        return false;
+    }
+    return check(*m_answers.password);
+}
+
+bool CConsoleHost::RunChangePasswordDialog(const NewPasswordCheck& check,
+                                           std::string& newPassword) {
+    if (!m_answers.newPassword || !check(*m_answers.newPassword, *m_answers.newPassword)) {
+        return false;
+    }
+    newPassword = *m_answers.newPassword;
+    return true;
+}
+
+void CConsoleHost::ShowProgressWindow(EProgressWindow) {
+    m_progressLineOpen = false;
+}
+
+void CConsoleHost::CloseProgressWindow(EProgressWindow) {
+    EndProgressLine();
+}
+
+void CConsoleHost::SetProgress(EProgressWindow, int percent) {
+    if (!m_progressBar) {
+        return;
+    }
+    const int filled = percent * kBarWidth / 100;
+    m_err << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+          << std::string(static_cast<std::size_t>(kBarWidth - filled), ' ') << "] " << percent
+          << " %" << std::flush;
+    m_progressLineOpen = true;
+}
+
+void CConsoleHost::EndProgressLine() {
+    if (m_progressLineOpen) {
+        m_err << '\n';
+        m_progressLineOpen = false;
+    }
+}
+
+bool CConsoleHost::ChooseModificationFile(std::string& path) {
+    if (!m_answers.modificationFile) {
+        return false;
+    }
+    path = *m_answers.modificationFile;
+    return true;
+}
+
+bool CConsoleHost::RunUpdateDialog(CUpdateDialogValues& values) {
+    if (!m_answers.update) {
+        return false;
+    }
+    values = *m_answers.update;
+    return true;
+}
+
+std::tm CConsoleHost::LocalTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+void CConsoleHost::Trace(const std::string& line) {
+    if (m_verbose) {
+        // Some traces bring their own line end.
+        const std::size_t end = line.find_last_not_of("\r\n");
+        const std::lock_guard<std::mutex> lock(m_traceLock);
+        m_err << line.substr(0, end == std::string::npos ? 0 : end + 1) << '\n';
+    }
+}
+
+}  // namespace tarvik::cli

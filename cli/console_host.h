@@ -1,0 +1,79 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/field_bindings.h"
+#include "app/session_host.h"
+#include "app/timer_service.h"
+
+namespace tarvik::cli {
+
+// What the technician gave on the command line in place of the window's
+// dialogs and controls.
+struct ConsoleAnswers {
+    bool confirm = false;                 // --yes
+    std::optional<std::string> password;  // --password
+    std::optional<std::string> newPassword;
+    std::optional<std::string> modificationFile;
+    std::optional<CUpdateDialogValues> update;
+};
+
+// The window's part played on a terminal: message boxes go to standard error
+// as they occur, dialogs are answered from the command line, and the
+// controls are a copy of the fields that the command edits.
+class CConsoleHost : public CSessionHost {
+public:
+    CConsoleHost(std::ostream& err, ConsoleAnswers answers, bool verbose, bool progressBar);
+
+    // The event loop that keeps the session's timers.
+    void UseTimers(CTimerService& timers) { m_timers = &timers; }
+    // The session whose fields the controls show; set once it exists.
+    void Attach(CTarvikSession& session);
+    // Changes a control as the technician would, by the field's name.
+    void SetControl(const std::string& name, const ControlValue& value);
+    const ControlValue& Control(const std::string& name) const;
+
+    // Every text shown to the technician, in order.
+    const std::vector<std::string>& Messages() const { return m_messages; }
+
+    void ShowMessage(const std::string& text) override;
+    bool Confirm(const std::string& text, const std::string& caption) override;
+    void Beep() override {}
+    void ShowError(const std::string& text) override;
+    void FieldsToControls() override;
+    bool ControlsToFields() override;
+    void SetBlinkFieldsEditable(bool) override {}
+    bool RunPasswordDialog(const PasswordCheck& check) override;
+    bool RunChangePasswordDialog(const NewPasswordCheck& check, std::string& newPassword) override;
+    void ShowProgressWindow(EProgressWindow window) override;
+    void CloseProgressWindow(EProgressWindow window) override;
+    void SetProgress(EProgressWindow window, int percent) override;
+    bool ChooseModificationFile(std::string& path) override;
+    bool RunUpdateDialog(CUpdateDialogValues& values) override;
+    void StartTimer(int id, std::uint32_t periodMs) override { m_timers->StartTimer(id, periodMs); }
+    void StopTimer(int id) override { m_timers->StopTimer(id); }
+    std::tm LocalTime() override;
+    void Trace(const std::string& line) override;
+
+private:
+    void EndProgressLine();
+
+    std::ostream& m_err;
+    CTimerService* m_timers = nullptr;
+    std::mutex m_traceLock;  // the receive thread traces too
+    ConsoleAnswers m_answers;
+    bool m_verbose;
+    bool m_progressBar;
+    bool m_progressLineOpen = false;
+    CTarvikSession* m_session = nullptr;
+    std::vector<ControlValue> m_controls;
+    std::vector<std::string> m_messages;
+};
+
+}  // namespace tarvik::cli

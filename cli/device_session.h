@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "app/session_loop.h"
+#include "app/tarvik_session.h"
+#include "cli_options.h"
+#include "console_host.h"
+#include "usb/hid_platform.h"
+#include "usb/usb_hid_driver.h"
+
+namespace tarvik::cli {
+
+// Everything a device command runs on: the HID platform (real or simulated),
+// the USB transport, the console in place of the window, the session and the
+// event loop that drives them.
+class CDeviceSession {
+public:
+    CDeviceSession(std::unique_ptr<CHidPlatform> platform, const GlobalOptions& options,
+                   ConsoleAnswers answers, const SequenceTable& sequences, std::ostream& err);
+    ~CDeviceSession();
+
+    // Starts the transport and looks for the device once, as the window does
+    // when it opens. False after telling the technician why nothing was found.
+    bool Connect();
+    // Handles events until the running sequence has ended.
+    void WaitWhileBusy();
+    // The login readout, which every command but Login itself needs first.
+    bool LogIn();
+
+    CHidPlatform& Platform() { return *m_platform; }
+    CTarvikSession& Session() { return *m_session; }
+    CConsoleHost& Host() { return m_host; }
+    CUSBHIDDriver& Driver() { return *m_driver; }
+
+private:
+    std::ostream& m_err;
+    CSettings m_settings;
+    // Declared in the order they are needed; destroyed the other way round.
+    CConsoleHost m_host;
+    std::unique_ptr<CHidPlatform> m_platform;
+    std::unique_ptr<CUSBHIDDriver> m_driver;
+    std::unique_ptr<CSessionLoop> m_loop;
+    std::unique_ptr<CTarvikSession> m_session;
+};
+
+}  // namespace tarvik::cli

@@ -1,0 +1,67 @@
+#include "platforms.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "app/settings.h"
+#include "sim/simulated_hid_platform.h"
+#include "usb/linux/linux_hid_platform.h"
+
+namespace tarvik::cli {
+namespace {
+
+// The system's HID services narrowed to one device node (--device).
+class CSingleNodePlatform : public CHidPlatform {
+public:
+    CSingleNodePlatform(std::unique_ptr<CHidPlatform> system, std::string path)
+        : m_system(std::move(system)), m_path(std::move(path)) {}
+
+    std::vector<HidDeviceInfo> EnumerateDevices() override {
+        std::vector<HidDeviceInfo> devices = m_system->EnumerateDevices();
+        devices.erase(std::remove_if(devices.begin(), devices.end(),
+                                     [&](const HidDeviceInfo& d) { return d.path != m_path; }),
+                      devices.end());
+        return devices;
+    }
+    std::unique_ptr<CHidDevice> OpenDevice(const std::string& path, std::string& error) override {
+        return m_system->OpenDevice(path, error);
+    }
+    int NoticeDescriptor() const override { return m_system->NoticeDescriptor(); }
+    std::vector<DeviceNotice> TakeNotices() override { return m_system->TakeNotices(); }
+
+private:
+    std::unique_ptr<CHidPlatform> m_system;
+    std::string m_path;
+};
+
+}  // namespace
+
+std::unique_ptr<CHidPlatform> CreatePlatform(const GlobalOptions& options, std::string& error) {
+    const int vendorId = options.vendorId.value_or(CSettings{}.usbVendorId);
+    if (!options.simulate) {
+        auto system = std::make_unique<CLinuxHidPlatform>();
+        if (options.devicePath.empty()) {
+            return system;
+        }
+        return std::make_unique<CSingleNodePlatform>(std::move(system), options.devicePath);
+    }
+    sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
+    if (!options.profilePath.empty()) {
+        std::ifstream file(options.profilePath, std::ios::binary);
+        if (!file) {
+            error = "Can not open the profile " + options.profilePath;
+            return nullptr;
+        }
+        std::ostringstream text;
+        text << file.rdbuf();
+        std::string why;
+        if (!sim::LoadWardpostProfile(text.str(), profile, why)) {
+            error = "Profile " + options.profilePath + ": " + why;
+            return nullptr;
+        }
+    }
+    return std::make_unique<sim::CSimulatedHidPlatform>(std::move(profile), vendorId);
+}
+
+}  // namespace tarvik::cli

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "app/tarvik_session.h"
+
+namespace tarvik {
+
+// One row of the main window's data exchange: a control and the session field
+// it shows, in the order the exchange runs.
+struct FieldBinding {
+    using Field = std::variant<std::string CTarvikSession::*,     // edit text
+                               int CTarvikSession::*,             // combo row or check box
+                               std::uint32_t CTarvikSession::*>;  // unsigned number edit
+    int controlId;
+    const char* name;  // the field's name without its "m_" prefix
+    Field field;
+    std::size_t maxChars;  // most characters a text edit takes; 0 for no limit
+};
+
+constexpr std::size_t kFieldBindingCount = 38;
+extern const std::array<FieldBinding, kFieldBindingCount> kFieldBindings;
+
+// The value a control holds, of the kind of its field.
+using ControlValue = std::variant<std::string, int, std::uint32_t>;
+
+ControlValue ReadField(const CTarvikSession& session, const FieldBinding& binding);
+void WriteField(CTarvikSession& session, const FieldBinding& binding, const ControlValue& value);
+const FieldBinding* FindBinding(const std::string& name);
+
+}  // namespace tarvik

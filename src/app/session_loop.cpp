@@ -1,0 +1,98 @@
+#include "app/session_loop.h"
+
+#include <QEventLoop>
+
+#include "engine/timer_ids.h"
+
+namespace tarvik {
+
+CSessionLoop::CSessionLoop(CHidPlatform& platform, CUSBHIDDriver& driver)
+    : m_platform(platform), m_driver(driver) {
+    const int descriptor = m_platform.NoticeDescriptor();
+    if (descriptor >= 0) {
+        m_noticeNotifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+        connect(m_noticeNotifier.get(), &QSocketNotifier::activated, this, [this] {
+            HandleNotices();
+            AfterEvent();
+        });
+    }
+    // Called on the receive thread: poll at once on this one, without waiting
+    // for the next tick.
+    m_driver.SetDataReadyNotifier([this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_session != nullptr) {
+                    m_session->PollResponses();
+                    AfterEvent();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+CSessionLoop::~CSessionLoop() {
+    m_driver.SetDataReadyNotifier(nullptr);
+}
+
+void CSessionLoop::Bind(CTarvikSession& session) {
+    m_session = &session;
+}
+
+void CSessionLoop::StartTimer(int id, std::uint32_t periodMs) {
+    auto& timer = m_timers[id];
+    if (!timer) {
+        timer = std::make_unique<QTimer>();
+        connect(timer.get(), &QTimer::timeout, this, [this, id] {
+            if (id == kPollTimer && !m_noticeNotifier) {
+                // Without a descriptor, notices are looked for on every tick.
+                HandleNotices();
+            }
+            m_session->OnTimer(id);
+            AfterEvent();
+        });
+    }
+    timer->start(static_cast<int>(periodMs));
+}
+
+void CSessionLoop::StopTimer(int id) {
+    const auto timer = m_timers.find(id);
+    if (timer != m_timers.end()) {
+        timer->second->stop();
+    }
+}
+
+void CSessionLoop::HandleNotices() {
+    for (const DeviceNotice& notice : m_platform.TakeNotices()) {
+        switch (m_driver.HandleDeviceChange(notice)) {
+            case CUSBHIDDriver::EDeviceChange::Attached:
+                m_session->OnDeviceAttached();
+                break;
+            case CUSBHIDDriver::EDeviceChange::Detached:
+                m_session->OnDeviceDetached();
+                break;
+            case CUSBHIDDriver::EDeviceChange::Other:
+                break;
+        }
+    }
+}
+
+void CSessionLoop::AfterEvent() {
+    if (m_done && m_quit && m_done()) {
+        m_quit();
+    }
+}
+
+void CSessionLoop::RunUntil(const std::function<bool()>& done) {
+    if (done()) {
+        return;
+    }
+    QEventLoop loop;
+    m_done = done;
+    m_quit = [&loop] { loop.quit(); };
+    loop.exec();
+    m_done = nullptr;
+    m_quit = nullptr;
+}
+
+}  // namespace tarvik

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "app/tarvik_session.h"
+#include "app/timer_service.h"
+#include "usb/hid_platform.h"
+#include "usb/usb_hid_driver.h"
+
+namespace tarvik {
+
+// Runs a session on Qt's event loop: its four timers, the device's arrival and
+// removal notices, and an immediate poll whenever the receive thread has
+// put bytes into the ring. Shared by the window and the command line.
+class CSessionLoop : public QObject, public CTimerService {
+public:
+    CSessionLoop(CHidPlatform& platform, CUSBHIDDriver& driver);
+    ~CSessionLoop() override;
+
+    // The session the timers and notices go to; set once it exists.
+    void Bind(CTarvikSession& session);
+
+    void StartTimer(int id, std::uint32_t periodMs) override;
+    void StopTimer(int id) override;
+
+    // Handles events until `done` holds; it is asked after every event.
+    void RunUntil(const std::function<bool()>& done);
+
+private:
+    void AfterEvent();
+    void HandleNotices();
+
+    CHidPlatform& m_platform;
+    CUSBHIDDriver& m_driver;
+    CTarvikSession* m_session = nullptr;
+    std::map<int, std::unique_ptr<QTimer>> m_timers;
+    std::unique_ptr<QSocketNotifier> m_noticeNotifier;
+    std::function<bool()> m_done;
+    std::function<void()> m_quit;
+};
+
+}  // namespace tarvik

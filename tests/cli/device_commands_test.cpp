@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+
+#include "cli_app.h"
+
+namespace tarvik::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Result RunTool(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = RunCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+nlohmann::json Json(const Result& result) {
+    return nlohmann::json::parse(result.out);
+}
+
+// A scratch folder for profiles and readout files, removed afterwards.
+class DeviceCommands : public testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                ("tarvik-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                 "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string Profile(const std::string& json) {
+        const fs::path path = m_dir / "profile.json";
+        std::ofstream(path) << json;
+        return "--simulate=" + path.string();
+    }
+
+    fs::path m_dir;
+};
+
+TEST_F(DeviceCommands, InfoPrintsTheVirtualWardpostsFields) {
+    const Result result = RunTool({"--simulate", "info", "--json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const nlohmann::json fields = Json(result);
+    EXPECT_EQ(fields["serialNumber"], "WD004711");
+    EXPECT_EQ(fields["softwareVersionNumber"], 5);
+    EXPECT_EQ(fields["counterValues"].size(), 9u);
+    EXPECT_EQ(fields["beaconSensor"], 1);
+    EXPECT_EQ(fields["loggedIn"], true);
+    EXPECT_EQ(fields["messages"], nlohmann::json::array());
+    EXPECT_EQ(fields["ok"], true);
+    for (const char* key :
+         {"softwareVersion", "hardwareVersion", "batteryVoltage", "batteryLevel", "yearIndex",
+          "monthIndex", "dayIndex", "hourIndex", "minutes", "seconds", "pulseWidth",
+          "sensorBlinkCount", "sensorPause", "keyBlinkCount", "keyBlinkPause", "sensorsFitted",
+          "destinationFile", "feature11", "radarAndInfrared"}) {
+        EXPECT_TRUE(fields.contains(key)) << key;
+    }
+}
+
+TEST_F(DeviceCommands, GlobalOptionsMayStandAfterTheCommand) {
+    const Result before = RunTool({"--simulate", "--json", "counters"});
+    const Result after = RunTool({"counters", "--json", "--simulate"});
+    ASSERT_EQ(before.status, 0);
+    EXPECT_EQ(Json(before)["counterValues"], Json(after)["counterValues"]);
+}
+
+TEST_F(DeviceCommands, ProfileShapesTheDevice) {
+    const Result result = RunTool(
+        {Profile(R"({"serialNumber": "WD000042", "batteryPercent": 15})"), "info", "--json"});
+    ASSERT_EQ(result.status, 0);
+    EXPECT_EQ(Json(result)["serialNumber"], "WD000042");
+    // A low battery is reported as the window would, and the login goes on.
+    EXPECT_EQ(Json(result)["messages"], nlohmann::json{"The batteries shold be replaced !"});
+    EXPECT_NE(result.err.find("The batteries shold be replaced !"), std::string::npos);
+}
+
+TEST_F(DeviceCommands, ExitStatusSaysWhatStoppedTheCommand) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* err;  // part of standard error
+    } cases[] = {
+        // Preconditions and confirmations of the window.
+        {{"--simulate", "clear-counters"}, 1, "You must read out and then"},
+        {{"--simulate", "clear-events"}, 1, "Please do a readout before clearing"},
+        {{"--simulate", "set-features", "--pulse-width", "700"}, 1, "give it with --password"},
+        {{"--simulate", "set-features", "--pulse-width", "499", "--password", "wardp0st"},
+         1,
+         "The pulse width must be\n500 ms to 10000 ms"},
+        {{"--simulate", "password", "abc", "--password", "wardp0st"}, 1, "at least 5 characters"},
+        // Usage errors never reach the device.
+        {{"--simulate", "set-clock", "2041-01-01", "00:00:00"}, 2, "2010 to 2040"},
+        {{"--simulate", "set-clock", "tomorrow"}, 2, "YYYY-MM-DD"},
+        {{"--simulate", "set-features", "--beacon-sensor", "maybe"}, 2, "on or off"},
+        {{"--simulate", "set-features", "--pulse-width", "-5"}, 2, "whole number"},
+        {{"--simulate", "update", "image.bup"}, 2, "--boot-password N --magic N"},
+        {{"--simulate", "send"}, 2, "at least one command text"},
+        {{"--simulate", "frobnicate"}, 2, "Unknown command"},
+        {{"--vendor-id", "0x1ffff", "--simulate", "info"}, 2, "vendor ID"},
+        {{"--simulate=/nonexistent/profile.json", "info"}, 2, "Can not open the profile"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const Result result = RunTool(c.args);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+    }
+}
+
+TEST_F(DeviceCommands, WritesReachTheDevice) {
+    ASSERT_EQ(RunTool({"--simulate", "set-clock", "2024-03-05", "07:09:30"}).status, 0);
+    const Result features = RunTool({"--simulate", "--password", "#k7p=w", "set-features",
+                                     "--pulse-width", "700", "--key-sensor", "on", "--json"});
+    ASSERT_EQ(features.status, 0) << features.err;
+    EXPECT_EQ(Json(features)["pulseWidth"], 700);
+    EXPECT_EQ(Json(features)["keySensor"], 1);
+    EXPECT_EQ(RunTool({"--simulate", "password", "newpass1", "--password", "wardp0st"}).status, 0);
+}
+
+TEST_F(DeviceCommands, ClickedBoxGoesThroughItsInterlock) {
+    // Beacon only: switching the beacon on switches "always on" with it.
+    const Result result =
+        RunTool({Profile(R"({"softwareVersion": 4, "sensorsFitted": 1, "parameters": {"260": 0}})"),
+                 "--password", "#k7p=w", "set-features", "--pulse-width", "600", "--beacon-sensor",
+                 "on", "--json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Json(result)["beaconSensor"], 1);
+    EXPECT_EQ(Json(result)["beaconAlwaysOn"], 1);
+}
+
+TEST_F(DeviceCommands, SendPrintsEveryAnswer) {
+    const Result result = RunTool({"--simulate", "send", "PR 260", "SR"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "PR 00000260  00 00 00 87 \nSR WD004711\n");
+    const Result refused = RunTool({"--simulate", "send", "SR", "XX"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "SR WD004711\n");
+    EXPECT_NE(refused.err.find("Unknown command"), std::string::npos);
+}
+
+TEST_F(DeviceCommands, ListShowsTheSimulatedDevice) {
+    const Result result = RunTool({"--simulate", "list"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "sim://wardpost\t1209:0002\n");
+}
+
+}  // namespace
+}  // namespace tarvik::cli
