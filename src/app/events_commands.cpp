@@ -4,7 +4,6 @@
 namespace tarvik {
 namespace {
 
-constexpr const char* kLoginFirst = "Please do a Login first. ";
 constexpr const char* kNotEnabled = "This feature is not enabled";
 
 }  // namespace
@@ -13,8 +12,7 @@ void CTarvikSession::ReadEvents() {
     if (m_activeSequence == kEventsReadoutSequence) {
         return;
     }
-    if (!m_loggedIn) {
-        m_host.ShowMessage(kLoginFirst);
+    if (!RequireLogin()) {
         return;
     }
     if (m_eventsReadout == 0) {
@@ -37,8 +35,7 @@ void CTarvikSession::ReadEvents() {
 }
 
 void CTarvikSession::ClearEvents() {
-    if (!m_loggedIn) {
-        m_host.ShowMessage(kLoginFirst);
+    if (!RequireLogin()) {
         return;
     }
     if (m_eventsReadout == 0) {

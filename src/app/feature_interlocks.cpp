@@ -28,13 +28,22 @@ void CTarvikSession::OnRadarAndInfraredClicked() {
     m_host.ShowMessage("No sensors or a single sensor only\navailable on this Wardpost");
 }
 
-void CTarvikSession::OnBeaconSensorClicked() {
+// Takes the boxes over; on a device without a beacon sensor both beacon boxes
+// are cleared again with a message, and true is returned.
+bool CTarvikSession::UndoBeaconWithoutSensor() {
     m_host.ControlsToFields();
-    if ((m_sensorsFitted & kBeaconFitted) == 0) {
-        m_beaconSensor = 0;
-        m_beaconAlwaysOn = 0;
-        m_host.FieldsToControls();
-        m_host.ShowMessage("No beacon sensor available on this wardpost");
+    if ((m_sensorsFitted & kBeaconFitted) != 0) {
+        return false;
+    }
+    m_beaconSensor = 0;
+    m_beaconAlwaysOn = 0;
+    m_host.FieldsToControls();
+    m_host.ShowMessage("No beacon sensor available on this wardpost");
+    return true;
+}
+
+void CTarvikSession::OnBeaconSensorClicked() {
+    if (UndoBeaconWithoutSensor()) {
         return;
     }
     if (m_beaconSensor == 0) {
@@ -47,12 +56,7 @@ void CTarvikSession::OnBeaconSensorClicked() {
 }
 
 void CTarvikSession::OnBeaconAlwaysOnClicked() {
-    m_host.ControlsToFields();
-    if ((m_sensorsFitted & kBeaconFitted) == 0) {
-        m_beaconSensor = 0;
-        m_beaconAlwaysOn = 0;
-        m_host.FieldsToControls();
-        m_host.ShowMessage("No beacon sensor available on this wardpost");
+    if (UndoBeaconWithoutSensor()) {
         return;
     }
     if (m_beaconSensor == 0 && m_beaconAlwaysOn == 1) {

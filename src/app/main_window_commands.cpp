@@ -9,7 +9,6 @@
 namespace tarvik {
 namespace {
 
-constexpr const char* kLoginFirst = "Please do a Login first. ";
 constexpr std::array<std::uint32_t, 12> kDaysPerMonth = {31, 29, 31, 30, 31, 30,
                                                          31, 31, 30, 31, 30, 31};
 constexpr int kFebruary = 1;
@@ -33,6 +32,13 @@ constexpr std::array<RangeCheck, 4> kBlinkChecks = {{
 
 }  // namespace
 
+bool CTarvikSession::RequireLogin() {
+    if (!m_loggedIn) {
+        m_host.ShowMessage("Please do a Login first. ");
+    }
+    return m_loggedIn;
+}
+
 void CTarvikSession::Login() {
     if (!m_transport.IsConnected()) {
         m_host.ShowMessage("No USB device connected.");
@@ -46,8 +52,7 @@ void CTarvikSession::Login() {
 }
 
 void CTarvikSession::SetClock() {
-    if (!m_loggedIn) {
-        m_host.ShowMessage(kLoginFirst);
+    if (!RequireLogin()) {
         return;
     }
     m_host.ControlsToFields();
@@ -79,16 +84,14 @@ bool CTarvikSession::ValidateClock() {
 }
 
 void CTarvikSession::ReadCounters() {
-    if (!m_loggedIn) {
-        m_host.ShowMessage(kLoginFirst);
+    if (!RequireLogin()) {
         return;
     }
     StartSequence(kCountersReadoutSequence);
 }
 
 void CTarvikSession::ClearCounters() {
-    if (!m_loggedIn) {
-        m_host.ShowMessage(kLoginFirst);
+    if (!RequireLogin()) {
         return;
     }
     if (m_eventsReadout == 1) {
@@ -106,8 +109,7 @@ void CTarvikSession::ClearCounters() {
 }
 
 void CTarvikSession::SetFeatures() {
-    if (!m_loggedIn) {
-        m_host.ShowMessage(kLoginFirst);
+    if (!RequireLogin()) {
         return;
     }
     if (!PassPasswordGate()) {

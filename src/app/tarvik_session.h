@@ -82,6 +82,8 @@ public:
     int PollResponses();
 
     // --- helpers shared by commands and handlers ---
+    // False, after asking for a login, when the device has not been logged in.
+    bool RequireLogin();
     bool ValidateClock();
     bool PassPasswordGate();
     void MakeDestinationFileName();
@@ -191,6 +193,7 @@ private:
     void StopTimer(int& field);
     void AdvanceAfterResponse(const CTstMsg& message, const std::string& text);
     void ShowDeviceErrorReport(const CTstMsg& message);
+    bool UndoBeaconWithoutSensor();
     void OnCombinedSensorClicked(int& sensor, const int& partner, std::uint32_t fittedBit,
                                  const char* notFitted, const char* combined);
 

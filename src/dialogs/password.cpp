@@ -85,8 +85,7 @@ bool CTarvikSession::PassPasswordGate() {
 }
 
 void CTarvikSession::ChangePassword() {
-    if (!m_loggedIn) {
-        m_host.ShowMessage("Please do a Login first. ");
+    if (!RequireLogin()) {
         return;
     }
     if (!PassPasswordGate()) {

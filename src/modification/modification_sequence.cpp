@@ -27,8 +27,7 @@ bool OnModification(CTarvikSession& session, const CTstMsg& /*message*/,
 }
 
 void CTarvikSession::Modify() {
-    if (!m_loggedIn) {
-        m_host.ShowMessage("Please do a Login first. ");
+    if (!RequireLogin()) {
         return;
     }
     // A second Modify while one runs would take over its file: the engine

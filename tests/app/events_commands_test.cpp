@@ -24,18 +24,15 @@ sim::CWardpostProfile DeviceWithFeatures(std::uint32_t featureWord) {
     return profile;
 }
 
-Commands SentAfter(const CVirtualBench& bench, std::size_t skip) {
-    const Commands sent = bench.SentCommands();
-    return Commands(sent.begin() + static_cast<std::ptrdiff_t>(skip), sent.end());
-}
-
 class EventsCommandsTest : public testing::Test {
 protected:
     void LogIn(CVirtualBench& bench) {
         LogInForReadout(bench, m_directory);
         m_sentAtLogin = bench.SentCommands().size();
     }
-    Commands Sent(const CVirtualBench& bench) const { return SentAfter(bench, m_sentAtLogin); }
+    Commands Sent(const CVirtualBench& bench) const {
+        return bench.SentCommandsAfter(m_sentAtLogin);
+    }
 
     CReadoutDirectory m_directory;
     std::size_t m_sentAtLogin = 0;
@@ -69,7 +66,7 @@ TEST_F(EventsCommandsTest, RefusalsComeInTheirOrderAndSendNothing) {
         (bench.session.*c.command)();
         bench.Run(100);
         EXPECT_EQ(bench.host.messages, Messages{c.refusal});
-        EXPECT_EQ(SentAfter(bench, before), Commands{});
+        EXPECT_EQ(bench.SentCommandsAfter(before), Commands{});
         EXPECT_TRUE(bench.host.confirmations.empty());
         EXPECT_FALSE(bench.host.progressShown[EProgressWindow::Readout]);
         EXPECT_EQ(m_directory.FileNames(), Commands{});

@@ -25,17 +25,6 @@ sim::CWardpostProfile Device(std::uint8_t softwareVersion, std::uint32_t feature
     return profile;
 }
 
-void RunLogin(CVirtualBench& bench) {
-    bench.session.Login();
-    bench.Run(1000);
-    ASSERT_TRUE(bench.session.m_loggedIn);
-}
-
-Commands SentAfter(const CVirtualBench& bench, std::size_t skip) {
-    const Commands sent = bench.SentCommands();
-    return Commands(sent.begin() + static_cast<std::ptrdiff_t>(skip), sent.end());
-}
-
 struct NamedCommand {
     const char* name;
     Command command;
@@ -70,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Login, WithoutDeviceSaysSoAndKeepsTheLoginState) {
     CVirtualBench bench;
-    RunLogin(bench);
+    ASSERT_TRUE(bench.LogIn());
     // The device leaves the bus while answering the counters readout.
     bench.device.InjectFault(sim::CFault::Disconnect());
     bench.session.ReadCounters();
@@ -94,7 +83,7 @@ TEST(Login, WithoutDeviceSaysSoAndKeepsTheLoginState) {
 
 TEST(Login, WhileAnotherSequenceRunsLogsOutAndLetsTheOtherFinish) {
     CVirtualBench bench;
-    RunLogin(bench);
+    ASSERT_TRUE(bench.LogIn());
     const std::size_t before = bench.SentCommands().size();
     bench.session.ReadCounters();
     bench.session.Login();
@@ -102,7 +91,7 @@ TEST(Login, WhileAnotherSequenceRunsLogsOutAndLetsTheOtherFinish) {
     EXPECT_EQ(bench.host.messages, Messages{"Sequence 3 is active.\nSequence 0 not started"});
     bench.Run(200);
     EXPECT_TRUE(bench.Idle());
-    EXPECT_EQ(SentAfter(bench, before), (Commands{"WC", "WG"}));
+    EXPECT_EQ(bench.SentCommandsAfter(before), (Commands{"WC", "WG"}));
     EXPECT_FALSE(bench.session.m_loggedIn);
 
     bench.host.messages.clear();
@@ -112,13 +101,13 @@ TEST(Login, WhileAnotherSequenceRunsLogsOutAndLetsTheOtherFinish) {
 
 TEST(ClockSet, WhileTheCountersAreReadIsRefusedByTheEngine) {
     CVirtualBench bench;
-    RunLogin(bench);
+    ASSERT_TRUE(bench.LogIn());
     const std::size_t before = bench.SentCommands().size();
     bench.session.ReadCounters();
     bench.session.SetClock();
     EXPECT_EQ(bench.host.messages, Messages{"Sequence 3 is active.\nSequence 1 not started"});
     bench.Run(200);
-    EXPECT_EQ(SentAfter(bench, before), (Commands{"WC", "WG"}));
+    EXPECT_EQ(bench.SentCommandsAfter(before), (Commands{"WC", "WG"}));
 }
 
 struct ClockInputCase {
@@ -140,7 +129,7 @@ class ClockInputTest : public testing::TestWithParam<ClockInputCase> {};
 TEST_P(ClockInputTest, RefusesImpossibleDatesAndTimes) {
     const ClockInputCase& c = GetParam();
     CVirtualBench bench;
-    RunLogin(bench);
+    ASSERT_TRUE(bench.LogIn());
     const std::size_t before = bench.SentCommands().size();
     bench.host.editControls = [&] {
         bench.session.m_yearIndex = c.yearIndex;
@@ -156,11 +145,11 @@ TEST_P(ClockInputTest, RefusesImpossibleDatesAndTimes) {
     EXPECT_TRUE(bench.Idle());
     if (c.refusal.empty()) {
         EXPECT_EQ(bench.host.messages, Messages{});
-        ASSERT_EQ(SentAfter(bench, before).size(), 1u);
-        EXPECT_EQ(SentAfter(bench, before)[0].substr(0, 2), "TS");
+        ASSERT_EQ(bench.SentCommandsAfter(before).size(), 1u);
+        EXPECT_EQ(bench.SentCommandsAfter(before)[0].substr(0, 2), "TS");
     } else {
         EXPECT_EQ(bench.host.messages, Messages{c.refusal});
-        EXPECT_EQ(SentAfter(bench, before), Commands{});
+        EXPECT_EQ(bench.SentCommandsAfter(before), Commands{});
     }
 }
 
@@ -196,7 +185,7 @@ TEST(ClockSet, TypedDateOrHourIsRefusedByTheCommandParser) {
     };
     for (const auto& [row, refusal] : typed) {
         CVirtualBench bench;
-        RunLogin(bench);
+        ASSERT_TRUE(bench.LogIn());
         const std::size_t before = bench.SentCommands().size();
         bench.host.editControls = [&bench, row = row] { bench.session.*row = -1; };
         bench.session.SetClock();
@@ -204,13 +193,13 @@ TEST(ClockSet, TypedDateOrHourIsRefusedByTheCommandParser) {
         EXPECT_TRUE(bench.Idle());
         EXPECT_EQ(bench.host.errors, Messages{refusal});
         EXPECT_EQ(bench.host.messages, Messages{});
-        EXPECT_EQ(SentAfter(bench, before), Commands{});
+        EXPECT_EQ(bench.SentCommandsAfter(before), Commands{});
     }
 }
 
 TEST(CountersClear, RefusedWhileTheDeviceKeepsEvents) {
     CVirtualBench bench(Device(5, 0x087));  // "Events Readout" set
-    RunLogin(bench);
+    ASSERT_TRUE(bench.LogIn());
     ASSERT_TRUE(bench.session.m_countersRead);
     bench.host.confirmAnswers = {true};
     bench.session.ClearCounters();
@@ -222,7 +211,7 @@ TEST(CountersClear, RefusedWhileTheDeviceKeepsEvents) {
 TEST(CountersClear, NeedsTheCountersReadAndTestsTheEventsFirst) {
     // A version 3 device is logged in without reading its counters.
     CVirtualBench bench(Device(3, 0x000));
-    RunLogin(bench);
+    ASSERT_TRUE(bench.LogIn());
     ASSERT_FALSE(bench.session.m_countersRead);
     bench.session.ClearCounters();
     EXPECT_EQ(bench.host.messages, Messages{"Please read out the counters first"});
@@ -238,7 +227,7 @@ TEST(CountersClear, NeedsTheCountersReadAndTestsTheEventsFirst) {
 
 TEST(CountersClear, AsksFirstAndCancelSendsNothing) {
     CVirtualBench bench(Device(5, 0x007));
-    RunLogin(bench);
+    ASSERT_TRUE(bench.LogIn());
     const std::size_t before = bench.SentCommands().size();
     using Confirmation = std::pair<std::string, std::string>;
     const Confirmation question = {
@@ -248,14 +237,14 @@ TEST(CountersClear, AsksFirstAndCancelSendsNothing) {
     bench.session.ClearCounters();
     bench.Run(200);
     EXPECT_EQ(bench.host.confirmations, std::vector<Confirmation>{question});
-    EXPECT_EQ(SentAfter(bench, before), Commands{});
+    EXPECT_EQ(bench.SentCommandsAfter(before), Commands{});
     EXPECT_EQ(bench.device.Counters()[0], 70123u);
 
     bench.host.confirmAnswers = {true};
     bench.session.ClearCounters();
     bench.Run(200);
     EXPECT_EQ(bench.host.confirmations, (std::vector<Confirmation>{question, question}));
-    EXPECT_EQ(SentAfter(bench, before), (Commands{"WE", "WC", "WG"}));
+    EXPECT_EQ(bench.SentCommandsAfter(before), (Commands{"WE", "WC", "WG"}));
     EXPECT_EQ(bench.host.messages, Messages{});
 }
 
@@ -279,7 +268,7 @@ class FeatureInputTest : public testing::TestWithParam<FeatureInputCase> {};
 TEST_P(FeatureInputTest, ChecksThePulseWidthThenTheBlinkSettingsOfNewerDevices) {
     const FeatureInputCase& c = GetParam();
     CVirtualBench bench(Device(c.softwareVersion, 0x087));
-    RunLogin(bench);
+    ASSERT_TRUE(bench.LogIn());
     const std::size_t before = bench.SentCommands().size();
     bench.host.typedPasswords = {kServicePassword};
     bench.host.editControls = [&] {
@@ -293,7 +282,7 @@ TEST_P(FeatureInputTest, ChecksThePulseWidthThenTheBlinkSettingsOfNewerDevices) 
     bench.Run(500);
 
     EXPECT_TRUE(bench.Idle());
-    const Commands sent = SentAfter(bench, before);
+    const Commands sent = bench.SentCommandsAfter(before);
     if (c.refusal.empty()) {
         EXPECT_EQ(bench.host.messages, Messages{});
         EXPECT_EQ(sent.size(), c.softwareVersion >= 5 ? 6u : 2u);
@@ -340,13 +329,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FeaturesSet, CancelledPasswordStopsSilentlyBeforeTakingTheControls) {
     CVirtualBench bench;
-    RunLogin(bench);
+    ASSERT_TRUE(bench.LogIn());
     const std::size_t before = bench.SentCommands().size();
     bench.session.SetFeatures();  // no password typed: the dialog is cancelled
     bench.Run(200);
     EXPECT_EQ(bench.host.messages, Messages{});
     EXPECT_EQ(bench.host.controlsToFields, 0);
-    EXPECT_EQ(SentAfter(bench, before), Commands{});
+    EXPECT_EQ(bench.SentCommandsAfter(before), Commands{});
     EXPECT_FALSE(bench.session.m_passwordDlg.m_passwordAccepted);
 }
 

@@ -29,12 +29,6 @@ sim::CWardpostProfile DeviceWithCounters(const Counters& counters) {
     return profile;
 }
 
-void RunLogin(CVirtualBench& bench) {
-    bench.session.Login();
-    bench.Run(1000);
-    ASSERT_TRUE(bench.session.m_loggedIn);
-}
-
 // Forget what the login read, so that a readout must bring every value back.
 void ForgetCounters(CTarvikSession& s) {
     s.m_counterValues.fill(0xDEAD);
@@ -61,7 +55,7 @@ class CountersReadoutTest : public testing::TestWithParam<CounterCase> {};
 TEST_P(CountersReadoutTest, ShowsEachCounterUnsignedAndTheirWrappedTotal) {
     const CounterCase& c = GetParam();
     CVirtualBench bench(DeviceWithCounters(c.device));
-    RunLogin(bench);
+    ASSERT_TRUE(bench.LogIn());
     ForgetCounters(bench.session);
     bench.session.ReadCounters();
     bench.Run(200);
@@ -100,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CountersReadout, LostSecondHalfKeepsTheFirstAndLeavesTheTotalAlone) {
     CVirtualBench bench(DeviceWithCounters({1, 2, 3, 4, 5, 6, 7, 8}));
-    RunLogin(bench);
+    ASSERT_TRUE(bench.LogIn());
     ForgetCounters(bench.session);
     bench.session.ReadCounters();
     bench.device.InjectFault(sim::CFault::DropAnswer());  // WG
@@ -119,7 +113,7 @@ class ClearMemoryTest : public testing::TestWithParam<int> {};
 
 TEST_P(ClearMemoryTest, SendsEraseThenReadsTheZeroCountersBack) {
     CVirtualBench bench(DeviceWithCounters({70123, 842, 377, 1096, 41, 12, 3, 7}));
-    RunLogin(bench);
+    ASSERT_TRUE(bench.LogIn());
     const std::size_t sentBefore = bench.SentCommands().size();
     if (GetParam() == kClearCountersSequence) {
         bench.host.confirmAnswers = {true};
@@ -147,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Sequences, ClearMemoryTest,
 
 TEST(CountersClear, EraseHasFourSecondsToAnswer) {
     CVirtualBench bench(DeviceWithCounters({1, 2, 3, 4, 5, 6, 7, 8}));
-    RunLogin(bench);
+    ASSERT_TRUE(bench.LogIn());
     bench.host.confirmAnswers = {true};
     bench.device.InjectFault(sim::CFault::AnswerLate(3900));
     bench.session.ClearCounters();

@@ -54,11 +54,6 @@ void FaultOnRequest(sim::CVirtualWardpost& device, int index, sim::CFault fault)
 }
 
 // Presses Login and gives the whole readout time to finish.
-void RunLogin(CVirtualBench& bench) {
-    bench.session.Login();
-    bench.Run(1000);
-}
-
 TEST(LoginReadout, ReadsEveryFieldOfTheDevice) {
     CVirtualBench bench;
     bench.host.localTime.tm_year = 2024 - 1900;
@@ -68,7 +63,7 @@ TEST(LoginReadout, ReadsEveryFieldOfTheDevice) {
     bench.host.localTime.tm_min = 45;
     bench.host.localTime.tm_sec = 2;
     bench.session.m_eventsRead = true;
-    RunLogin(bench);
+    bench.LogIn();
 
     const CTarvikSession& s = bench.session;
     EXPECT_TRUE(bench.Idle());
@@ -128,7 +123,7 @@ TEST_P(LoginVersionTest, SoftwareVersionDecidesTheStepsAndTheBlinkFields) {
     bench.session.m_keyBlinkCount = 9;
     bench.session.m_keyBlinkPause = 9;
     bench.host.blinkFieldsEditable.reset();
-    RunLogin(bench);
+    bench.LogIn();
 
     EXPECT_TRUE(bench.Idle());
     EXPECT_TRUE(bench.session.m_loggedIn);
@@ -165,7 +160,7 @@ TEST(LoginReadout, VersionThreeKeepsEveryLaterFieldAndClearsTheSensorBoxes) {
     s.m_out2PulseWidth = "700";
     s.m_passwordDlg.m_devicePassword = "oldpass";
     CheckBoxes(s, 0xFFF);
-    RunLogin(bench);
+    bench.LogIn();
 
     EXPECT_TRUE(s.m_loggedIn);
     EXPECT_EQ(s.m_serialNumber, "WD004711");
@@ -202,7 +197,7 @@ TEST_P(SerialNumberTest, ShowsLettersAndDigitsUpToTheFirstZeroByte) {
     sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
     profile.serialNumber = GetParam().deviceSerial;
     CVirtualBench bench(profile);
-    RunLogin(bench);
+    bench.LogIn();
     EXPECT_TRUE(bench.session.m_loggedIn);
     EXPECT_EQ(bench.session.m_serialNumber, GetParam().shown);
 }
@@ -238,7 +233,7 @@ TEST_P(ClockReadoutTest, ClampsTheDeviceClockToTheSelectableRows) {
     sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
     profile.clock = GetParam().deviceClock;
     CVirtualBench bench(profile);
-    RunLogin(bench);
+    bench.LogIn();
     const ClockCase& c = GetParam();
     EXPECT_TRUE(bench.session.m_loggedIn);
     EXPECT_EQ(bench.session.m_yearIndex, c.yearIndex);
@@ -278,7 +273,7 @@ TEST_P(BatteryReadoutTest, ShowsVoltageAndChargeAndWarnsWhenLow) {
     profile.batteryMillivolts = GetParam().millivolts;
     profile.batteryPercent = GetParam().percent;
     CVirtualBench bench(profile);
-    RunLogin(bench);
+    bench.LogIn();
     EXPECT_TRUE(bench.session.m_loggedIn);  // a warning does not stop the readout
     EXPECT_EQ(bench.SentCommands(), kFullReadout);
     EXPECT_EQ(bench.session.m_batteryVoltage, GetParam().voltage);
@@ -314,7 +309,7 @@ TEST_P(FeatureWordReadoutTest, EachOfTheLowTwelveBitsChecksItsBox) {
     profile.parameters[0x260] = GetParam().deviceWord;
     CVirtualBench bench(profile);  // all three sensors fitted: the login clears nothing
     CheckBoxes(bench.session, 0xFFF - GetParam().checkedBoxes);
-    RunLogin(bench);
+    bench.LogIn();
     EXPECT_TRUE(bench.session.m_loggedIn);
     EXPECT_EQ(CheckedBoxes(bench.session), GetParam().checkedBoxes);
 }
@@ -335,7 +330,7 @@ TEST(LoginReadout, PulseWidthIsReadMostSignificantByteFirst) {
         sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
         profile.parameters[0x251] = width;
         CVirtualBench bench(profile);
-        RunLogin(bench);
+        bench.LogIn();
         EXPECT_EQ(bench.session.m_pulseWidth, static_cast<std::int32_t>(width));
         EXPECT_EQ(bench.session.m_out2PulseWidth, std::to_string(width));
     }
@@ -354,7 +349,7 @@ TEST(LoginReadout, PasswordIsTakenUpToTheFirstZeroByteAndMustBeEnteredAgain) {
         CVirtualBench bench(profile);
         bench.session.m_passwordDlg.m_devicePassword = "previous";
         bench.session.m_passwordDlg.m_passwordAccepted = true;
-        RunLogin(bench);
+        bench.LogIn();
         EXPECT_TRUE(bench.session.m_loggedIn);
         EXPECT_EQ(bench.session.m_passwordDlg.m_devicePassword, read);
         EXPECT_FALSE(bench.session.m_passwordDlg.m_passwordAccepted);
@@ -377,7 +372,7 @@ TEST_P(SensorsFittedTest, LoginEndClearsTheBoxesOfMissingSensors) {
     profile.parameters[0x260] = 0xFFF;
     profile.sensorsFitted = GetParam().sensorsFitted;
     CVirtualBench bench(profile);
-    RunLogin(bench);
+    bench.LogIn();
     EXPECT_TRUE(bench.session.m_loggedIn);
     EXPECT_EQ(bench.session.m_sensorsFitted, GetParam().sensorsFitted);
     EXPECT_EQ(CheckedBoxes(bench.session), GetParam().checkedBoxes);
@@ -412,7 +407,7 @@ TEST_P(WrongAnswerIdTest, StopsTheReadoutAndLeavesTheUserLoggedOut) {
     CVirtualBench bench;
     FaultOnRequest(bench.device, c.requestIndex, sim::CFault::AnswerWithId(c.answerId));
     const int refreshesBefore = bench.host.fieldsToControls;
-    RunLogin(bench);
+    bench.LogIn();
 
     EXPECT_TRUE(bench.Idle());
     EXPECT_FALSE(bench.session.m_loggedIn);
@@ -437,7 +432,7 @@ TEST_P(WrongAnswerIdTest, StopsTheReadoutAndLeavesTheUserLoggedOut) {
 
     // The next login reads the device as usual.
     bench.host.messages.clear();
-    RunLogin(bench);
+    bench.LogIn();
     EXPECT_TRUE(bench.session.m_loggedIn);
     EXPECT_EQ(bench.host.messages, Messages{});
 }
@@ -455,7 +450,7 @@ TEST(LoginReadout, StepsWithoutIdCheckAcceptAnyKnownAnswerId) {
     for (const int requestIndex : {2, 8, 9, 13}) {
         CVirtualBench bench;
         FaultOnRequest(bench.device, requestIndex, sim::CFault::AnswerWithId(2));
-        RunLogin(bench);
+        bench.LogIn();
         EXPECT_TRUE(bench.session.m_loggedIn) << requestIndex;
         EXPECT_EQ(bench.SentCommands(), kFullReadout);
     }
@@ -464,7 +459,7 @@ TEST(LoginReadout, StepsWithoutIdCheckAcceptAnyKnownAnswerId) {
 TEST(LoginReadout, TimeoutLeavesTheUserLoggedOutWithTheValuesReadSoFar) {
     CVirtualBench bench;
     FaultOnRequest(bench.device, 4, sim::CFault::DropAnswer());  // WC
-    RunLogin(bench);
+    bench.LogIn();
     bench.Run(1000);
     EXPECT_TRUE(bench.Idle());
     EXPECT_FALSE(bench.session.m_loggedIn);

@@ -31,18 +31,7 @@ sim::CWardpostProfile DeviceWithVersion(std::uint8_t softwareVersion) {
     return profile;
 }
 
-void RunLogin(CVirtualBench& bench) {
-    bench.session.Login();
-    bench.Run(1000);
-    ASSERT_TRUE(bench.session.m_loggedIn);
-}
-
 // Commands sent after the first `skip`.
-Commands SentAfter(const CVirtualBench& bench, std::size_t skip) {
-    const Commands sent = bench.SentCommands();
-    return Commands(sent.begin() + static_cast<std::ptrdiff_t>(skip), sent.end());
-}
-
 // Presses the features Set button with the controls edited as `edit` says
 // and the service password typed at the password question.
 template <typename Edit>
@@ -73,7 +62,7 @@ class ClockSetTest : public testing::TestWithParam<ClockCase> {};
 TEST_P(ClockSetTest, SendsTheClockFieldsAndTheDeviceTakesThem) {
     const ClockCase& c = GetParam();
     CVirtualBench bench;
-    RunLogin(bench);
+    ASSERT_TRUE(bench.LogIn());
     const std::size_t before = bench.SentCommands().size();
     bench.host.editControls = [&] {
         bench.session.m_yearIndex = c.yearIndex;
@@ -89,7 +78,7 @@ TEST_P(ClockSetTest, SendsTheClockFieldsAndTheDeviceTakesThem) {
     EXPECT_TRUE(bench.Idle());
     EXPECT_EQ(bench.host.messages, Messages{});
     EXPECT_EQ(bench.host.errors, Messages{});
-    EXPECT_EQ(SentAfter(bench, before), Commands{c.command});
+    EXPECT_EQ(bench.SentCommandsAfter(before), Commands{c.command});
     EXPECT_EQ(bench.device.Clock(), c.deviceClock);
     // Nothing is read back: the window keeps what the user entered.
     EXPECT_EQ(bench.session.m_minutes, c.minutes);
@@ -119,7 +108,7 @@ class FeatureWordWriteTest : public testing::TestWithParam<FeatureWordCase> {};
 
 TEST_P(FeatureWordWriteTest, PacksTheBoxesMostSignificantByteFirst) {
     CVirtualBench bench(DeviceWithVersion(4));
-    RunLogin(bench);
+    ASSERT_TRUE(bench.LogIn());
     const std::size_t before = bench.SentCommands().size();
     SetFeatures(bench, [&] {
         for (std::size_t bit = 0; bit < kFeatureBoxes.size(); ++bit) {
@@ -130,7 +119,8 @@ TEST_P(FeatureWordWriteTest, PacksTheBoxesMostSignificantByteFirst) {
     EXPECT_TRUE(bench.Idle());
     EXPECT_EQ(bench.host.messages, Messages{});
     // Version 4 keeps only the feature word and the pulse width.
-    EXPECT_EQ(SentAfter(bench, before), (Commands{GetParam().command, "PW 251 00 00 03 e8"}));
+    EXPECT_EQ(bench.SentCommandsAfter(before),
+              (Commands{GetParam().command, "PW 251 00 00 03 e8"}));
     EXPECT_EQ(bench.device.Parameters().at(0x260), GetParam().boxes);
     EXPECT_EQ(bench.device.Parameters().at(0x232), 500u);  // untouched
 }
@@ -152,7 +142,7 @@ TEST(ParameterWrite, PulseWidthIsWrittenAsEntered) {
                                PulseCase{"10000", 10000, "PW 251 00 00 27 10"},
                                PulseCase{"0777", 777, "PW 251 00 00 03 09"}}) {
         CVirtualBench bench(DeviceWithVersion(4));
-        RunLogin(bench);
+        ASSERT_TRUE(bench.LogIn());
         SetFeatures(bench, [&] { bench.session.m_out2PulseWidth = c.entered; });
         EXPECT_EQ(bench.SentCommands().back(), c.command);
         EXPECT_EQ(bench.session.m_pulseWidth, static_cast<std::int32_t>(c.width));
@@ -162,7 +152,7 @@ TEST(ParameterWrite, PulseWidthIsWrittenAsEntered) {
 
 TEST(ParameterWrite, VersionFiveWritesAllSixParametersInOrder) {
     CVirtualBench bench;
-    RunLogin(bench);
+    ASSERT_TRUE(bench.LogIn());
     const std::size_t before = bench.SentCommands().size();
     SetFeatures(bench, [&] {
         bench.session.m_out2PulseWidth = "500";
@@ -174,7 +164,7 @@ TEST(ParameterWrite, VersionFiveWritesAllSixParametersInOrder) {
 
     EXPECT_TRUE(bench.Idle());
     EXPECT_EQ(bench.host.messages, Messages{});
-    EXPECT_EQ(SentAfter(bench, before),
+    EXPECT_EQ(bench.SentCommandsAfter(before),
               (Commands{"PW 260 00 00 00 87", "PW 234 00 00 00 0a", "PW 232 00 00 27 10",
                         "PW 235 00 00 00 0a", "PW 233 00 00 00 64", "PW 251 00 00 01 f4"}));
     const std::map<std::uint32_t, std::uint32_t> written = {
@@ -184,7 +174,7 @@ TEST(ParameterWrite, VersionFiveWritesAllSixParametersInOrder) {
 
 TEST(ParameterWrite, TimeoutKeepsWhatWasWrittenAndSendsNoMore) {
     CVirtualBench bench;
-    RunLogin(bench);
+    ASSERT_TRUE(bench.LogIn());
     const std::size_t before = bench.SentCommands().size();
     bench.host.typedPasswords = {"#k7p=w"};
     bench.host.editControls = [&] { bench.session.m_sensorPause = 9000; };
@@ -196,7 +186,7 @@ TEST(ParameterWrite, TimeoutKeepsWhatWasWrittenAndSendsNoMore) {
 
     EXPECT_TRUE(bench.Idle());
     EXPECT_EQ(bench.host.messages, Messages{"Action terminated due to USB interface timeout"});
-    EXPECT_EQ(SentAfter(bench, before),
+    EXPECT_EQ(bench.SentCommandsAfter(before),
               (Commands{"PW 260 00 00 00 87", "PW 234 00 00 00 03", "PW 232 00 00 23 28"}));
     EXPECT_EQ(bench.device.Parameters().at(0x232), 9000u);  // carried out, never answered
     EXPECT_EQ(bench.device.Parameters().at(0x235), 2u);     // never sent

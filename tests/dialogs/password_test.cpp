@@ -29,17 +29,6 @@ sim::CWardpostProfile DeviceWithPassword(const std::string& password) {
     return profile;
 }
 
-void RunLogin(CVirtualBench& bench) {
-    bench.session.Login();
-    bench.Run(1000);
-    ASSERT_TRUE(bench.session.m_loggedIn);
-}
-
-Commands SentAfter(const CVirtualBench& bench, std::size_t skip) {
-    const Commands sent = bench.SentCommands();
-    return Commands(sent.begin() + static_cast<std::ptrdiff_t>(skip), sent.end());
-}
-
 struct GateCase {
     const char* name;
     std::string devicePassword;
@@ -57,7 +46,7 @@ class PasswordGateTest : public testing::TestWithParam<GateCase> {};
 TEST_P(PasswordGateTest, AcceptsTheDeviceOrTheServicePassword) {
     const GateCase& c = GetParam();
     CVirtualBench bench(DeviceWithPassword(c.devicePassword));
-    RunLogin(bench);
+    ASSERT_TRUE(bench.LogIn());
     const std::size_t before = bench.SentCommands().size();
     bench.host.typedPasswords = c.typed;
     bench.session.SetFeatures();
@@ -66,7 +55,7 @@ TEST_P(PasswordGateTest, AcceptsTheDeviceOrTheServicePassword) {
     EXPECT_EQ(bench.host.messages, c.messages);
     EXPECT_TRUE(bench.host.typedPasswords.empty());
     EXPECT_EQ(bench.session.m_passwordDlg.m_passwordAccepted, c.passes);
-    EXPECT_EQ(SentAfter(bench, before).size(), c.passes ? 6u : 0u);
+    EXPECT_EQ(bench.SentCommandsAfter(before).size(), c.passes ? 6u : 0u);
     EXPECT_EQ(bench.host.controlsToFields, c.passes ? 1 : 0);
 }
 
@@ -88,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PasswordGate, AcceptanceLastsUntilTheNextLogin) {
     CVirtualBench bench;
-    RunLogin(bench);
+    ASSERT_TRUE(bench.LogIn());
     bench.host.typedPasswords = {"wrong"};
     bench.session.SetFeatures();  // refused, then cancelled
     EXPECT_FALSE(bench.session.m_passwordDlg.m_passwordAccepted);
@@ -108,7 +97,7 @@ TEST(PasswordGate, AcceptanceLastsUntilTheNextLogin) {
     EXPECT_EQ(bench.host.typedPasswords, std::deque<std::string>{"unused"});
     EXPECT_EQ(bench.host.messages, Messages{kIncorrect});
 
-    RunLogin(bench);
+    ASSERT_TRUE(bench.LogIn());
     EXPECT_FALSE(bench.session.m_passwordDlg.m_passwordAccepted);
     bench.session.SetFeatures();
     EXPECT_TRUE(bench.host.typedPasswords.empty());
@@ -117,7 +106,7 @@ TEST(PasswordGate, AcceptanceLastsUntilTheNextLogin) {
 
 TEST(PasswordGate, ADeviceTooOldToReportItsPasswordStartsWithNone) {
     CVirtualBench bench;
-    RunLogin(bench);
+    ASSERT_TRUE(bench.LogIn());
     bench.host.typedPasswords = {"wardp0st"};
     bench.session.SetFeatures();
     bench.Run(500);
@@ -129,7 +118,7 @@ TEST(PasswordGate, ADeviceTooOldToReportItsPasswordStartsWithNone) {
     older.softwareVersion = 3;
     CVirtualBench oldDevice(older);
     oldDevice.session.m_passwordDlg = bench.session.m_passwordDlg;
-    RunLogin(oldDevice);
+    ASSERT_TRUE(oldDevice.LogIn());
     EXPECT_FALSE(oldDevice.session.m_passwordDlg.m_passwordAccepted);
     oldDevice.host.typedPasswords = {"wardp0st"};
     oldDevice.session.SetFeatures();
@@ -153,7 +142,7 @@ class NewPasswordTest : public testing::TestWithParam<NewPasswordCase> {};
 TEST_P(NewPasswordTest, OnlyAnAcceptedPasswordReachesTheDevice) {
     const NewPasswordCase& c = GetParam();
     CVirtualBench bench;
-    RunLogin(bench);
+    ASSERT_TRUE(bench.LogIn());
     const std::size_t before = bench.SentCommands().size();
     bench.host.typedPasswords = {kServicePassword};
     bench.host.typedNewPasswords = {{c.newPassword, c.confirmation}};
@@ -164,12 +153,12 @@ TEST_P(NewPasswordTest, OnlyAnAcceptedPasswordReachesTheDevice) {
     EXPECT_EQ(bench.host.errors, Messages{});
     if (c.refusal.empty()) {
         EXPECT_EQ(bench.host.messages, Messages{});
-        EXPECT_EQ(SentAfter(bench, before), Commands{"PS ********"});
+        EXPECT_EQ(bench.SentCommandsAfter(before), Commands{"PS ********"});
         EXPECT_EQ(bench.device.Password(), c.newPassword);
         EXPECT_EQ(bench.session.m_passwordDlg.m_devicePassword, c.newPassword);
     } else {
         EXPECT_EQ(bench.host.messages, Messages{c.refusal});
-        EXPECT_EQ(SentAfter(bench, before), Commands{});
+        EXPECT_EQ(bench.SentCommandsAfter(before), Commands{});
         EXPECT_EQ(bench.device.Password(), "wardp0st");
         EXPECT_EQ(bench.session.m_passwordDlg.m_devicePassword, "wardp0st");
     }
@@ -214,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ChangePassword, DialogStaysOpenUntilAnAcceptableEntry) {
     CVirtualBench bench;
-    RunLogin(bench);
+    ASSERT_TRUE(bench.LogIn());
     bench.host.typedPasswords = {"wardp0st"};
     bench.host.typedNewPasswords = {{"abcd", "abcd"}, {"abcde", "abcdx"}, {"newpass1", "newpass1"}};
     bench.session.ChangePassword();
@@ -225,7 +214,7 @@ TEST(ChangePassword, DialogStaysOpenUntilAnAcceptableEntry) {
 
 TEST(ChangePassword, TheNewPasswordHoldsOnceTheDeviceAnswered) {
     CVirtualBench bench;
-    RunLogin(bench);
+    ASSERT_TRUE(bench.LogIn());
     bench.host.typedPasswords = {"wardp0st"};
     bench.host.typedNewPasswords = {{"newpass1", "newpass1"}};
     bench.session.ChangePassword();
@@ -241,7 +230,7 @@ TEST(ChangePassword, TheNewPasswordHoldsOnceTheDeviceAnswered) {
     }
 
     // The next login reads it back, and it opens the gate; the old one no longer does.
-    RunLogin(bench);
+    ASSERT_TRUE(bench.LogIn());
     EXPECT_EQ(bench.session.m_passwordDlg.m_devicePassword, "newpass1");
     bench.host.typedPasswords = {"wardp0st", "newpass1"};
     bench.session.SetFeatures();
@@ -251,7 +240,7 @@ TEST(ChangePassword, TheNewPasswordHoldsOnceTheDeviceAnswered) {
 
 TEST(ChangePassword, RefusedStartKeepsTheOldPassword) {
     CVirtualBench bench;
-    RunLogin(bench);
+    ASSERT_TRUE(bench.LogIn());
     bench.host.typedPasswords = {"wardp0st"};
     bench.host.typedNewPasswords = {{"newpass1", "newpass1"}};
     bench.session.ReadCounters();
@@ -271,7 +260,7 @@ TEST(ChangePassword, UnansweredChangeKeepsTheOldPassword) {
     };
     for (const auto& [fault, message] : faults) {
         CVirtualBench bench;
-        RunLogin(bench);
+        ASSERT_TRUE(bench.LogIn());
         bench.host.typedPasswords = {"wardp0st"};
         bench.host.typedNewPasswords = {{"newpass1", "newpass1"}};
         bench.device.InjectFault(fault);

@@ -56,9 +56,13 @@ bool CScriptedHost::RunChangePasswordDialog(const NewPasswordCheck& check,
     return false;
 }
 
-void CScriptedHost::ShowProgressWindow(EProgressWindow window) { progressShown[window] = true; }
+void CScriptedHost::ShowProgressWindow(EProgressWindow window) {
+    progressShown[window] = true;
+}
 
-void CScriptedHost::CloseProgressWindow(EProgressWindow window) { progressShown[window] = false; }
+void CScriptedHost::CloseProgressWindow(EProgressWindow window) {
+    progressShown[window] = false;
+}
 
 void CScriptedHost::SetProgress(EProgressWindow window, int percent) {
     // A window that does not exist ignores its progress.

@@ -1,5 +1,6 @@
 #include "support/virtual_bench.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "usb/port_error.h"
@@ -86,6 +87,17 @@ void CVirtualBench::AdvanceTo(std::uint64_t ms) {
             session.OnDeviceDetached();
         }
     }
+}
+
+bool CVirtualBench::LogIn() {
+    session.Login();
+    Run(1000);
+    return session.m_loggedIn;
+}
+
+std::vector<std::string> CVirtualBench::SentCommandsAfter(std::size_t skip) const {
+    const std::vector<std::string> sent = SentCommands();
+    return {sent.begin() + static_cast<std::ptrdiff_t>(std::min(skip, sent.size())), sent.end()};
 }
 
 std::vector<std::string> CVirtualBench::SentCommands() const {

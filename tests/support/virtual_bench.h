@@ -44,8 +44,12 @@ public:
     // the device leaves or joins the bus, the session hears of it as the
     // window's device-change handling would tell it.
     void Run(std::uint32_t ms);
+    // The login readout, run to its end; true when it logged in.
+    bool LogIn();
     // Command texts sent to the device so far, in order.
     std::vector<std::string> SentCommands() const;
+    // The same, without the first `skip` of them.
+    std::vector<std::string> SentCommandsAfter(std::size_t skip) const;
     bool Idle() const { return session.m_activeSequence == -1; }
 
     CScriptedHost host;
