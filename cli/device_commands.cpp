@@ -221,12 +221,13 @@ bool SetFeatures(CDeviceSession& device, CommandPlan& plan) {
         for (const auto& [field, value] : plan.controls) {
             host.SetControl(field, value);
         }
-        for (const auto& [field, state] : plan.boxes) {
-            if (std::get<int>(host.Control(field)) == state) {
+        for (const auto& box : plan.boxes) {
+            const std::string& field = box.first;
+            if (std::get<int>(host.Control(field)) == box.second) {
                 continue;
             }
             // A changed box is clicked, with whatever rule the click carries.
-            host.SetControl(field, state);
+            host.SetControl(field, box.second);
             const auto rule = std::find_if(std::begin(kInterlocks), std::end(kInterlocks),
                                            [&](const Interlock& i) { return field == i.field; });
             if (rule != std::end(kInterlocks)) {

@@ -21,8 +21,7 @@ CSettings SettingsFrom(const GlobalOptions& options) {
 CDeviceSession::CDeviceSession(std::unique_ptr<CHidPlatform> platform, const GlobalOptions& options,
                                ConsoleAnswers answers, const SequenceTable& sequences,
                                std::ostream& err)
-    : m_err(err),
-      m_settings(SettingsFrom(options)),
+    : m_settings(SettingsFrom(options)),
       m_host(err, std::move(answers), options.verbose, !options.json && isatty(STDERR_FILENO)),
       m_platform(std::move(platform)),
       m_driver(std::make_unique<CUSBHIDDriver>(*m_platform, m_host)),

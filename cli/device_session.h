@@ -37,7 +37,6 @@ public:
     CUSBHIDDriver& Driver() { return *m_driver; }
 
 private:
-    std::ostream& m_err;
     CSettings m_settings;
     // Declared in the order they are needed; destroyed the other way round.
     CConsoleHost m_host;
