@@ -179,8 +179,15 @@ bool PrepareFeatures(const std::vector<std::string>& args, CommandPlan& plan, st
                 error = option + " takes a whole number, not \"" + value + "\"";
                 return false;
             }
-            if (std::string(number->field) == "out2PulseWidth") {
-                plan.controls.emplace_back(number->field, std::to_string(*parsed));
+            const FieldBinding& binding = *FindBinding(number->field);
+            if (std::holds_alternative<std::string CTarvikSession::*>(binding.field)) {
+                // A text edit takes only so many characters.
+                if (value.size() > binding.maxChars) {
+                    error =
+                        option + " takes at most " + std::to_string(binding.maxChars) + " digits";
+                    return false;
+                }
+                plan.controls.emplace_back(number->field, value);
             } else {
                 plan.controls.emplace_back(number->field, *parsed);
             }

@@ -102,6 +102,8 @@ TEST_F(DeviceCommands, ExitStatusSaysWhatStoppedTheCommand) {
          1,
          "The pulse width must be\n500 ms to 10000 ms"},
         {{"--simulate", "password", "abc", "--password", "wardp0st"}, 1, "at least 5 characters"},
+        // The pulse width edit takes five characters.
+        {{"--simulate", "set-features", "--pulse-width", "123456"}, 2, "at most 5 digits"},
         // Usage errors never reach the device.
         {{"--simulate", "set-clock", "2041-01-01", "00:00:00"}, 2, "2010 to 2040"},
         {{"--simulate", "set-clock", "tomorrow"}, 2, "YYYY-MM-DD"},
