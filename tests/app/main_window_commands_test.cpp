@@ -131,14 +131,7 @@ TEST_P(ClockInputTest, RefusesImpossibleDatesAndTimes) {
     CVirtualBench bench;
     ASSERT_TRUE(bench.LogIn());
     const std::size_t before = bench.SentCommands().size();
-    bench.host.editControls = [&] {
-        bench.session.m_yearIndex = c.yearIndex;
-        bench.session.m_monthIndex = c.monthIndex;
-        bench.session.m_dayIndex = c.dayIndex;
-        bench.session.m_hourIndex = 12;
-        bench.session.m_minutes = c.minutes;
-        bench.session.m_seconds = c.seconds;
-    };
+    bench.TypeClock(c.yearIndex, c.monthIndex, c.dayIndex, 12, c.minutes, c.seconds);
     bench.session.SetClock();
     bench.Run(100);
     EXPECT_EQ(bench.host.controlsToFields, 1);

@@ -64,14 +64,7 @@ TEST_P(ClockSetTest, SendsTheClockFieldsAndTheDeviceTakesThem) {
     CVirtualBench bench;
     ASSERT_TRUE(bench.LogIn());
     const std::size_t before = bench.SentCommands().size();
-    bench.host.editControls = [&] {
-        bench.session.m_yearIndex = c.yearIndex;
-        bench.session.m_monthIndex = c.monthIndex;
-        bench.session.m_dayIndex = c.dayIndex;
-        bench.session.m_hourIndex = c.hourIndex;
-        bench.session.m_minutes = c.minutes;
-        bench.session.m_seconds = c.seconds;
-    };
+    bench.TypeClock(c.yearIndex, c.monthIndex, c.dayIndex, c.hourIndex, c.minutes, c.seconds);
     bench.session.SetClock();
     bench.Run(100);
 

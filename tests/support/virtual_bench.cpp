@@ -89,6 +89,18 @@ void CVirtualBench::AdvanceTo(std::uint64_t ms) {
     }
 }
 
+void CVirtualBench::TypeClock(int yearIndex, int monthIndex, int dayIndex, int hourIndex,
+                              const std::string& minutes, const std::string& seconds) {
+    host.editControls = [=] {
+        session.m_yearIndex = yearIndex;
+        session.m_monthIndex = monthIndex;
+        session.m_dayIndex = dayIndex;
+        session.m_hourIndex = hourIndex;
+        session.m_minutes = minutes;
+        session.m_seconds = seconds;
+    };
+}
+
 bool CVirtualBench::LogIn() {
     session.Login();
     Run(1000);

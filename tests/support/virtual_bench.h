@@ -44,6 +44,9 @@ public:
     // the device leaves or joins the bus, the session hears of it as the
     // window's device-change handling would tell it.
     void Run(std::uint32_t ms);
+    // What the technician types into the Clock group, taken by the next command.
+    void TypeClock(int yearIndex, int monthIndex, int dayIndex, int hourIndex,
+                   const std::string& minutes, const std::string& seconds);
     // The login readout, run to its end; true when it logged in.
     bool LogIn();
     // Command texts sent to the device so far, in order.
