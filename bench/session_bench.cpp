@@ -12,7 +12,7 @@ void BM_LoginReadout(benchmark::State& state) {
         CVirtualBench bench;
         bench.session.Login();
         bench.Run(1000);
-        benchmark::DoNotOptimize(bench.session.m_loggedIn);
+        benchmark::DoNotOptimize(bench.session.Fields().m_loggedIn);
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -22,8 +22,8 @@ CConsoleHost::CConsoleHost(std::ostream& err, ConsoleAnswers answers, bool verbo
                            bool progressBar)
     : m_err(err), m_answers(std::move(answers)), m_verbose(verbose), m_progressBar(progressBar) {}
 
-void CConsoleHost::Attach(CTarvikSession& session) {
-    m_session = &session;
+void CConsoleHost::Attach(CDeviceFields& fields) {
+    m_fields = &fields;
     FieldsToControls();
 }
 
@@ -57,13 +57,13 @@ void CConsoleHost::ShowError(const std::string& text) {
 void CConsoleHost::FieldsToControls() {
     m_controls.clear();
     for (const FieldBinding& binding : kFieldBindings) {
-        m_controls.push_back(ReadField(*m_session, binding));
+        m_controls.push_back(ReadField(*m_fields, binding));
     }
 }
 
 bool CConsoleHost::ControlsToFields() {
     for (std::size_t i = 0; i < kFieldBindings.size(); ++i) {
-        WriteField(*m_session, kFieldBindings[i], m_controls[i]);
+        WriteField(*m_fields, kFieldBindings[i], m_controls[i]);
     }
     return true;
 }

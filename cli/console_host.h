@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/field_bindings.h"
-#include "app/session_host.h"
 #include "app/timer_service.h"
+#include "interfaces/session_host.h"
 
 namespace tarvik::cli {
 
@@ -34,7 +34,7 @@ public:
     // The event loop that keeps the session's timers.
     void UseTimers(CTimerService& timers) { m_timers = &timers; }
     // The session whose fields the controls show; set once it exists.
-    void Attach(CTarvikSession& session);
+    void Attach(CDeviceFields& fields);
     // Changes a control as the technician would, by the field's name.
     void SetControl(const std::string& name, const ControlValue& value);
     const ControlValue& Control(const std::string& name) const;
@@ -71,7 +71,7 @@ private:
     bool m_verbose;
     bool m_progressBar;
     bool m_progressLineOpen = false;
-    CTarvikSession* m_session = nullptr;
+    CDeviceFields* m_fields = nullptr;
     std::vector<ControlValue> m_controls;
     std::vector<std::string> m_messages;
 };

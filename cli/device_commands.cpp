@@ -14,7 +14,6 @@
 #include "app/field_bindings.h"
 #include "device/feature_word.h"
 #include "device_session.h"
-#include "engine/sequence_table.h"
 #include "exit_status.h"
 #include "json_report.h"
 #include "platforms.h"
@@ -31,6 +30,7 @@ struct CommandPlan {
     std::optional<std::tm> clock;                                // the clock to set
     std::string readoutDirectory;
     std::deque<std::string> texts;  // commands for "send"
+    std::ostream* out = nullptr;    // where "send" prints the answers
 };
 
 using Prepare = bool (*)(const std::vector<std::string>& args, CommandPlan& plan,
@@ -71,11 +71,11 @@ bool RunAfterLogin(CDeviceSession& device, Command command) {
     if (!device.LogIn()) {
         return false;
     }
-    CTarvikSession& session = device.Session();
-    session.m_sequenceSucceeded = false;
-    command(session);
-    device.WaitWhileBusy();
-    return session.m_sequenceSucceeded;
+    const CSequenceEngine& engine = device.Session().Engine();
+    const std::uint32_t started = engine.SequencesStarted();
+    command(device.Session());
+    // A command refused before its sequence started did nothing.
+    return device.WaitWhileBusy() && engine.SequencesStarted() != started && engine.Succeeded();
 }
 
 bool Info(CDeviceSession& device, CommandPlan&) {
@@ -180,7 +180,7 @@ bool PrepareFeatures(const std::vector<std::string>& args, CommandPlan& plan, st
                 return false;
             }
             const FieldBinding& binding = *FindBinding(number->field);
-            if (std::holds_alternative<std::string CTarvikSession::*>(binding.field)) {
+            if (std::holds_alternative<std::string CDeviceFields::*>(binding.field)) {
                 // A text edit takes only so many characters.
                 if (value.size() > binding.maxChars) {
                     error =
@@ -271,10 +271,10 @@ bool PrepareReadout(const std::vector<std::string>& args, CommandPlan& plan, std
 }
 
 bool Readout(CDeviceSession& device, CommandPlan& plan) {
-    device.Session().m_readoutDirectory = plan.readoutDirectory;
+    device.Session().Readout().m_readoutDirectory = plan.readoutDirectory;
     // Only a readout that reached the device's last record counts.
     return RunAfterLogin(device, [](CTarvikSession& s) { s.ReadEvents(); }) &&
-           device.Session().m_eventsRead;
+           device.Session().Fields().m_eventsRead;
 }
 
 bool PrepareModify(const std::vector<std::string>& args, CommandPlan& plan, std::string& error) {
@@ -327,32 +327,6 @@ bool Update(CDeviceSession& device, CommandPlan&) {
     return RunAfterLogin(device, [](CTarvikSession& s) { s.Update(); });
 }
 
-// "send": one step sent again for each command text, each answer printed.
-struct ConsoleSend {
-    std::deque<std::string>* texts = nullptr;
-    std::ostream* out = nullptr;
-};
-ConsoleSend g_send;
-
-bool BuildConsoleSend(CTarvikSession&, std::string& commandText) {
-    commandText = g_send.texts->front();
-    return true;
-}
-
-bool OnConsoleAnswer(CTarvikSession& session, const CTstMsg&, const std::string& text) {
-    *g_send.out << text << '\n';
-    g_send.texts->pop_front();
-    if (!g_send.texts->empty()) {
-        session.RepeatCurrentStep();
-    }
-    return true;
-}
-
-constexpr SequenceStep kConsoleSend[] = {
-    {false, 0, "", 4000, BuildConsoleSend, OnConsoleAnswer},
-    {true, 0, "", 0, nullptr, nullptr},
-};
-
 bool PrepareSend(const std::vector<std::string>& args, CommandPlan& plan, std::string& error) {
     if (args.empty()) {
         error = "send needs at least one command text, e.g. tarvik-cli send \"PR 260\"";
@@ -362,12 +336,30 @@ bool PrepareSend(const std::vector<std::string>& args, CommandPlan& plan, std::s
     return true;
 }
 
-bool Send(CDeviceSession& device, CommandPlan&) {
-    CTarvikSession& session = device.Session();
-    session.m_sequenceSucceeded = false;
-    session.StartSequence(kModificationSequence);
-    device.WaitWhileBusy();
-    return session.m_sequenceSucceeded;
+// One step, sent again for each command text, each answer printed.
+CSequence ConsoleSendSteps(std::deque<std::string>& texts, std::ostream& out) {
+    CommandBuilder build = [&texts](CStepContext&, std::string& commandText) {
+        commandText = texts.front();
+        return true;
+    };
+    ResponseHandler print = [&texts, &out](CStepContext& context, const CTstMsg&,
+                                           const std::string& text) {
+        out << text << '\n';
+        texts.pop_front();
+        if (!texts.empty()) {
+            context.RepeatCurrentStep();
+        }
+        return true;
+    };
+    CSequence steps;
+    steps.push_back({false, 0, "", 4000, std::move(build), std::move(print)});
+    steps.push_back({true, 0, "", 0, {}, {}});
+    return steps;
+}
+
+bool Send(CDeviceSession& device, CommandPlan& plan) {
+    device.Session().Engine().StartSteps(ConsoleSendSteps(plan.texts, *plan.out));
+    return device.WaitWhileBusy() && device.Session().Engine().Succeeded();
 }
 
 const DeviceCommand kDeviceCommands[] = {
@@ -488,12 +480,8 @@ int RunDeviceCommand(const CommandLine& line, std::ostream& out, std::ostream& e
     char* argv[] = {name, nullptr};
     QCoreApplication application(argc, argv);
 
-    SequenceTable sequences = kSequenceTable;
-    if (line.command == "send") {
-        g_send = {&plan.texts, &out};
-        sequences[kModificationSequence] = kConsoleSend;
-    }
-    CDeviceSession device(std::move(platform), line.options, plan.answers, sequences, err);
+    plan.out = &out;
+    CDeviceSession device(std::move(platform), line.options, plan.answers, err);
     const bool ok = device.Connect() && command.execute(device, plan);
     const std::string report = JsonReport(device.Session(), device.Host().Messages(), ok);
     if (line.options.json) {

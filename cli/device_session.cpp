@@ -2,8 +2,14 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <string>
+
 namespace tarvik::cli {
 namespace {
+
+// Longer than any step waits for its answer, the re-attach wait included.
+constexpr std::chrono::milliseconds kStallLimit{15000};
 
 CSettings SettingsFrom(const GlobalOptions& options) {
     CSettings settings;
@@ -19,16 +25,15 @@ CSettings SettingsFrom(const GlobalOptions& options) {
 }  // namespace
 
 CDeviceSession::CDeviceSession(std::unique_ptr<CHidPlatform> platform, const GlobalOptions& options,
-                               ConsoleAnswers answers, const SequenceTable& sequences,
-                               std::ostream& err)
+                               ConsoleAnswers answers, std::ostream& err)
     : m_settings(SettingsFrom(options)),
       m_host(err, std::move(answers), options.verbose, !options.json && isatty(STDERR_FILENO)),
       m_platform(std::move(platform)),
       m_driver(std::make_unique<CUSBHIDDriver>(*m_platform, m_host)),
       m_loop(std::make_unique<CSessionLoop>(*m_platform, *m_driver)),
-      m_session(std::make_unique<CTarvikSession>(m_host, *m_driver, m_settings, sequences)) {
+      m_session(std::make_unique<CTarvikSession>(m_host, *m_driver, m_settings)) {
     m_host.UseTimers(*m_loop);
-    m_host.Attach(*m_session);
+    m_host.Attach(m_session->Fields());
     m_loop->Bind(*m_session);
 }
 
@@ -41,9 +46,6 @@ bool CDeviceSession::Connect() {
     m_session->Initialize();
     m_driver->Initialize();
     if (m_driver->OpenDevice(m_settings.usbVendorId, m_settings.usbProductId)) {
-        // The first poll tick after a device appears forgets any login, so let
-        // it pass before a command logs in.
-        m_loop->RunUntil([this] { return m_session->m_wasConnected; });
         return true;
     }
     const std::string& why = m_driver->LastOpenError();
@@ -51,14 +53,28 @@ bool CDeviceSession::Connect() {
     return false;
 }
 
-void CDeviceSession::WaitWhileBusy() {
-    m_loop->RunUntil([this] { return m_session->m_activeSequence == -1; });
+bool CDeviceSession::WaitWhileBusy() {
+    const CSequenceEngine& engine = m_session->Engine();
+    while (!engine.Idle()) {
+        // Every step has its own response timeout, so a sequence that sends
+        // nothing for this long is stuck: a lost timer or a link that hangs.
+        const std::uint32_t sent = engine.CommandsSent();
+        const bool moved = m_loop->RunUntil(
+            [&] { return engine.Idle() || engine.CommandsSent() != sent; }, kStallLimit);
+        if (!moved) {
+            m_session->Engine().EndSequence();
+            m_host.ShowMessage("The device made no progress for " +
+                               std::to_string(kStallLimit.count() / 1000) +
+                               " seconds; the command was abandoned.");
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CDeviceSession::LogIn() {
     m_session->Login();
-    WaitWhileBusy();
-    return m_session->m_loggedIn;
+    return WaitWhileBusy() && m_session->Fields().m_loggedIn;
 }
 
 }  // namespace tarvik::cli

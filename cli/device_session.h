@@ -20,14 +20,16 @@ namespace tarvik::cli {
 class CDeviceSession {
 public:
     CDeviceSession(std::unique_ptr<CHidPlatform> platform, const GlobalOptions& options,
-                   ConsoleAnswers answers, const SequenceTable& sequences, std::ostream& err);
+                   ConsoleAnswers answers, std::ostream& err);
     ~CDeviceSession();
 
     // Starts the transport and looks for the device once, as the window does
     // when it opens. False after telling the technician why nothing was found.
     bool Connect();
-    // Handles events until the running sequence has ended.
-    void WaitWhileBusy();
+    // Handles events until the running sequence has ended: true then. False,
+    // after a message and with the sequence ended, when it made no progress
+    // for so long that the device or the link must have stopped.
+    bool WaitWhileBusy();
     // The login readout, which every command but Login itself needs first.
     bool LogIn();
 

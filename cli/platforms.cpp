@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/settings.h"
+#include "interfaces/settings.h"
 #include "sim/simulated_hid_platform.h"
 #include "usb/linux/linux_hid_platform.h"
 

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "exit_status.h"
+#include "interfaces/error_reporter.h"
 #include "protocol/command_parser.h"
-#include "protocol/error_reporter.h"
 #include "protocol/receive_parser.h"
 #include "protocol/response_formatter.h"
 

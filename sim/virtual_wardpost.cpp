@@ -300,7 +300,14 @@ void CVirtualWardpost::ReturnFromRestart() {
     }
     m_restartInto.reset();
     m_backOnBusMs.reset();
-    m_attached = true;
+    Attach();
+}
+
+void CVirtualWardpost::Attach() {
+    if (!m_attached) {
+        m_attached = true;
+        ++m_attachments;
+    }
 }
 
 CPayload CVirtualWardpost::AnswerFirstEvents(const CRequest& request) {

@@ -45,7 +45,9 @@ public:
     std::vector<std::uint8_t> TakeDueBytes();
 
     bool IsAttached() const { return m_attached; }
-    void Reattach() { m_attached = true; }
+    void Reattach() { Attach(); }
+    // How often the device has joined the bus, its first time included.
+    std::uint32_t Attachments() const { return m_attachments; }
 
     // The application restarts into the boot loader after it answered UC, and
     // the boot loader into the application after an update it took; either
@@ -64,6 +66,7 @@ public:
     const std::vector<std::uint32_t>& Events() const { return m_state.events; }
 
 private:
+    void Attach();
     using CAnswerFunction = CPayload (CVirtualWardpost::*)(const CRequest& request);
     struct CAnswerRow {
         std::uint8_t messageId;
@@ -103,6 +106,7 @@ private:
     std::uint32_t m_subSecondMs = 0;  // time since the clock's last whole second
     std::uint32_t m_answerLatencyMs = 0;
     bool m_attached = true;
+    std::uint32_t m_attachments = 1;
     std::size_t m_nextEvent = 0;  // the event record the next WA answer starts with
     std::deque<CFault> m_faults;
     std::multimap<std::uint64_t, std::vector<std::uint8_t>> m_outbox;  // due time -> bytes

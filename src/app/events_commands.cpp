@@ -9,28 +9,25 @@ constexpr const char* kNotEnabled = "This feature is not enabled";
 }  // namespace
 
 void CTarvikSession::ReadEvents() {
-    if (m_activeSequence == kEventsReadoutSequence) {
+    if (m_engine.ActiveSequence() == kEventsReadoutSequence) {
         return;
     }
     if (!RequireLogin()) {
         return;
     }
-    if (m_eventsReadout == 0) {
+    if (m_fields.m_eventsReadout == 0) {
         m_host.ShowMessage(kNotEnabled);
         return;
     }
-    m_eventsReadCount = 0;
-    if (!m_readoutProgressShown) {
+    if (!m_readout.m_readoutProgressShown) {
         m_host.ShowProgressWindow(EProgressWindow::Readout);
-        m_readoutProgressShown = true;
+        m_readout.m_readoutProgressShown = true;
     }
-    m_progressPercent = 0;
-    m_cancelRequested = false;
-    m_eventsRead = false;
-    if (!StartSequence(kEventsReadoutSequence)) {
+    m_readout.Reset();
+    if (!m_engine.StartSequence(kEventsReadoutSequence)) {
         // Also when another sequence runs: a readout that never started must
         // not leave its progress window behind.
-        CloseReadout();
+        m_readout.Close(m_host);
     }
 }
 
@@ -38,17 +35,17 @@ void CTarvikSession::ClearEvents() {
     if (!RequireLogin()) {
         return;
     }
-    if (m_eventsReadout == 0) {
+    if (m_fields.m_eventsReadout == 0) {
         m_host.ShowMessage(kNotEnabled);
         return;
     }
-    if (!m_eventsRead) {
+    if (!m_fields.m_eventsRead) {
         m_host.ShowMessage("Please do a readout before clearing");
         return;
     }
     if (m_host.Confirm("Do you really want to clear all events?\nThis can not be undone",
                        "Clear all events")) {
-        StartSequence(kClearEventsSequence);
+        m_engine.StartSequence(kClearEventsSequence);
     }
 }
 

@@ -3,27 +3,20 @@
 #include "app/tarvik_session.h"
 
 namespace tarvik {
-namespace {
-
-constexpr std::uint32_t kBeaconFitted = 1u << 0;
-constexpr std::uint32_t kRadarFitted = 1u << 1;
-constexpr std::uint32_t kInfraredFitted = 1u << 2;
-
-}  // namespace
 
 void CTarvikSession::OnRadarAndInfraredClicked() {
     m_host.ControlsToFields();
-    if (m_radarAndInfrared != 1) {
+    if (m_fields.m_radarAndInfrared != 1) {
         return;
     }
     const std::uint32_t both = kRadarFitted | kInfraredFitted;
-    if ((m_sensorsFitted & both) == both) {
-        m_radarSensor = 1;
-        m_infraredSensor = 1;
+    if ((m_fields.m_sensorsFitted & both) == both) {
+        m_fields.m_radarSensor = 1;
+        m_fields.m_infraredSensor = 1;
         m_host.FieldsToControls();
         return;
     }
-    m_radarAndInfrared = 0;
+    m_fields.m_radarAndInfrared = 0;
     m_host.FieldsToControls();
     m_host.ShowMessage("No sensors or a single sensor only\navailable on this Wardpost");
 }
@@ -32,11 +25,11 @@ void CTarvikSession::OnRadarAndInfraredClicked() {
 // are cleared again with a message, and true is returned.
 bool CTarvikSession::UndoBeaconWithoutSensor() {
     m_host.ControlsToFields();
-    if ((m_sensorsFitted & kBeaconFitted) != 0) {
+    if ((m_fields.m_sensorsFitted & kBeaconFitted) != 0) {
         return false;
     }
-    m_beaconSensor = 0;
-    m_beaconAlwaysOn = 0;
+    m_fields.m_beaconSensor = 0;
+    m_fields.m_beaconAlwaysOn = 0;
     m_host.FieldsToControls();
     m_host.ShowMessage("No beacon sensor available on this wardpost");
     return true;
@@ -46,11 +39,11 @@ void CTarvikSession::OnBeaconSensorClicked() {
     if (UndoBeaconWithoutSensor()) {
         return;
     }
-    if (m_beaconSensor == 0) {
-        m_beaconAlwaysOn = 0;
+    if (m_fields.m_beaconSensor == 0) {
+        m_fields.m_beaconAlwaysOn = 0;
         m_host.FieldsToControls();
-    } else if (m_infraredSensor == 0 && m_radarSensor == 0) {
-        m_beaconAlwaysOn = 1;
+    } else if (m_fields.m_infraredSensor == 0 && m_fields.m_radarSensor == 0) {
+        m_fields.m_beaconAlwaysOn = 1;
         m_host.FieldsToControls();
     }
 }
@@ -59,29 +52,29 @@ void CTarvikSession::OnBeaconAlwaysOnClicked() {
     if (UndoBeaconWithoutSensor()) {
         return;
     }
-    if (m_beaconSensor == 0 && m_beaconAlwaysOn == 1) {
-        m_beaconAlwaysOn = 0;
+    if (m_fields.m_beaconSensor == 0 && m_fields.m_beaconAlwaysOn == 1) {
+        m_fields.m_beaconAlwaysOn = 0;
         m_host.FieldsToControls();
         m_host.ShowMessage("The beacon sensor is not activated");
         return;
     }
     // While the beacon is the only active sensor it must stay always on.
-    if (m_beaconAlwaysOn == 0 && m_beaconSensor == 1 && m_infraredSensor == 0 &&
-        m_radarSensor == 0) {
-        m_beaconAlwaysOn = 1;
+    if (m_fields.m_beaconAlwaysOn == 0 && m_fields.m_beaconSensor == 1 &&
+        m_fields.m_infraredSensor == 0 && m_fields.m_radarSensor == 0) {
+        m_fields.m_beaconAlwaysOn = 1;
         m_host.FieldsToControls();
     }
 }
 
 void CTarvikSession::OnRadarSensorClicked() {
-    OnCombinedSensorClicked(m_radarSensor, m_infraredSensor, kRadarFitted,
+    OnCombinedSensorClicked(m_fields.m_radarSensor, m_fields.m_infraredSensor, kRadarFitted,
                             "No radar sensor available on this wardpost",
                             "You can not turn off the radar sensor\nwhile sensors are combined.");
 }
 
 void CTarvikSession::OnInfraredSensorClicked() {
     OnCombinedSensorClicked(
-        m_infraredSensor, m_radarSensor, kInfraredFitted,
+        m_fields.m_infraredSensor, m_fields.m_radarSensor, kInfraredFitted,
         "No infrared sensor available on this wardpost",
         "You can not turn off the infrared sensor\nwhile sensors are combined.");
 }
@@ -91,13 +84,13 @@ void CTarvikSession::OnCombinedSensorClicked(int& sensor, const int& partner,
                                              std::uint32_t fittedBit, const char* notFitted,
                                              const char* combined) {
     m_host.ControlsToFields();
-    if (sensor == 1 && (m_sensorsFitted & fittedBit) == 0) {
+    if (sensor == 1 && (m_fields.m_sensorsFitted & fittedBit) == 0) {
         sensor = 0;
         m_host.FieldsToControls();
         m_host.ShowMessage(notFitted);
         return;
     }
-    if (m_radarAndInfrared == 1) {
+    if (m_fields.m_radarAndInfrared == 1) {
         if (sensor == 0) {
             sensor = 1;
             m_host.FieldsToControls();
@@ -105,8 +98,8 @@ void CTarvikSession::OnCombinedSensorClicked(int& sensor, const int& partner,
         }
         return;
     }
-    if (sensor == 0 && partner == 0 && m_beaconSensor == 1) {
-        m_beaconAlwaysOn = 1;
+    if (sensor == 0 && partner == 0 && m_fields.m_beaconSensor == 1) {
+        m_fields.m_beaconAlwaysOn = 1;
         m_host.FieldsToControls();
     }
 }

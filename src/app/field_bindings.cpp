@@ -5,7 +5,7 @@
 
 namespace tarvik {
 
-using S = CTarvikSession;
+using S = CDeviceFields;
 
 const std::array<FieldBinding, kFieldBindingCount> kFieldBindings = {{
     {1003, "serialNumber", &S::m_serialNumber, 8},
@@ -48,15 +48,15 @@ const std::array<FieldBinding, kFieldBindingCount> kFieldBindings = {{
     {1095, "keyBlinkPause", &S::m_keyBlinkPause, 0},
 }};
 
-ControlValue ReadField(const CTarvikSession& session, const FieldBinding& binding) {
-    return std::visit([&](auto member) -> ControlValue { return session.*member; }, binding.field);
+ControlValue ReadField(const CDeviceFields& fields, const FieldBinding& binding) {
+    return std::visit([&](auto member) -> ControlValue { return fields.*member; }, binding.field);
 }
 
-void WriteField(CTarvikSession& session, const FieldBinding& binding, const ControlValue& value) {
+void WriteField(CDeviceFields& fields, const FieldBinding& binding, const ControlValue& value) {
     std::visit(
         [&](auto member) {
-            using Value = std::remove_reference_t<decltype(session.*member)>;
-            session.*member = std::get<Value>(value);
+            using Value = std::remove_reference_t<decltype(fields.*member)>;
+            fields.*member = std::get<Value>(value);
         },
         binding.field);
 }

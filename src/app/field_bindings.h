@@ -6,16 +6,16 @@
 #include <string>
 #include <variant>
 
-#include "app/tarvik_session.h"
+#include "device/device_fields.h"
 
 namespace tarvik {
 
-// One row of the main window's data exchange: a control and the session field
+// One row of the main window's data exchange: a control and the device field
 // it shows, in the order the exchange runs.
 struct FieldBinding {
-    using Field = std::variant<std::string CTarvikSession::*,     // edit text
-                               int CTarvikSession::*,             // combo row or check box
-                               std::uint32_t CTarvikSession::*>;  // unsigned number edit
+    using Field = std::variant<std::string CDeviceFields::*,     // edit text
+                               int CDeviceFields::*,             // combo row or check box
+                               std::uint32_t CDeviceFields::*>;  // unsigned number edit
     int controlId;
     const char* name;  // the field's name without its "m_" prefix
     Field field;
@@ -28,8 +28,8 @@ extern const std::array<FieldBinding, kFieldBindingCount> kFieldBindings;
 // The value a control holds, of the kind of its field.
 using ControlValue = std::variant<std::string, int, std::uint32_t>;
 
-ControlValue ReadField(const CTarvikSession& session, const FieldBinding& binding);
-void WriteField(CTarvikSession& session, const FieldBinding& binding, const ControlValue& value);
+ControlValue ReadField(const CDeviceFields& fields, const FieldBinding& binding);
+void WriteField(CDeviceFields& fields, const FieldBinding& binding, const ControlValue& value);
 const FieldBinding* FindBinding(const std::string& name);
 
 }  // namespace tarvik

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/tarvik_session.h"
+#include "dialogs/password.h"
 #include "protocol/token_readers.h"
 
 namespace tarvik {
@@ -16,7 +17,7 @@ constexpr std::uint32_t kMinPulseWidth = 500;
 constexpr std::uint32_t kMaxPulseWidth = 10000;
 
 struct RangeCheck {
-    std::uint32_t CTarvikSession::*field;
+    std::uint32_t CDeviceFields::*field;
     std::uint32_t low;
     std::uint32_t high;
     const char* refusal;
@@ -24,19 +25,19 @@ struct RangeCheck {
 
 // Checked in this order for devices that keep blink and pause settings.
 constexpr std::array<RangeCheck, 4> kBlinkChecks = {{
-    {&CTarvikSession::m_sensorBlinkCount, 1, 10, "1 <= Sensor Blink Count <= 10"},
-    {&CTarvikSession::m_sensorPause, 100, 10000, "100 <= Sensor Pause <= 10'000"},
-    {&CTarvikSession::m_keyBlinkCount, 1, 10, "1 <= Key Blink Count <= 10"},
-    {&CTarvikSession::m_keyBlinkPause, 100, 10000, "100 <= Key Pause <= 10'000"},
+    {&CDeviceFields::m_sensorBlinkCount, 1, 10, "1 <= Sensor Blink Count <= 10"},
+    {&CDeviceFields::m_sensorPause, 100, 10000, "100 <= Sensor Pause <= 10'000"},
+    {&CDeviceFields::m_keyBlinkCount, 1, 10, "1 <= Key Blink Count <= 10"},
+    {&CDeviceFields::m_keyBlinkPause, 100, 10000, "100 <= Key Pause <= 10'000"},
 }};
 
 }  // namespace
 
 bool CTarvikSession::RequireLogin() {
-    if (!m_loggedIn) {
+    if (!m_fields.m_loggedIn) {
         m_host.ShowMessage("Please do a Login first. ");
     }
-    return m_loggedIn;
+    return m_fields.m_loggedIn;
 }
 
 void CTarvikSession::Login() {
@@ -44,11 +45,12 @@ void CTarvikSession::Login() {
         m_host.ShowMessage("No USB device connected.");
         return;
     }
-    m_loggedIn = false;
+    NoticeConnection();
+    m_fields.m_loggedIn = false;
     // What the tool knew of the last device's password does not carry over to
     // this login: a device too old to report its password gets none.
-    m_passwordDlg = CPasswordDialogState{};
-    StartSequence(kLoginReadoutSequence);
+    m_passwords = CPasswordState{};
+    m_engine.StartSequence(kLoginReadoutSequence);
 }
 
 void CTarvikSession::SetClock() {
@@ -59,24 +61,24 @@ void CTarvikSession::SetClock() {
     if (!ValidateClock()) {
         return;
     }
-    StartSequence(kSetClockSequence);
+    m_engine.StartSequence(kSetClockSequence);
 }
 
 bool CTarvikSession::ValidateClock() {
-    const int year = m_yearIndex + 2010;
-    const auto date = static_cast<std::uint32_t>(m_dayIndex + 1);
+    const int year = m_fields.m_yearIndex + 2010;
+    const auto date = static_cast<std::uint32_t>(m_fields.m_dayIndex + 1);
     // A month typed into the box selects no row; no day count fits it.
-    const bool monthKnown = m_monthIndex >= 0 && m_monthIndex < 12;
-    if (!monthKnown || date > kDaysPerMonth[static_cast<std::size_t>(m_monthIndex)] ||
-        (year % 4 != 0 && m_monthIndex == kFebruary && date > 28)) {
+    const bool monthKnown = m_fields.m_monthIndex >= 0 && m_fields.m_monthIndex < 12;
+    if (!monthKnown || date > kDaysPerMonth[static_cast<std::size_t>(m_fields.m_monthIndex)] ||
+        (year % 4 != 0 && m_fields.m_monthIndex == kFebruary && date > 28)) {
         m_host.ShowMessage("Too many days for the month");
         return false;
     }
-    if (ParseDecimal(m_minutes) > 59) {
+    if (ParseDecimal(m_fields.m_minutes) > 59) {
         m_host.ShowMessage("The minutes range is [00 ... 59]");
         return false;
     }
-    if (ParseDecimal(m_seconds) > 59) {
+    if (ParseDecimal(m_fields.m_seconds) > 59) {
         m_host.ShowMessage("The seconds range is [00 ... 59]");
         return false;
     }
@@ -87,24 +89,24 @@ void CTarvikSession::ReadCounters() {
     if (!RequireLogin()) {
         return;
     }
-    StartSequence(kCountersReadoutSequence);
+    m_engine.StartSequence(kCountersReadoutSequence);
 }
 
 void CTarvikSession::ClearCounters() {
     if (!RequireLogin()) {
         return;
     }
-    if (m_eventsReadout == 1) {
+    if (m_fields.m_eventsReadout == 1) {
         m_host.ShowMessage("You must read out and then\r\nclear the events");
         return;
     }
-    if (!m_countersRead) {
+    if (!m_fields.m_countersRead) {
         m_host.ShowMessage("Please read out the counters first");
         return;
     }
     if (m_host.Confirm("Do you really want to clear all counters?\nThis can not be undone",
                        "Clear all counters")) {
-        StartSequence(kClearCountersSequence);
+        m_engine.StartSequence(kClearCountersSequence);
     }
 }
 
@@ -116,7 +118,7 @@ void CTarvikSession::SetFeatures() {
         return;
     }
     m_host.ControlsToFields();
-    const std::uint32_t pulse = ParseDecimal(m_out2PulseWidth);
+    const std::uint32_t pulse = ParseDecimal(m_fields.m_out2PulseWidth);
     if (pulse < kMinPulseWidth || pulse > kMaxPulseWidth) {
         char text[64];
         std::snprintf(text, sizeof text, "The pulse width must be\n%u ms to %u ms", kMinPulseWidth,
@@ -124,17 +126,28 @@ void CTarvikSession::SetFeatures() {
         m_host.ShowMessage(text);
         return;
     }
-    if (m_softwareVersionNumber >= 5) {
+    if (m_fields.m_softwareVersionNumber >= 5) {
         for (const RangeCheck& check : kBlinkChecks) {
-            const std::uint32_t value = this->*check.field;
+            const std::uint32_t value = m_fields.*check.field;
             if (value < check.low || value > check.high) {
                 m_host.ShowMessage(check.refusal);
                 return;
             }
         }
     }
-    m_pulseWidth = static_cast<std::int32_t>(pulse);
-    StartSequence(kWriteSettingsSequence);
+    m_fields.m_pulseWidth = static_cast<std::int32_t>(pulse);
+    m_engine.StartSequence(kWriteSettingsSequence);
+}
+
+bool CTarvikSession::PassPasswordGate() {
+    return tarvik::PassPasswordGate(m_passwords, m_host, m_settings.servicePassword);
+}
+
+void CTarvikSession::ChangePassword() {
+    if (!RequireLogin() || !PassPasswordGate() || !AskNewPassword(m_passwords, m_host)) {
+        return;
+    }
+    m_engine.StartSequence(kSetPasswordSequence);
 }
 
 }  // namespace tarvik

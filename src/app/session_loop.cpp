@@ -83,16 +83,21 @@ void CSessionLoop::AfterEvent() {
     }
 }
 
-void CSessionLoop::RunUntil(const std::function<bool()>& done) {
+bool CSessionLoop::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     if (done()) {
-        return;
+        return true;
     }
     QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(limit);
     m_done = done;
     m_quit = [&loop] { loop.quit(); };
     loop.exec();
     m_done = nullptr;
     m_quit = nullptr;
+    return done();
 }
 
 }  // namespace tarvik

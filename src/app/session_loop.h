@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,8 +29,9 @@ public:
     void StartTimer(int id, std::uint32_t periodMs) override;
     void StopTimer(int id) override;
 
-    // Handles events until `done` holds; it is asked after every event.
-    void RunUntil(const std::function<bool()>& done);
+    // Handles events until `done` holds (it is asked after every event) or
+    // `limit` has passed; returns whether `done` holds.
+    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
 private:
     void AfterEvent();

@@ -5,17 +5,71 @@
 namespace tarvik {
 
 CTarvikSession::CTarvikSession(CSessionHost& host, CTransport& transport, CSettings settings,
-                               const SequenceTable& sequences)
+                               const CSequenceTableMaker& makeTable)
     : m_host(host),
       m_transport(transport),
       m_settings(std::move(settings)),
-      m_sequences(sequences) {}
+      m_engine(host, transport, *this,
+               makeTable({m_fields, m_readout, m_update, m_modification, m_passwords})) {}
 
 void CTarvikSession::Initialize() {
     // Newer devices make the blink and pause settings editable at login.
     m_host.SetBlinkFieldsEditable(false);
-    StartTimer(m_pollTimer, kPollTimer, kPollPeriodMs);
+    m_engine.StartPolling();
     m_host.FieldsToControls();
+}
+
+std::uint8_t CTarvikSession::DeviceSoftwareVersion() const {
+    return m_fields.m_softwareVersionNumber;
+}
+
+void CTarvikSession::OnSequenceEnded(int sequence) {
+    // Whatever way a transfer ends, its files and windows go with it.
+    switch (sequence) {
+        case kEventsReadoutSequence:
+            m_readout.Close(m_host);
+            break;
+        case kModificationSequence:
+            m_modification.Close();
+            break;
+        case kSoftwareUpdateSequence:
+            m_update.Release(m_host);
+            break;
+        default:
+            break;
+    }
+}
+
+void CTarvikSession::NoticeConnection() {
+    const std::uint32_t connection = m_transport.ConnectionNumber();
+    if (connection != m_connection && m_transport.IsConnected()) {
+        m_connection = connection;
+        m_fields.m_loggedIn = false;
+        m_fields.m_countersRead = false;
+        m_fields.m_eventsRead = false;
+    }
+}
+
+int CTarvikSession::PollResponses() {
+    NoticeConnection();
+    return m_engine.PollResponses();
+}
+
+void CTarvikSession::OnTimer(int id) {
+    if (id == kPollTimer) {
+        PollResponses();
+        return;
+    }
+    m_engine.OnTimer(id);
+}
+
+void CTarvikSession::OnDeviceDetached() {
+    m_host.Trace("USB device detached");
+}
+
+void CTarvikSession::OnDeviceAttached() {
+    m_host.Trace("USB device attached");
+    m_engine.OnDeviceAttached();
 }
 
 }  // namespace tarvik

@@ -6,12 +6,15 @@
 
 namespace tarvik {
 
-class CTarvikSession;
+class CStepContext;
+struct CDeviceFields;
 
 // WC carries counters 0 to 3, WG counters 4 to 7; both are accepted whatever
 // their message id.
-bool OnWC(CTarvikSession& session, const CTstMsg& message, const std::string& text);
+bool OnWC(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
+          const std::string& text);
 // Also recomputes the total and marks the counters as read.
-bool OnWG(CTarvikSession& session, const CTstMsg& message, const std::string& text);
+bool OnWG(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
+          const std::string& text);
 
 }  // namespace tarvik

@@ -6,8 +6,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/tarvik_session.h"
+#include "device/login_readout.h"
 #include "device/readout_file.h"
+#include "engine/step_context.h"
 
 namespace tarvik {
 namespace {
@@ -18,30 +19,31 @@ constexpr std::size_t kTotalCount = 8;
 
 // The readout file's path: the name shown in the window, in the readout
 // directory or, without one, in the current directory.
-std::string DestinationPath(const CTarvikSession& session) {
-    if (session.m_readoutDirectory.empty()) {
-        return session.m_destinationFile;
+std::string DestinationPath(const CEventsReadout& readout) {
+    const std::string& name = readout.m_fields.m_destinationFile;
+    if (readout.m_readoutDirectory.empty()) {
+        return name;
     }
-    return (std::filesystem::path(session.m_readoutDirectory) / session.m_destinationFile).string();
+    return (std::filesystem::path(readout.m_readoutDirectory) / name).string();
 }
 
 // Creates the readout file under the destination name or, when a file of that
 // name exists already (two readouts within one second), under the first free
 // name_2.txt, name_3.txt, ...: an earlier readout is never overwritten.
 // m_destinationFile becomes the name tried last.
-bool CreateReadoutFile(CTarvikSession& session) {
-    const std::filesystem::path wanted(session.m_destinationFile);
+bool CreateReadoutFile(CEventsReadout& readout) {
+    const std::filesystem::path wanted(readout.m_fields.m_destinationFile);
     for (unsigned copy = 1;; ++copy) {
-        session.m_destinationFile =
+        readout.m_fields.m_destinationFile =
             copy == 1
                 ? wanted.string()
                 : wanted.stem().string() + "_" + std::to_string(copy) + wanted.extension().string();
-        const std::string path = DestinationPath(session);
+        const std::string path = DestinationPath(readout);
         // "x": exclusive creation, so the name is ours and nobody else's file.
         if (std::FILE* created = std::fopen(path.c_str(), "wbx")) {
             std::fclose(created);
-            session.m_readoutFile.open(path, std::ios::binary | std::ios::in | std::ios::out);
-            return session.m_readoutFile.is_open();
+            readout.m_readoutFile.open(path, std::ios::binary | std::ios::in | std::ios::out);
+            return readout.m_readoutFile.is_open();
         }
         std::error_code error;
         if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
@@ -52,80 +54,83 @@ bool CreateReadoutFile(CTarvikSession& session) {
 
 // Writes the text and flushes it, so that whatever ends the readout, every
 // record received is on disk. False, after telling the user, when it fails.
-bool WriteToReadout(CTarvikSession& session, const std::string& text) {
-    session.m_readoutFile.write(text.data(), static_cast<std::streamsize>(text.size()));
-    session.m_readoutFile.flush();
-    if (session.m_readoutFile) {
+bool WriteToReadout(CEventsReadout& readout, CSessionHost& host, const std::string& text) {
+    readout.m_readoutFile.write(text.data(), static_cast<std::streamsize>(text.size()));
+    readout.m_readoutFile.flush();
+    if (readout.m_readoutFile) {
         return true;
     }
-    session.Host().ShowMessage("Can not write to file " + DestinationPath(session));
+    host.ShowMessage("Can not write to file " + DestinationPath(readout));
     return false;
 }
 
-CReadoutHeader ReadoutHeaderOf(CTarvikSession& session) {
+CReadoutHeader ReadoutHeaderOf(const CDeviceFields& fields, const std::tm& now) {
     CReadoutHeader header;
-    header.readoutTime = session.Host().LocalTime();
-    header.serialNumber = session.m_serialNumber;
-    header.softwareVersion = session.m_softwareVersion;
-    header.hardwareVersion = session.m_hardwareVersion;
-    header.batteryVoltage = session.m_batteryVoltage;
-    header.batteryLevel = session.m_batteryLevel;
-    header.beaconAlwaysOn = session.m_beaconAlwaysOn;
-    header.radarSensor = session.m_radarSensor;
-    header.infraredSensor = session.m_infraredSensor;
-    header.keySensor = session.m_keySensor;
-    header.radarAndInfrared = session.m_radarAndInfrared;
-    header.out2Pulsed = session.m_out2Pulsed;
-    header.eventsReadout = session.m_eventsReadout;
-    header.pulseWidth = session.m_pulseWidth;
-    header.sensorBlinkCount = session.m_sensorBlinkCount;
-    header.sensorPause = session.m_sensorPause;
-    header.keyBlinkCount = session.m_keyBlinkCount;
-    header.keyBlinkPause = session.m_keyBlinkPause;
-    header.counters = session.m_counterValues;
+    header.readoutTime = now;
+    header.serialNumber = fields.m_serialNumber;
+    header.softwareVersion = fields.m_softwareVersion;
+    header.hardwareVersion = fields.m_hardwareVersion;
+    header.batteryVoltage = fields.m_batteryVoltage;
+    header.batteryLevel = fields.m_batteryLevel;
+    header.beaconAlwaysOn = fields.m_beaconAlwaysOn;
+    header.radarSensor = fields.m_radarSensor;
+    header.infraredSensor = fields.m_infraredSensor;
+    header.keySensor = fields.m_keySensor;
+    header.radarAndInfrared = fields.m_radarAndInfrared;
+    header.out2Pulsed = fields.m_out2Pulsed;
+    header.eventsReadout = fields.m_eventsReadout;
+    header.pulseWidth = fields.m_pulseWidth;
+    header.sensorBlinkCount = fields.m_sensorBlinkCount;
+    header.sensorPause = fields.m_sensorPause;
+    header.keyBlinkCount = fields.m_keyBlinkCount;
+    header.keyBlinkPause = fields.m_keyBlinkPause;
+    header.counters = fields.m_counterValues;
     return header;
 }
 
 // Moves the bar forward, never back. Without an expected total the bar stays;
 // records beyond the total (events recorded since the counters were read)
 // keep it at 100.
-void ShowReadoutProgress(CTarvikSession& session) {
-    const std::uint32_t total = session.m_counterValues[kTotalCount];
+void ShowReadoutProgress(CEventsReadout& readout, CSessionHost& host) {
+    const std::uint32_t total = readout.m_fields.m_counterValues[kTotalCount];
     if (total == 0) {
         return;
     }
     const auto percent = static_cast<int>(
-        std::min<std::uint64_t>(std::uint64_t{session.m_eventsReadCount} * 100 / total, 100));
-    if (percent > session.m_progressPercent) {
-        session.Host().SetProgress(EProgressWindow::Readout, percent);
-        session.m_progressPercent = percent;
+        std::min<std::uint64_t>(std::uint64_t{readout.m_eventsReadCount} * 100 / total, 100));
+    if (percent > readout.m_progressPercent) {
+        host.SetProgress(EProgressWindow::Readout, percent);
+        readout.m_progressPercent = percent;
     }
 }
 
 }  // namespace
 
-bool BuildWR(CTarvikSession& session, std::string& commandText) {
-    CSessionHost& host = session.Host();
-    if (session.m_destinationFile.empty()) {
+bool BuildWR(CEventsReadout& readout, CStepContext& context, std::string& commandText) {
+    CSessionHost& host = context.Host();
+    CDeviceFields& fields = readout.m_fields;
+    if (fields.m_destinationFile.empty()) {
         host.ShowMessage("No destination file name available");
         return false;
     }
-    session.MakeDestinationFileName();
-    const bool created = CreateReadoutFile(session);
+    MakeDestinationFileName(fields, host.LocalTime());
+    const bool created = CreateReadoutFile(readout);
     host.FieldsToControls();
     if (!created) {
-        host.ShowMessage("Can not open file " + DestinationPath(session));
+        host.ShowMessage("Can not open file " + DestinationPath(readout));
         return false;
     }
-    if (!WriteToReadout(session, ReadoutHeaderText(ReadoutHeaderOf(session)))) {
+    if (!WriteToReadout(readout, host,
+                        ReadoutHeaderText(ReadoutHeaderOf(fields, host.LocalTime())))) {
         return false;
     }
     commandText = kFirstRequest;
     return true;
 }
 
-bool OnWR(CTarvikSession& session, const CTstMsg& message, const std::string&) {
-    CSessionHost& host = session.Host();
+bool OnWR(CEventsReadout& readout, CStepContext& context, const CTstMsg& message,
+          const std::string&) {
+    CSessionHost& host = context.Host();
     const CEventBatch batch = ReadEventBatch(message);
     switch (batch.status) {
         case EEventBatch::TooManyRecords:
@@ -138,38 +143,50 @@ bool OnWR(CTarvikSession& session, const CTstMsg& message, const std::string&) {
             break;
     }
     if (batch.count == 0) {
-        if (session.m_cancelRequested) {
-            // Cancelled at the very end: the engine winds the sequence down quietly.
+        if (readout.m_cancelRequested) {
+            // Cancelled at the very end: the engine winds the sequence down
+            // quietly, and the readout does not count as completed.
             return true;
         }
-        session.m_eventsRead = true;
-        session.m_sequenceSucceeded = true;
+        readout.m_fields.m_eventsRead = true;
+        context.MarkSucceeded();
         host.ShowMessage("Events readout completed.");
         return false;
     }
-    session.m_eventsReadCount += batch.count;
-    if (!WriteToReadout(session, batch.lines)) {
+    readout.m_eventsReadCount += batch.count;
+    if (!WriteToReadout(readout, host, batch.lines)) {
         return false;
     }
-    ShowReadoutProgress(session);
-    if (session.m_cancelRequested) {
-        session.m_cancelRequested = false;
+    ShowReadoutProgress(readout, host);
+    if (readout.m_cancelRequested) {
+        readout.m_cancelRequested = false;
         host.ShowMessage("Events readout cancelled.");
         return false;
     }
-    if (std::string_view(session.m_currentStep->commandText) != kFirstRequest) {
+    if (std::string_view(context.CurrentStep().commandText) != kFirstRequest) {
         // Ask for the next batch with the WA step again.
-        session.RepeatCurrentStep();
+        context.RepeatCurrentStep();
     }
     return true;
 }
 
-void CTarvikSession::CloseReadout() {
+bool OnReadoutEnd(CEventsReadout&, CStepContext&, const CTstMsg&, const std::string&) {
+    return false;
+}
+
+void CEventsReadout::Reset() {
+    m_eventsReadCount = 0;
+    m_progressPercent = 0;
+    m_cancelRequested = false;
+    m_fields.m_eventsRead = false;
+}
+
+void CEventsReadout::Close(CSessionHost& host) {
     if (m_readoutFile.is_open()) {
         m_readoutFile.close();
     }
     if (m_readoutProgressShown) {
-        m_host.CloseProgressWindow(EProgressWindow::Readout);
+        host.CloseProgressWindow(EProgressWindow::Readout);
         m_readoutProgressShown = false;
     }
 }

@@ -1,16 +1,45 @@
 #pragma once
 
+#include <cstdint>
+#include <fstream>
 #include <string>
 
+#include "device/device_fields.h"
 #include "protocol/message_frame.h"
 
 namespace tarvik {
 
-class CTarvikSession;
+class CSessionHost;
+class CStepContext;
+
+// The events readout's own state: the readout file and its progress window,
+// beside the device fields it reads the header from.
+struct CEventsReadout {
+    explicit CEventsReadout(CDeviceFields& fields) : m_fields(fields) {}
+
+    // Prepares a new readout: no records yet, no cancel, events not read.
+    void Reset();
+    // Closes the readout file and the progress window, whatever ended it.
+    void Close(CSessionHost& host);
+
+    CDeviceFields& m_fields;
+    // Where readout files are created; empty for the current directory.
+    std::string m_readoutDirectory;
+    std::ofstream m_readoutFile;
+    std::uint32_t m_eventsReadCount = 0;
+    bool m_readoutProgressShown = false;
+    int m_progressPercent = 0;
+    bool m_cancelRequested = false;
+};
 
 // Creates the readout file, writes its header and asks for the first records.
-bool BuildWR(CTarvikSession& session, std::string& commandText);
+bool BuildWR(CEventsReadout& readout, CStepContext& context, std::string& commandText);
 // Writes the records of one WR or WA answer and asks for more until none are left.
-bool OnWR(CTarvikSession& session, const CTstMsg& message, const std::string& text);
+bool OnWR(CEventsReadout& readout, CStepContext& context, const CTstMsg& message,
+          const std::string& text);
+// The end of the readout's steps is only reached after a Cancel: the readout
+// did not complete.
+bool OnReadoutEnd(CEventsReadout& readout, CStepContext& context, const CTstMsg& message,
+                  const std::string& text);
 
 }  // namespace tarvik

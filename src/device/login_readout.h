@@ -1,27 +1,43 @@
 #pragma once
 
+#include <ctime>
 #include <string>
 
 #include "protocol/message_frame.h"
 
 namespace tarvik {
 
-class CTarvikSession;
+class CStepContext;
+struct CDeviceFields;
 
 // Response handlers of the login readout; each stores what the device said in
 // the session's fields.
-bool OnSR(CTarvikSession& session, const CTstMsg& message, const std::string& text);
-bool OnVR(CTarvikSession& session, const CTstMsg& message, const std::string& text);
-bool OnBS(CTarvikSession& session, const CTstMsg& message, const std::string& text);
-bool OnTG(CTarvikSession& session, const CTstMsg& message, const std::string& text);
-bool OnPR260(CTarvikSession& session, const CTstMsg& message, const std::string& text);
-bool OnPR251(CTarvikSession& session, const CTstMsg& message, const std::string& text);
-bool OnWH(CTarvikSession& session, const CTstMsg& message, const std::string& text);
-bool OnPR232(CTarvikSession& session, const CTstMsg& message, const std::string& text);
-bool OnPR234(CTarvikSession& session, const CTstMsg& message, const std::string& text);
-bool OnPR233(CTarvikSession& session, const CTstMsg& message, const std::string& text);
-bool OnPR235(CTarvikSession& session, const CTstMsg& message, const std::string& text);
-bool OnPG(CTarvikSession& session, const CTstMsg& message, const std::string& text);
-bool OnLoginEnd(CTarvikSession& session, const CTstMsg& message, const std::string& text);
+bool OnSR(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
+          const std::string& text);
+bool OnVR(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
+          const std::string& text);
+bool OnBS(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
+          const std::string& text);
+bool OnTG(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
+          const std::string& text);
+bool OnPR260(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
+             const std::string& text);
+bool OnPR251(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
+             const std::string& text);
+bool OnWH(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
+          const std::string& text);
+bool OnPR232(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
+             const std::string& text);
+bool OnPR234(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
+             const std::string& text);
+bool OnPR233(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
+             const std::string& text);
+bool OnPR235(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
+             const std::string& text);
+bool OnLoginEnd(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
+                const std::string& text);
+
+// The readout file's name: the serial number and the local time.
+void MakeDestinationFileName(CDeviceFields& fields, const std::tm& now);
 
 }  // namespace tarvik

@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
-#include "app/tarvik_session.h"
+#include "device/device_fields.h"
 #include "device/feature_word.h"
+#include "engine/step_context.h"
 #include "protocol/token_readers.h"
 
 namespace tarvik {
@@ -19,44 +20,43 @@ std::string ParameterWrite(const char* number, std::uint32_t value) {
 
 }  // namespace
 
-bool BuildTS(CTarvikSession& session, std::string& commandText) {
+bool BuildTS(CDeviceFields& fields, CStepContext&, std::string& commandText) {
     char text[64];
     // The day of the week is always sent as 1; the device does not use it.
-    std::snprintf(text, sizeof text, "TS %4d %02d %02d 1 %02d %02u %02u",
-                  session.m_yearIndex + 2010, session.m_monthIndex + 1, session.m_dayIndex + 1,
-                  session.m_hourIndex, ParseDecimal(session.m_minutes),
-                  ParseDecimal(session.m_seconds));
+    std::snprintf(text, sizeof text, "TS %4d %02d %02d 1 %02d %02u %02u", fields.m_yearIndex + 2010,
+                  fields.m_monthIndex + 1, fields.m_dayIndex + 1, fields.m_hourIndex,
+                  ParseDecimal(fields.m_minutes), ParseDecimal(fields.m_seconds));
     commandText = text;
     return true;
 }
 
-bool BuildPW260(CTarvikSession& session, std::string& commandText) {
-    commandText = ParameterWrite("260", PackFeatureWord(session));
+bool BuildPW260(CDeviceFields& fields, CStepContext&, std::string& commandText) {
+    commandText = ParameterWrite("260", PackFeatureWord(fields));
     return true;
 }
 
-bool BuildPW251(CTarvikSession& session, std::string& commandText) {
-    commandText = ParameterWrite("251", static_cast<std::uint32_t>(session.m_pulseWidth));
+bool BuildPW251(CDeviceFields& fields, CStepContext&, std::string& commandText) {
+    commandText = ParameterWrite("251", static_cast<std::uint32_t>(fields.m_pulseWidth));
     return true;
 }
 
-bool BuildPW234(CTarvikSession& session, std::string& commandText) {
-    commandText = ParameterWrite("234", session.m_sensorBlinkCount);
+bool BuildPW234(CDeviceFields& fields, CStepContext&, std::string& commandText) {
+    commandText = ParameterWrite("234", fields.m_sensorBlinkCount);
     return true;
 }
 
-bool BuildPW232(CTarvikSession& session, std::string& commandText) {
-    commandText = ParameterWrite("232", session.m_sensorPause);
+bool BuildPW232(CDeviceFields& fields, CStepContext&, std::string& commandText) {
+    commandText = ParameterWrite("232", fields.m_sensorPause);
     return true;
 }
 
-bool BuildPW235(CTarvikSession& session, std::string& commandText) {
-    commandText = ParameterWrite("235", session.m_keyBlinkCount);
+bool BuildPW235(CDeviceFields& fields, CStepContext&, std::string& commandText) {
+    commandText = ParameterWrite("235", fields.m_keyBlinkCount);
     return true;
 }
 
-bool BuildPW233(CTarvikSession& session, std::string& commandText) {
-    commandText = ParameterWrite("233", session.m_keyBlinkPause);
+bool BuildPW233(CDeviceFields& fields, CStepContext&, std::string& commandText) {
+    commandText = ParameterWrite("233", fields.m_keyBlinkPause);
     return true;
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/tarvik_session.h"
+#include "engine/step_context.h"
+#include "interfaces/session_host.h"
+#include "protocol/byte_order.h"
 
 namespace tarvik {
 namespace {
@@ -55,57 +57,60 @@ std::string CheckNewPassword(const std::string& newPassword, const std::string& 
     return {};
 }
 
-bool BuildPS(CTarvikSession& session, std::string& commandText) {
-    commandText = "PS " + session.m_changePasswordDlg.m_newPassword;
+bool OnPG(CPasswordState& state, CStepContext&, const CTstMsg& message, const std::string&) {
+    state.m_devicePassword = PayloadText(message, 4, 8);
+    state.m_passwordAccepted = false;
     return true;
 }
 
-bool OnPS(CTarvikSession& session, const CTstMsg& message, const std::string&) {
-    // Only the device's own answer to PS confirms the change.
-    if (message.MessageId() == kSetPasswordId) {
-        session.m_passwordDlg.m_devicePassword = session.m_changePasswordDlg.m_newPassword;
+bool BuildPS(CPasswordState& state, CStepContext&, std::string& commandText) {
+    commandText = "PS " + state.m_newPassword;
+    return true;
+}
+
+bool OnPS(CPasswordState& state, CStepContext& context, const CTstMsg& message,
+          const std::string&) {
+    if (message.MessageId() != kSetPasswordId) {
+        context.Host().ShowMessage(
+            "The device did not confirm the new password.\nIt may still hold the old one.");
+        return false;
     }
+    state.m_devicePassword = state.m_newPassword;
     return true;
 }
 
-bool CTarvikSession::PassPasswordGate() {
-    if (m_passwordDlg.m_passwordAccepted) {
+bool PassPasswordGate(CPasswordState& state, CSessionHost& host,
+                      const std::string& servicePassword) {
+    if (state.m_passwordAccepted) {
         return true;
     }
-    const bool ok = m_host.RunPasswordDialog([this](const std::string& typed) {
-        m_passwordDlg.m_passwordAccepted = false;
-        if (typed == m_settings.servicePassword || typed == m_passwordDlg.m_devicePassword) {
-            m_passwordDlg.m_passwordAccepted = true;
+    const bool ok = host.RunPasswordDialog([&](const std::string& typed) {
+        state.m_passwordAccepted = false;
+        if (typed == servicePassword || typed == state.m_devicePassword) {
+            state.m_passwordAccepted = true;
             return true;
         }
-        m_host.ShowMessage("Incorrect password!\nPlease try again");
+        host.ShowMessage("Incorrect password!\nPlease try again");
         return false;
     });
-    return ok && m_passwordDlg.m_passwordAccepted;
+    return ok && state.m_passwordAccepted;
 }
 
-void CTarvikSession::ChangePassword() {
-    if (!RequireLogin()) {
-        return;
-    }
-    if (!PassPasswordGate()) {
-        return;
-    }
+bool AskNewPassword(CPasswordState& state, CSessionHost& host) {
     std::string newPassword;
-    const bool ok = m_host.RunChangePasswordDialog(
-        [this](const std::string& password, const std::string& confirmation) {
+    const bool ok = host.RunChangePasswordDialog(
+        [&host](const std::string& password, const std::string& confirmation) {
             const std::string refusal = CheckNewPassword(password, confirmation);
             if (!refusal.empty()) {
-                m_host.ShowMessage(refusal);
+                host.ShowMessage(refusal);
             }
             return refusal.empty();
         },
         newPassword);
-    if (!ok) {
-        return;
+    if (ok) {
+        state.m_newPassword = newPassword;
     }
-    m_changePasswordDlg.m_newPassword = newPassword;
-    StartSequence(kSetPasswordSequence);
+    return ok;
 }
 
 }  // namespace tarvik

@@ -1,14 +1,17 @@
 // The sequence engine: one command sequence at a time, driven by the poll
 // timer, each step sent, timed and answered in turn.
+#include "engine/sequence_engine.h"
+
 #include <array>
 #include <cstdio>
+#include <utility>
 
-#include "app/tarvik_session.h"
 #include "engine/device_error_report.h"
 #include "engine/timer_ids.h"
 #include "protocol/command_masking.h"
 #include "protocol/command_parser.h"
 #include "protocol/response_formatter.h"
+#include "protocol/text_encoding.h"
 
 namespace tarvik {
 namespace {
@@ -27,42 +30,81 @@ std::string Format(const char* format, int a, int b) {
     return text;
 }
 
+// A command text as a message or a trace may show it: 8-bit bytes made
+// readable, a password masked.
+std::string ShownCommand(const std::string& text) {
+    return Local8BitToUtf8(MaskCommandSecrets(text));
+}
+
 }  // namespace
 
-void CTarvikSession::StartTimer(int& field, int id, std::uint32_t periodMs) {
+CSequenceEngine::CSequenceEngine(CSessionHost& host, CTransport& transport,
+                                 CSequenceListener& listener, CSequenceTable sequences)
+    : m_host(host),
+      m_transport(transport),
+      m_listener(listener),
+      m_sequences(std::move(sequences)) {}
+
+const CSequence& CSequenceEngine::Steps(int number) const {
+    return number == kAdHocSequence ? m_adHocSteps : m_sequences[static_cast<std::size_t>(number)];
+}
+
+void CSequenceEngine::StartTimer(int& field, int id, std::uint32_t periodMs) {
     field = id;
     m_host.StartTimer(id, periodMs);
 }
 
-void CTarvikSession::StopTimer(int& field) {
+void CSequenceEngine::StopTimer(int& field) {
     if (field != 0) {
         m_host.StopTimer(field);
         field = 0;
     }
 }
 
-bool CTarvikSession::StartSequence(int number) {
+void CSequenceEngine::StartPolling() {
+    StartTimer(m_pollTimer, kPollTimer, kPollPeriodMs);
+}
+
+bool CSequenceEngine::StartSequence(int number) {
     if (number < 0 || number >= kSequenceCount) {
         m_host.ShowMessage(Format("Illegal sequence number: %d", number, 0));
         return false;
     }
-    if (m_activeSequence != -1) {
+    return Start(number);
+}
+
+bool CSequenceEngine::StartSteps(CSequence steps) {
+    if (m_activeSequence == kIdle) {
+        m_adHocSteps = std::move(steps);
+    }
+    // Refused with the engine's own message while another sequence runs.
+    return Start(kAdHocSequence);
+}
+
+bool CSequenceEngine::Start(int number) {
+    if (m_activeSequence != kIdle) {
         m_host.ShowMessage(
             Format("Sequence %d is active.\nSequence %d not started", m_activeSequence, number));
         return false;
     }
+    const CSequence& steps = Steps(number);
+    if (steps.empty()) {
+        m_host.ShowMessage(Format("Illegal sequence number: %d", number, 0));
+        return false;
+    }
     m_activeSequence = number;
-    m_sequenceSucceeded = false;
-    m_currentStep = m_sequences[static_cast<std::size_t>(number)];
+    m_succeeded = false;
+    ++m_sequencesStarted;
+    m_currentStep = &steps.front();
     return SendCurrentStep();
 }
 
-bool CTarvikSession::SendCurrentStep() {
+bool CSequenceEngine::SendCurrentStep() {
     if (m_currentStep == nullptr) {
         EndSequence();
         return false;
     }
-    if (m_currentStep->builder != nullptr) {
+    if (m_currentStep->builder) {
         if (!m_currentStep->builder(*this, m_commandText)) {
             EndSequence();
             return false;
@@ -77,7 +119,7 @@ bool CTarvikSession::SendCurrentStep() {
     return true;
 }
 
-bool CTarvikSession::SendCommand(const std::string& text) {
+bool CSequenceEngine::SendCommand(const std::string& text) {
     m_lastCommand = text;
     if (m_currentStep != nullptr && m_currentStep->timeoutMs != 0) {
         StartTimer(m_stepTimer, kStepTimer, m_currentStep->timeoutMs);
@@ -86,68 +128,74 @@ bool CTarvikSession::SendCommand(const std::string& text) {
         StopTimer(m_stepTimer);
         return false;
     }
-    m_host.Trace("Send: " + MaskCommandSecrets(text));
+    m_host.Trace("Send: " + ShownCommand(text));
     std::uint32_t error = 0;
     if (!m_transport.SendBytes(m_frameBuffer, error)) {
         m_transport.ShowPortError(error);
         StopTimer(m_stepTimer);
         return false;
     }
+    ++m_commandsSent;
     return true;
 }
 
-void CTarvikSession::EndSequence() {
-    // Whatever way a transfer ends, its files and windows go with it.
-    switch (m_activeSequence) {
-        case kEventsReadoutSequence:
-            CloseReadout();
-            break;
-        case kModificationSequence:
-            CloseModificationFile();
-            break;
-        case kSoftwareUpdateSequence:
-            ReleaseUpdateImage();
-            break;
-        default:
-            break;
+void CSequenceEngine::EndSequence() {
+    if (m_activeSequence == kIdle) {
+        return;
     }
-    m_activeSequence = -1;
+    const int ended = m_activeSequence;
+    m_activeSequence = kIdle;
     m_currentStep = nullptr;
     m_repeatStep = false;
+    m_reattachDelay = 0;
+    m_listener.OnSequenceEnded(ended);
 }
 
-void CTarvikSession::AdvanceAfterResponse(const CTstMsg& message, const std::string& text) {
+void CSequenceEngine::AdvanceAfterResponse(const CTstMsg& message, const std::string& text) {
     if (m_repeatStep) {
         m_repeatStep = false;
         SendCurrentStep();
         return;
     }
+    const std::uint8_t version = m_listener.DeviceSoftwareVersion();
     ++m_currentStep;
     // Steps the device's software is too old for are skipped; a sequence that
     // skipped its last steps ends without having done all it was meant to.
-    const bool skipped =
-        !m_currentStep->endMark && m_currentStep->minSoftwareVersion > m_softwareVersionNumber;
-    while (!m_currentStep->endMark && m_currentStep->minSoftwareVersion > m_softwareVersionNumber) {
+    const bool skipped = !m_currentStep->endMark && m_currentStep->minSoftwareVersion > version;
+    while (!m_currentStep->endMark && m_currentStep->minSoftwareVersion > version) {
         ++m_currentStep;
     }
     if (m_currentStep->endMark) {
-        if (m_currentStep->handler != nullptr) {
-            m_currentStep->handler(*this, message, text);
-        }
+        const bool completed =
+            !m_currentStep->handler || m_currentStep->handler(*this, message, text);
         m_host.FieldsToControls();
-        m_sequenceSucceeded = !skipped;
+        if (completed && !skipped) {
+            m_succeeded = true;
+        }
         EndSequence();
         return;
     }
     SendCurrentStep();
 }
 
-void CTarvikSession::ShowDeviceErrorReport(const CTstMsg& message) {
-    m_host.ShowMessage(DeviceErrorReportText(message));
-    EndSequence();
+void CSequenceEngine::Dispatch(const CTstMsg& message, const std::string& text) {
+    if (m_currentStep->handler && !m_currentStep->handler(*this, message, text)) {
+        m_host.FieldsToControls();
+        EndSequence();
+    }
+    if (m_currentStep == nullptr) {
+        return;
+    }
+    if (m_reattachDelay != 0) {
+        m_currentStep = &Steps(m_activeSequence).front();
+        StartTimer(m_reattachTimer, kReattachTimer, m_reattachDelay);
+        m_reattachDelay = 0;
+    } else {
+        AdvanceAfterResponse(message, text);
+    }
 }
 
-int CTarvikSession::PollResponses() {
+int CSequenceEngine::PollResponses() {
     if (m_transport.IsConnected()) {
         std::array<std::uint8_t, kReadChunk> bytes;
         const std::size_t count = m_transport.ReadBytes(bytes.data(), bytes.size());
@@ -160,9 +208,8 @@ int CTarvikSession::PollResponses() {
     // box below lets timer ticks run this loop again, and no message may be
     // dispatched twice.
     while (auto message = m_receiveParser.RemoveHead()) {
-        const bool recognised = FormatResponse(message->m_frame, m_responseText);
-        // A tick nested inside a message box below may overwrite m_responseText.
-        const std::string text = m_responseText;
+        std::string text;
+        const bool recognised = FormatResponse(message->m_frame, text);
         m_host.Trace("Receive: " + text);
         if (IsIgnoredMessageId(message->MessageId())) {
             return outcome;
@@ -170,14 +217,15 @@ int CTarvikSession::PollResponses() {
         if (!recognised) {
             outcome = 4;
             StopTimer(m_stepTimer);
-            m_host.ShowMessage("Illegal response from\r\n" + MaskCommandSecrets(m_lastCommand));
+            m_host.ShowMessage("Illegal response from\r\n" + ShownCommand(m_lastCommand));
             EndSequence();
             continue;
         }
         StopTimer(m_stepTimer);
         StopTimer(m_reattachTimer);
         if (message->MessageId() == kDeviceErrorReportId) {
-            ShowDeviceErrorReport(*message);
+            m_host.ShowMessage(DeviceErrorReportText(*message));
+            EndSequence();
             return 1;
         }
         if (m_currentStep == nullptr) {
@@ -185,25 +233,13 @@ int CTarvikSession::PollResponses() {
             m_host.ShowMessage("Spontaneous response received\r\n" + text);
             continue;
         }
-        if (m_currentStep->handler != nullptr && !m_currentStep->handler(*this, *message, text)) {
-            m_host.FieldsToControls();
-            EndSequence();
-        }
-        if (m_currentStep != nullptr) {
-            if (m_reattachDelay != 0) {
-                m_currentStep = m_sequences[kSoftwareUpdateSequence];
-                StartTimer(m_reattachTimer, kReattachTimer, m_reattachDelay);
-                m_reattachDelay = 0;
-            } else {
-                AdvanceAfterResponse(*message, text);
-            }
-        }
+        Dispatch(*message, text);
         outcome = 1;
     }
     return outcome;
 }
 
-void CTarvikSession::OnTimer(int id) {
+void CSequenceEngine::OnTimer(int id) {
     switch (id) {
         case kStepTimer:
             StopTimer(m_stepTimer);
@@ -221,29 +257,16 @@ void CTarvikSession::OnTimer(int id) {
                 SendCurrentStep();
             }
             return;
-        case kPollTimer: {
-            const bool connected = m_transport.IsConnected();
-            if (connected && !m_wasConnected) {
-                m_loggedIn = false;
-                m_countersRead = false;
-                m_eventsRead = false;
-            }
-            m_wasConnected = connected;
+        case kPollTimer:
             PollResponses();
             return;
-        }
         default:
             return;
     }
 }
 
-void CTarvikSession::OnDeviceDetached() {
-    m_host.Trace("USB device detached");
-}
-
-void CTarvikSession::OnDeviceAttached() {
+void CSequenceEngine::OnDeviceAttached() {
     StopTimer(m_reattachTimer);
-    m_host.Trace("USB device attached");
     if (m_activeSequence == kSoftwareUpdateSequence) {
         StartTimer(m_resumeTimer, kResumeTimer, kResumeDelayMs);
     }

@@ -1,17 +1,34 @@
 #pragma once
 
+#include <fstream>
 #include <string>
 
 #include "protocol/message_frame.h"
 
 namespace tarvik {
 
-class CTarvikSession;
+class CStepContext;
+
+// The modification file being sent, one line per command. Lines are command
+// texts of 8-bit bytes and go to the device exactly as the file holds them.
+struct CModificationFile {
+    // False when the file cannot be opened.
+    bool Open(const std::string& path);
+    // The next line into m_modLine; false, with m_modLine empty, when none is left.
+    bool ReadNextLine();
+    void Close();
+
+    std::string m_modFileName;
+    std::ifstream m_modFile;
+    std::string m_modLine;
+};
 
 // Sends the next line of the modification file, or ends the sequence when
 // none is left.
-bool BuildModification(CTarvikSession& session, std::string& commandText);
+bool BuildModification(CModificationFile& modification, CStepContext& context,
+                       std::string& commandText);
 // Reads the line after the one just answered and has the step sent again.
-bool OnModification(CTarvikSession& session, const CTstMsg& message, const std::string& text);
+bool OnModification(CModificationFile& modification, CStepContext& context, const CTstMsg& message,
+                    const std::string& text);
 
 }  // namespace tarvik

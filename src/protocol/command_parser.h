@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "protocol/error_reporter.h"
+#include "interfaces/error_reporter.h"
 #include "protocol/message_frame.h"
 
 namespace tarvik {

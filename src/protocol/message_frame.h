@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "interfaces/frame_buffer.h"
+
 namespace tarvik {
 
 // A message frame: SOH, length, message id, payload, ETX, check byte.
@@ -16,12 +18,6 @@ constexpr std::size_t kLengthOffset = 1;
 constexpr std::size_t kMessageIdOffset = 2;
 constexpr std::size_t kPayloadOffset = 3;
 constexpr std::size_t kFrameOverhead = 5;
-// Room for the longest frame (41 bytes) and a little slack that the response
-// formatter may read for frames shorter than a layout expects.
-constexpr std::size_t kFrameBytes = 44;
-
-using CFrameBuffer = std::array<std::uint8_t, kFrameBytes>;
-
 // One received frame, exactly as it arrived; bytes after the frame stay zero.
 class CTstMsg {
 public:

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "protocol/error_reporter.h"
+#include "interfaces/error_reporter.h"
 
 namespace tarvik {
 

@@ -1,11 +1,11 @@
-// The update image file and the Update command that loads it.
+// The update image file, and loading it for an update.
 #include "update/update_image.h"
 
 #include <fstream>
 #include <string>
 
-#include "app/tarvik_session.h"
 #include "engine/device_error_report.h"
+#include "update/software_update.h"
 
 namespace tarvik {
 namespace {
@@ -83,35 +83,16 @@ EUpdateImageRead ReadUpdateImage(std::istream& file, std::uint32_t magicNumber,
     return EUpdateImageRead::Loaded;
 }
 
-void CTarvikSession::Update() {
-    // A second Update while one runs would replace the image being sent: the
-    // engine refuses it before anything is loaded.
-    if (m_activeSequence == kSoftwareUpdateSequence) {
-        StartSequence(kSoftwareUpdateSequence);
-        return;
-    }
-    if (!LoadUpdateImage()) {
-        return;
-    }
-    if (!StartSequence(kSoftwareUpdateSequence)) {
-        // Refused because another sequence runs: the image is not needed.
-        ReleaseUpdateImage();
-        return;
-    }
-    m_updateOffset = 0;
-    m_reattachDelay = 0;
-}
-
-bool CTarvikSession::LoadUpdateImage() {
-    if (!m_host.RunUpdateDialog(m_updateDlg)) {
+bool CSoftwareUpdate::LoadImage(CSessionHost& host) {
+    if (!host.RunUpdateDialog(m_updateDlg)) {
         return false;
     }
     const std::string& fileName = m_updateDlg.m_updateFileName;
     // The whole image is read at once, so the file is closed again right here.
     std::ifstream file(fileName, std::ios::binary);
     if (!file.is_open()) {
-        ReleaseUpdateImage();
-        m_host.ShowMessage("Can not open file " + fileName);
+        Release(host);
+        host.ShowMessage("Can not open file " + fileName);
         return false;
     }
     const std::string failure =
@@ -119,16 +100,16 @@ bool CTarvikSession::LoadUpdateImage() {
                                         m_imageHeader, m_updateImage),
                         fileName);
     if (!failure.empty()) {
-        ReleaseUpdateImage();
-        m_host.ShowMessage(failure);
+        Release(host);
+        host.ShowMessage(failure);
         return false;
     }
     return true;
 }
 
-void CTarvikSession::ReleaseUpdateImage() {
+void CSoftwareUpdate::Release(CSessionHost& host) {
     if (m_updateProgressShown) {
-        m_host.CloseProgressWindow(EProgressWindow::Update);
+        host.CloseProgressWindow(EProgressWindow::Update);
         m_updateProgressShown = false;
     }
     std::vector<std::uint8_t>().swap(m_updateImage);

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/tarvik_session.h"
 #include "engine/device_error_report.h"
+#include "engine/step_context.h"
 #include "protocol/byte_order.h"
+#include "update/software_update.h"
 
 namespace tarvik {
 namespace {
@@ -72,24 +73,25 @@ std::string ImageRefusal(const CBootInfo& boot, const UpdateImageHeader& image,
 
 }  // namespace
 
-bool OnUC(CTarvikSession& session, const CTstMsg& message, const std::string& /*text*/) {
+bool OnUC(CSoftwareUpdate& update, CStepContext& context, const CTstMsg& message,
+          const std::string&) {
     if (message.Length() == 0) {
-        session.m_reattachDelay = kReattachWaitMs;
+        context.WaitForReattach(kReattachWaitMs);
         return true;
     }
-    session.m_bootInfo = ParseBootInfo(message);
+    update.m_bootInfo = ParseBootInfo(message);
     const std::string refusal =
-        ImageRefusal(session.m_bootInfo, session.m_imageHeader,
-                     static_cast<std::uint32_t>(session.m_updateDlg.m_bootLoaderPassword));
+        ImageRefusal(update.m_bootInfo, update.m_imageHeader,
+                     static_cast<std::uint32_t>(update.m_updateDlg.m_bootLoaderPassword));
     if (!refusal.empty()) {
-        session.Host().ShowMessage(refusal);
+        context.Host().ShowMessage(refusal);
         return false;
     }
     return true;
 }
 
-bool BuildUS(CTarvikSession& session, std::string& commandText) {
-    const UpdateImageHeader& image = session.m_imageHeader;
+bool BuildUS(CSoftwareUpdate& update, CStepContext&, std::string& commandText) {
+    const UpdateImageHeader& image = update.m_imageHeader;
     char text[48];
     std::snprintf(text, sizeof text, "US  %08x %08x %04x", image.startAddress, image.imageSize,
                   unsigned{image.checksum});
@@ -97,65 +99,65 @@ bool BuildUS(CTarvikSession& session, std::string& commandText) {
     return true;
 }
 
-bool OnUS(CTarvikSession& session, const CTstMsg& /*message*/, const std::string& /*text*/) {
-    if (!session.m_updateProgressShown) {
-        session.Host().ShowProgressWindow(EProgressWindow::Update);
-        session.m_updateProgressShown = true;
+bool OnUS(CSoftwareUpdate& update, CStepContext& context, const CTstMsg&, const std::string&) {
+    if (!update.m_updateProgressShown) {
+        context.Host().ShowProgressWindow(EProgressWindow::Update);
+        update.m_updateProgressShown = true;
     }
-    session.m_progressPercent = 0;
-    session.m_updateCancel = false;
+    update.m_progressPercent = 0;
+    update.m_updateCancel = false;
     return true;
 }
 
-bool BuildUD(CTarvikSession& session, std::string& commandText) {
-    CSessionHost& host = session.Host();
-    if (session.m_updateCancel) {
+bool BuildUD(CSoftwareUpdate& update, CStepContext& context, std::string& commandText) {
+    CSessionHost& host = context.Host();
+    if (update.m_updateCancel) {
         host.ShowMessage("Update canceled");
-        session.m_updateCancel = false;
-        session.SendCommand("UA");
+        update.m_updateCancel = false;
+        context.SendCommand("UA");
         return false;
     }
-    const std::uint32_t imageSize = session.m_imageHeader.imageSize;
+    const std::uint32_t imageSize = update.m_imageHeader.imageSize;
     // An address argument must start with a digit, or the command parser takes
     // it for a symbol name: the leading 0 keeps addresses from 0xA0000000 on
     // sendable and leaves the frame as it was.
     char text[16];
     std::snprintf(text, sizeof text, "UD  0%08x",
-                  session.m_imageHeader.startAddress + session.m_updateOffset);
+                  update.m_imageHeader.startAddress + update.m_updateOffset);
     commandText = text;
     // A UD command carries no more than 32 bytes, whatever the boot loader takes.
     const std::uint32_t bytesPerCommand =
-        std::min<std::uint32_t>(session.m_bootInfo.bytesPerCommand, kMaxBytesPerDataCommand);
-    for (std::uint32_t added = 0; added < bytesPerCommand && session.m_updateOffset < imageSize;
+        std::min<std::uint32_t>(update.m_bootInfo.bytesPerCommand, kMaxBytesPerDataCommand);
+    for (std::uint32_t added = 0; added < bytesPerCommand && update.m_updateOffset < imageSize;
          ++added) {
         std::snprintf(text, sizeof text, " %02X",
-                      unsigned{session.m_updateImage[session.m_updateOffset]});
+                      unsigned{update.m_updateImage[update.m_updateOffset]});
         commandText += text;
-        ++session.m_updateOffset;
+        ++update.m_updateOffset;
     }
-    const auto percent = static_cast<int>(std::uint64_t{session.m_updateOffset} * 100 / imageSize);
-    if (percent > session.m_progressPercent) {
+    const auto percent = static_cast<int>(std::uint64_t{update.m_updateOffset} * 100 / imageSize);
+    if (percent > update.m_progressPercent) {
         host.SetProgress(EProgressWindow::Update, percent);
-        session.m_progressPercent = percent;
+        update.m_progressPercent = percent;
     }
     return true;
 }
 
-bool OnUD(CTarvikSession& session, const CTstMsg& /*message*/, const std::string& /*text*/) {
-    if (session.m_updateOffset < session.m_imageHeader.imageSize) {
+bool OnUD(CSoftwareUpdate& update, CStepContext& context, const CTstMsg&, const std::string&) {
+    if (update.m_updateOffset < update.m_imageHeader.imageSize) {
         // Send the next bytes with the same step.
-        session.RepeatCurrentStep();
-    } else if (session.m_updateProgressShown) {
-        session.Host().CloseProgressWindow(EProgressWindow::Update);
-        session.m_updateProgressShown = false;
+        context.RepeatCurrentStep();
+    } else if (update.m_updateProgressShown) {
+        context.Host().CloseProgressWindow(EProgressWindow::Update);
+        update.m_updateProgressShown = false;
     }
     return true;
 }
 
-bool OnUE(CTarvikSession& session, const CTstMsg& /*message*/, const std::string& /*text*/) {
-    session.m_sequenceSucceeded = true;
-    session.EndSequence();
-    session.Host().ShowMessage("Update completed successfully");
+bool OnUE(CSoftwareUpdate&, CStepContext& context, const CTstMsg&, const std::string&) {
+    context.MarkSucceeded();
+    context.EndSequence();
+    context.Host().ShowMessage("Update completed successfully");
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "protocol/message_frame.h"
 #include "usb/port_error.h"
 
 namespace tarvik {

@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "engine/transport.h"
+#include "interfaces/transport.h"
+#include "interfaces/transport_notifier.h"
 #include "usb/hid_platform.h"
 #include "usb/receive_ring.h"
-#include "usb/transport_notifier.h"
 
 namespace tarvik {
 
@@ -60,6 +60,8 @@ public:
     const std::string& LastOpenError() const { return m_lastOpenError; }
 
     bool IsConnected() const override { return m_connected.load(std::memory_order_acquire); }
+    // Window thread only: the open device's number is written there alone.
+    std::uint32_t ConnectionNumber() const override { return m_open.number; }
     std::size_t ReadBytes(std::uint8_t* buffer, std::size_t capacity) override;
     bool SendBytes(CFrameBuffer& frame, std::uint32_t& error) override;
     void ShowPortError(std::uint32_t error) override;

@@ -80,10 +80,10 @@ TEST_F(EventsCommandsTest, ReadoutButtonDoesNothingWhileTheReadoutRuns) {
     LogIn(bench);
     bench.session.ReadEvents();
     bench.Run(20);
-    ASSERT_EQ(bench.session.m_activeSequence, kEventsReadoutSequence);
+    ASSERT_EQ(bench.session.Engine().ActiveSequence(), kEventsReadoutSequence);
     bench.session.OnReadoutCancel();
     bench.session.ReadEvents();  // neither restarts nor clears the cancel request
-    EXPECT_TRUE(bench.session.m_cancelRequested);
+    EXPECT_TRUE(bench.session.Readout().m_cancelRequested);
     EXPECT_TRUE(bench.host.progressShown[EProgressWindow::Readout]);
     bench.Run(100);
     EXPECT_TRUE(bench.Idle());
@@ -98,7 +98,7 @@ TEST_F(EventsCommandsTest, ReadoutRefusedByTheEngineTakesItsProgressWindowAway) 
     bench.session.ReadCounters();
     bench.session.ReadEvents();
     EXPECT_EQ(bench.host.messages, Messages{"Sequence 3 is active.\nSequence 5 not started"});
-    EXPECT_FALSE(bench.session.m_readoutProgressShown);
+    EXPECT_FALSE(bench.session.Readout().m_readoutProgressShown);
     EXPECT_FALSE(bench.host.progressShown[EProgressWindow::Readout]);
     bench.Run(100);
     EXPECT_EQ(Sent(bench), (Commands{"WC", "WG"}));
@@ -110,7 +110,7 @@ TEST_F(EventsCommandsTest, ClearAfterAReadoutAsksAndErasesOnlyOnOk) {
     LogIn(bench);
     bench.session.ReadEvents();
     RunUntilIdle(bench);
-    ASSERT_TRUE(bench.session.m_eventsRead);
+    ASSERT_TRUE(bench.session.Fields().m_eventsRead);
     ASSERT_FALSE(bench.device.Events().empty());
     const Commands readout = Sent(bench);
 
@@ -132,7 +132,7 @@ TEST_F(EventsCommandsTest, ClearAfterAReadoutAsksAndErasesOnlyOnOk) {
     EXPECT_EQ(Sent(bench), expected);
     EXPECT_TRUE(bench.Idle());
     EXPECT_TRUE(bench.device.Events().empty());
-    EXPECT_EQ(bench.session.m_counterValues[8], 0u);
+    EXPECT_EQ(bench.session.Fields().m_counterValues[8], 0u);
     EXPECT_EQ(bench.host.messages, Messages{"Events readout completed."});
 }
 

@@ -35,16 +35,16 @@ void PrintTo(const Boxes& b, std::ostream* out) {
 }
 
 Boxes BoxesOf(const CTarvikSession& s) {
-    return {s.m_beaconSensor, s.m_radarSensor, s.m_infraredSensor, s.m_beaconAlwaysOn,
-            s.m_radarAndInfrared};
+    return {s.Fields().m_beaconSensor, s.Fields().m_radarSensor, s.Fields().m_infraredSensor,
+            s.Fields().m_beaconAlwaysOn, s.Fields().m_radarAndInfrared};
 }
 
 void SetBoxes(CTarvikSession& s, const Boxes& b) {
-    s.m_beaconSensor = b.beacon;
-    s.m_radarSensor = b.radar;
-    s.m_infraredSensor = b.infrared;
-    s.m_beaconAlwaysOn = b.alwaysOn;
-    s.m_radarAndInfrared = b.combined;
+    s.Fields().m_beaconSensor = b.beacon;
+    s.Fields().m_radarSensor = b.radar;
+    s.Fields().m_infraredSensor = b.infrared;
+    s.Fields().m_beaconAlwaysOn = b.alwaysOn;
+    s.Fields().m_radarAndInfrared = b.combined;
 }
 
 constexpr std::uint32_t kBeacon = 1;
@@ -86,9 +86,9 @@ class InterlockTest : public testing::TestWithParam<InterlockCase> {};
 TEST_P(InterlockTest, KeepsTheBoxesConsistentWithTheFittedSensors) {
     const InterlockCase& c = GetParam();
     CVirtualBench bench;
-    bench.session.m_sensorsFitted = c.sensorsFitted;
-    bench.session.m_keySensor = 1;
-    bench.session.m_out2Pulsed = 1;
+    bench.session.Fields().m_sensorsFitted = c.sensorsFitted;
+    bench.session.Fields().m_keySensor = 1;
+    bench.session.Fields().m_out2Pulsed = 1;
     // The click has toggled its box; the handler takes it from the controls.
     bench.host.editControls = [&] { SetBoxes(bench.session, c.clicked); };
     const int refreshesBefore = bench.host.fieldsToControls;
@@ -99,8 +99,8 @@ TEST_P(InterlockTest, KeepsTheBoxesConsistentWithTheFittedSensors) {
     EXPECT_EQ(BoxesOf(bench.session), c.after);
     EXPECT_EQ(bench.host.messages, c.message.empty() ? Messages{} : Messages{c.message});
     EXPECT_EQ(bench.host.fieldsToControls > refreshesBefore, c.refreshed);
-    EXPECT_EQ(bench.session.m_keySensor, 1);
-    EXPECT_EQ(bench.session.m_out2Pulsed, 1);
+    EXPECT_EQ(bench.session.Fields().m_keySensor, 1);
+    EXPECT_EQ(bench.session.Fields().m_out2Pulsed, 1);
     EXPECT_TRUE(bench.SentCommands().empty());
 }
 
@@ -162,14 +162,14 @@ public:
         m_bench = std::make_unique<CVirtualBench>(profile);
         m_bench->session.Login();
         m_bench->Run(1000);
-        EXPECT_TRUE(m_bench->session.m_loggedIn);
+        EXPECT_TRUE(m_bench->session.Fields().m_loggedIn);
     }
 
     // Toggles the box and runs its handler; returns the messages it showed.
-    Messages Toggle(int CTarvikSession::*box, Click click) {
+    Messages Toggle(int CDeviceFields::*box, Click click) {
         CTarvikSession& s = m_bench->session;
         m_bench->host.messages.clear();
-        m_bench->host.editControls = [&s, box] { s.*box = 1 - s.*box; };
+        m_bench->host.editControls = [&s, box] { s.Fields().*box = 1 - s.Fields().*box; };
         (s.*click)();
         return m_bench->host.messages;
     }
@@ -182,48 +182,48 @@ private:
 
 TEST(InterlockScenarios, BeaconOnlyDeviceKeepsTheBeaconAlwaysOn) {
     InterlockScenario user(kBeacon, 0x000);
-    EXPECT_EQ(user.Toggle(&CTarvikSession::m_beaconSensor, kBeaconClick), Messages{});
+    EXPECT_EQ(user.Toggle(&CDeviceFields::m_beaconSensor, kBeaconClick), Messages{});
     EXPECT_EQ(user.Now(), (Boxes{1, 0, 0, 1, 0}));
     // Clearing "Beacon Always On" is undone without a word.
-    EXPECT_EQ(user.Toggle(&CTarvikSession::m_beaconAlwaysOn, kAlwaysOnClick), Messages{});
+    EXPECT_EQ(user.Toggle(&CDeviceFields::m_beaconAlwaysOn, kAlwaysOnClick), Messages{});
     EXPECT_EQ(user.Now(), (Boxes{1, 0, 0, 1, 0}));
-    EXPECT_EQ(user.Toggle(&CTarvikSession::m_beaconSensor, kBeaconClick), Messages{});
+    EXPECT_EQ(user.Toggle(&CDeviceFields::m_beaconSensor, kBeaconClick), Messages{});
     EXPECT_EQ(user.Now(), (Boxes{0, 0, 0, 0, 0}));
-    EXPECT_EQ(user.Toggle(&CTarvikSession::m_radarSensor, kRadarClick), Messages{kNoRadar});
-    EXPECT_EQ(user.Toggle(&CTarvikSession::m_radarAndInfrared, kCombinedClick),
+    EXPECT_EQ(user.Toggle(&CDeviceFields::m_radarSensor, kRadarClick), Messages{kNoRadar});
+    EXPECT_EQ(user.Toggle(&CDeviceFields::m_radarAndInfrared, kCombinedClick),
               Messages{kNoCombination});
-    EXPECT_EQ(user.Toggle(&CTarvikSession::m_beaconAlwaysOn, kAlwaysOnClick), Messages{kBeaconOff});
+    EXPECT_EQ(user.Toggle(&CDeviceFields::m_beaconAlwaysOn, kAlwaysOnClick), Messages{kBeaconOff});
     EXPECT_EQ(user.Now(), (Boxes{0, 0, 0, 0, 0}));
 }
 
 TEST(InterlockScenarios, CombinedSensorsHoldBothOn) {
     InterlockScenario user(kRadar | kInfrared, 0x000);
-    EXPECT_EQ(user.Toggle(&CTarvikSession::m_radarAndInfrared, kCombinedClick), Messages{});
+    EXPECT_EQ(user.Toggle(&CDeviceFields::m_radarAndInfrared, kCombinedClick), Messages{});
     EXPECT_EQ(user.Now(), (Boxes{0, 1, 1, 0, 1}));
-    EXPECT_EQ(user.Toggle(&CTarvikSession::m_radarSensor, kRadarClick), Messages{kRadarCombined});
-    EXPECT_EQ(user.Toggle(&CTarvikSession::m_infraredSensor, kInfraredClick),
+    EXPECT_EQ(user.Toggle(&CDeviceFields::m_radarSensor, kRadarClick), Messages{kRadarCombined});
+    EXPECT_EQ(user.Toggle(&CDeviceFields::m_infraredSensor, kInfraredClick),
               Messages{kInfraredCombined});
     EXPECT_EQ(user.Now(), (Boxes{0, 1, 1, 0, 1}));
     // Once uncombined, each sensor may be turned off on its own.
-    EXPECT_EQ(user.Toggle(&CTarvikSession::m_radarAndInfrared, kCombinedClick), Messages{});
-    EXPECT_EQ(user.Toggle(&CTarvikSession::m_radarSensor, kRadarClick), Messages{});
+    EXPECT_EQ(user.Toggle(&CDeviceFields::m_radarAndInfrared, kCombinedClick), Messages{});
+    EXPECT_EQ(user.Toggle(&CDeviceFields::m_radarSensor, kRadarClick), Messages{});
     EXPECT_EQ(user.Now(), (Boxes{0, 0, 1, 0, 0}));
-    EXPECT_EQ(user.Toggle(&CTarvikSession::m_beaconSensor, kBeaconClick), Messages{kNoBeacon});
+    EXPECT_EQ(user.Toggle(&CDeviceFields::m_beaconSensor, kBeaconClick), Messages{kNoBeacon});
     EXPECT_EQ(user.Now(), (Boxes{0, 0, 1, 0, 0}));
 }
 
 TEST(InterlockScenarios, BeforeTheFirstLoginNoSensorCanBeChecked) {
     CVirtualBench bench;
-    const std::vector<std::tuple<int CTarvikSession::*, Click, std::string>> boxes = {
-        {&CTarvikSession::m_beaconSensor, kBeaconClick, kNoBeacon},
-        {&CTarvikSession::m_beaconAlwaysOn, kAlwaysOnClick, kNoBeacon},
-        {&CTarvikSession::m_radarSensor, kRadarClick, kNoRadar},
-        {&CTarvikSession::m_infraredSensor, kInfraredClick, kNoInfrared},
-        {&CTarvikSession::m_radarAndInfrared, kCombinedClick, kNoCombination},
+    const std::vector<std::tuple<int CDeviceFields::*, Click, std::string>> boxes = {
+        {&CDeviceFields::m_beaconSensor, kBeaconClick, kNoBeacon},
+        {&CDeviceFields::m_beaconAlwaysOn, kAlwaysOnClick, kNoBeacon},
+        {&CDeviceFields::m_radarSensor, kRadarClick, kNoRadar},
+        {&CDeviceFields::m_infraredSensor, kInfraredClick, kNoInfrared},
+        {&CDeviceFields::m_radarAndInfrared, kCombinedClick, kNoCombination},
     };
     for (const auto& [box, click, message] : boxes) {
         bench.host.messages.clear();
-        bench.host.editControls = [&, box = box] { bench.session.*box = 1; };
+        bench.host.editControls = [&, box = box] { bench.session.Fields().*box = 1; };
         (bench.session.*click)();
         EXPECT_EQ(bench.host.messages, Messages{message});
         EXPECT_EQ(BoxesOf(bench.session), (Boxes{0, 0, 0, 0, 0}));

@@ -72,13 +72,13 @@ TEST(Login, WithoutDeviceSaysSoAndKeepsTheLoginState) {
     bench.Run(100);
     EXPECT_EQ(bench.host.messages, Messages{"No USB device connected."});
     EXPECT_EQ(bench.SentCommands().size(), before);
-    EXPECT_TRUE(bench.session.m_loggedIn);
+    EXPECT_TRUE(bench.session.Fields().m_loggedIn);
 
     // Coming back is a new connection: everything must be read again.
     bench.device.Reattach();
     bench.Run(100);
-    EXPECT_FALSE(bench.session.m_loggedIn);
-    EXPECT_FALSE(bench.session.m_countersRead);
+    EXPECT_FALSE(bench.session.Fields().m_loggedIn);
+    EXPECT_FALSE(bench.session.Fields().m_countersRead);
 }
 
 TEST(Login, WhileAnotherSequenceRunsLogsOutAndLetsTheOtherFinish) {
@@ -87,12 +87,12 @@ TEST(Login, WhileAnotherSequenceRunsLogsOutAndLetsTheOtherFinish) {
     const std::size_t before = bench.SentCommands().size();
     bench.session.ReadCounters();
     bench.session.Login();
-    EXPECT_FALSE(bench.session.m_loggedIn);
+    EXPECT_FALSE(bench.session.Fields().m_loggedIn);
     EXPECT_EQ(bench.host.messages, Messages{"Sequence 3 is active.\nSequence 0 not started"});
     bench.Run(200);
     EXPECT_TRUE(bench.Idle());
     EXPECT_EQ(bench.SentCommandsAfter(before), (Commands{"WC", "WG"}));
-    EXPECT_FALSE(bench.session.m_loggedIn);
+    EXPECT_FALSE(bench.session.Fields().m_loggedIn);
 
     bench.host.messages.clear();
     bench.session.SetClock();
@@ -172,15 +172,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A typed date or hour selects no row; the command parser refuses what it makes.
 TEST(ClockSet, TypedDateOrHourIsRefusedByTheCommandParser) {
-    const std::vector<std::pair<int CTarvikSession::*, std::string>> typed = {
-        {&CTarvikSession::m_dayIndex, "The date must be >= 1 and <= 31"},
-        {&CTarvikSession::m_hourIndex, "The hours must be >= 0 and <= 23"},
+    const std::vector<std::pair<int CDeviceFields::*, std::string>> typed = {
+        {&CDeviceFields::m_dayIndex, "The date must be >= 1 and <= 31"},
+        {&CDeviceFields::m_hourIndex, "The hours must be >= 0 and <= 23"},
     };
     for (const auto& [row, refusal] : typed) {
         CVirtualBench bench;
         ASSERT_TRUE(bench.LogIn());
         const std::size_t before = bench.SentCommands().size();
-        bench.host.editControls = [&bench, row = row] { bench.session.*row = -1; };
+        bench.host.editControls = [&bench, row = row] { bench.session.Fields().*row = -1; };
         bench.session.SetClock();
         bench.Run(2000);
         EXPECT_TRUE(bench.Idle());
@@ -193,7 +193,7 @@ TEST(ClockSet, TypedDateOrHourIsRefusedByTheCommandParser) {
 TEST(CountersClear, RefusedWhileTheDeviceKeepsEvents) {
     CVirtualBench bench(Device(5, 0x087));  // "Events Readout" set
     ASSERT_TRUE(bench.LogIn());
-    ASSERT_TRUE(bench.session.m_countersRead);
+    ASSERT_TRUE(bench.session.Fields().m_countersRead);
     bench.host.confirmAnswers = {true};
     bench.session.ClearCounters();
     EXPECT_EQ(bench.host.messages, Messages{"You must read out and then\r\nclear the events"});
@@ -205,13 +205,13 @@ TEST(CountersClear, NeedsTheCountersReadAndTestsTheEventsFirst) {
     // A version 3 device is logged in without reading its counters.
     CVirtualBench bench(Device(3, 0x000));
     ASSERT_TRUE(bench.LogIn());
-    ASSERT_FALSE(bench.session.m_countersRead);
+    ASSERT_FALSE(bench.session.Fields().m_countersRead);
     bench.session.ClearCounters();
     EXPECT_EQ(bench.host.messages, Messages{"Please read out the counters first"});
 
     // The box state a previous command took over counts; the controls are not read.
     bench.host.messages.clear();
-    bench.session.m_eventsReadout = 1;
+    bench.session.Fields().m_eventsReadout = 1;
     bench.session.ClearCounters();
     EXPECT_EQ(bench.host.messages, Messages{"You must read out and then\r\nclear the events"});
     EXPECT_EQ(bench.host.controlsToFields, 0);
@@ -265,11 +265,11 @@ TEST_P(FeatureInputTest, ChecksThePulseWidthThenTheBlinkSettingsOfNewerDevices) 
     const std::size_t before = bench.SentCommands().size();
     bench.host.typedPasswords = {kServicePassword};
     bench.host.editControls = [&] {
-        bench.session.m_out2PulseWidth = c.pulseWidth;
-        bench.session.m_sensorBlinkCount = c.sensorBlinkCount;
-        bench.session.m_sensorPause = c.sensorPause;
-        bench.session.m_keyBlinkCount = c.keyBlinkCount;
-        bench.session.m_keyBlinkPause = c.keyBlinkPause;
+        bench.session.Fields().m_out2PulseWidth = c.pulseWidth;
+        bench.session.Fields().m_sensorBlinkCount = c.sensorBlinkCount;
+        bench.session.Fields().m_sensorPause = c.sensorPause;
+        bench.session.Fields().m_keyBlinkCount = c.keyBlinkCount;
+        bench.session.Fields().m_keyBlinkPause = c.keyBlinkPause;
     };
     bench.session.SetFeatures();
     bench.Run(500);
@@ -279,11 +279,11 @@ TEST_P(FeatureInputTest, ChecksThePulseWidthThenTheBlinkSettingsOfNewerDevices) 
     if (c.refusal.empty()) {
         EXPECT_EQ(bench.host.messages, Messages{});
         EXPECT_EQ(sent.size(), c.softwareVersion >= 5 ? 6u : 2u);
-        EXPECT_EQ(bench.session.m_pulseWidth, std::stoi(c.pulseWidth));
+        EXPECT_EQ(bench.session.Fields().m_pulseWidth, std::stoi(c.pulseWidth));
     } else {
         EXPECT_EQ(bench.host.messages, Messages{c.refusal});
         EXPECT_EQ(sent, Commands{});
-        EXPECT_EQ(bench.session.m_pulseWidth, 1000);  // as read at login
+        EXPECT_EQ(bench.session.Fields().m_pulseWidth, 1000);  // as read at login
     }
 }
 
@@ -329,7 +329,7 @@ TEST(FeaturesSet, CancelledPasswordStopsSilentlyBeforeTakingTheControls) {
     EXPECT_EQ(bench.host.messages, Messages{});
     EXPECT_EQ(bench.host.controlsToFields, 0);
     EXPECT_EQ(bench.SentCommandsAfter(before), Commands{});
-    EXPECT_FALSE(bench.session.m_passwordDlg.m_passwordAccepted);
+    EXPECT_FALSE(bench.session.Passwords().m_passwordAccepted);
 }
 
 }  // namespace

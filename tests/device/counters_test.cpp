@@ -17,8 +17,9 @@ using Counters = std::array<std::uint32_t, 8>;
 using CounterTexts = std::array<std::string, 9>;
 
 CounterTexts ShownCounters(const CTarvikSession& s) {
-    return {s.m_countBeacons, s.m_countRadar, s.m_countInfrared, s.m_countSensor, s.m_countKey,
-            s.m_countCover,   s.m_countDummy, s.m_countOthers,   s.m_countTotal};
+    return {s.Fields().m_countBeacons, s.Fields().m_countRadar,  s.Fields().m_countInfrared,
+            s.Fields().m_countSensor,  s.Fields().m_countKey,    s.Fields().m_countCover,
+            s.Fields().m_countDummy,   s.Fields().m_countOthers, s.Fields().m_countTotal};
 }
 
 // A device that keeps no event memory, so that its counters may be cleared.
@@ -31,13 +32,14 @@ sim::CWardpostProfile DeviceWithCounters(const Counters& counters) {
 
 // Forget what the login read, so that a readout must bring every value back.
 void ForgetCounters(CTarvikSession& s) {
-    s.m_counterValues.fill(0xDEAD);
+    s.Fields().m_counterValues.fill(0xDEAD);
     for (std::string* text :
-         {&s.m_countBeacons, &s.m_countRadar, &s.m_countInfrared, &s.m_countSensor, &s.m_countKey,
-          &s.m_countCover, &s.m_countDummy, &s.m_countOthers, &s.m_countTotal}) {
+         {&s.Fields().m_countBeacons, &s.Fields().m_countRadar, &s.Fields().m_countInfrared,
+          &s.Fields().m_countSensor, &s.Fields().m_countKey, &s.Fields().m_countCover,
+          &s.Fields().m_countDummy, &s.Fields().m_countOthers, &s.Fields().m_countTotal}) {
         *text = "stale";
     }
-    s.m_countersRead = false;
+    s.Fields().m_countersRead = false;
 }
 
 struct CounterCase {
@@ -65,11 +67,11 @@ TEST_P(CountersReadoutTest, ShowsEachCounterUnsignedAndTheirWrappedTotal) {
     const Commands sent = bench.SentCommands();
     EXPECT_EQ(Commands(sent.end() - 2, sent.end()), (Commands{"WC", "WG"}));
     for (std::size_t k = 0; k < 8; ++k) {
-        EXPECT_EQ(bench.session.m_counterValues[k], c.device[k]) << k;
+        EXPECT_EQ(bench.session.Fields().m_counterValues[k], c.device[k]) << k;
     }
-    EXPECT_EQ(bench.session.m_counterValues[8], c.total);
+    EXPECT_EQ(bench.session.Fields().m_counterValues[8], c.total);
     EXPECT_EQ(ShownCounters(bench.session), c.shown);
-    EXPECT_TRUE(bench.session.m_countersRead);
+    EXPECT_TRUE(bench.session.Fields().m_countersRead);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,8 +106,8 @@ TEST(CountersReadout, LostSecondHalfKeepsTheFirstAndLeavesTheTotalAlone) {
     EXPECT_EQ(bench.host.messages, Messages{"Action terminated due to USB interface timeout"});
     EXPECT_EQ(ShownCounters(bench.session),
               (CounterTexts{"1", "2", "3", "4", "stale", "stale", "stale", "stale", "stale"}));
-    EXPECT_EQ(bench.session.m_counterValues[8], 0xDEADu);
-    EXPECT_FALSE(bench.session.m_countersRead);
+    EXPECT_EQ(bench.session.Fields().m_counterValues[8], 0xDEADu);
+    EXPECT_FALSE(bench.session.Fields().m_countersRead);
 }
 
 // Both clear buttons erase the device's memory and read the counters back.
@@ -119,7 +121,7 @@ TEST_P(ClearMemoryTest, SendsEraseThenReadsTheZeroCountersBack) {
         bench.host.confirmAnswers = {true};
         bench.session.ClearCounters();
     } else {
-        bench.session.StartSequence(GetParam());
+        bench.session.Engine().StartSequence(GetParam());
     }
     bench.Run(200);
 
@@ -130,10 +132,10 @@ TEST_P(ClearMemoryTest, SendsEraseThenReadsTheZeroCountersBack) {
               (Commands{"WE", "WC", "WG"}));
     EXPECT_EQ(bench.device.Counters(), (Counters{}));
     EXPECT_TRUE(bench.device.Events().empty());
-    EXPECT_EQ(bench.session.m_counterValues, (std::array<std::uint32_t, 9>{}));
+    EXPECT_EQ(bench.session.Fields().m_counterValues, (std::array<std::uint32_t, 9>{}));
     EXPECT_EQ(ShownCounters(bench.session),
               (CounterTexts{"0", "0", "0", "0", "0", "0", "0", "0", "0"}));
-    EXPECT_TRUE(bench.session.m_countersRead);
+    EXPECT_TRUE(bench.session.Fields().m_countersRead);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, ClearMemoryTest,
@@ -148,7 +150,7 @@ TEST(CountersClear, EraseHasFourSecondsToAnswer) {
     bench.Run(4200);
     EXPECT_TRUE(bench.Idle());
     EXPECT_EQ(bench.host.messages, Messages{});
-    EXPECT_EQ(bench.session.m_countTotal, "0");
+    EXPECT_EQ(bench.session.Fields().m_countTotal, "0");
 }
 
 }  // namespace

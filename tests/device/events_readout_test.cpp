@@ -247,14 +247,14 @@ TEST_F(EventsReadoutTest, CopiesTheWholeEventMemoryIntoTheFile) {
 
         EXPECT_EQ(bench.host.messages, Messages{kCompleted});
         EXPECT_EQ(SentAfterLogin(bench), Requests(c.answers));
-        EXPECT_EQ(bench.session.m_destinationFile, kReadoutFileName);
+        EXPECT_EQ(bench.session.Fields().m_destinationFile, kReadoutFileName);
         EXPECT_EQ(m_directory.FileNames(), Commands{kReadoutFileName});
         EXPECT_EQ(m_directory.Read(kReadoutFileName), ExpectedFile(counters, events, c.events));
-        EXPECT_TRUE(bench.session.m_eventsRead);
-        EXPECT_TRUE(bench.session.m_sequenceSucceeded);
-        EXPECT_EQ(bench.session.m_eventsReadCount, c.events);
-        EXPECT_FALSE(bench.session.m_readoutFile.is_open());
-        EXPECT_FALSE(bench.session.m_readoutProgressShown);
+        EXPECT_TRUE(bench.session.Fields().m_eventsRead);
+        EXPECT_TRUE(bench.session.Engine().Succeeded());
+        EXPECT_EQ(bench.session.Readout().m_eventsReadCount, c.events);
+        EXPECT_FALSE(bench.session.Readout().m_readoutFile.is_open());
+        EXPECT_FALSE(bench.session.Readout().m_readoutProgressShown);
         EXPECT_FALSE(bench.host.progressShown[EProgressWindow::Readout]);
         // Reading leaves the device's memory as it was.
         EXPECT_EQ(bench.device.Events().size(), c.events);
@@ -282,7 +282,7 @@ TEST_F(EventsReadoutTest, ProgressFollowsTheTotalCountAndNeverGoesBack) {
         RunUntilIdle(bench);
         EXPECT_EQ(bench.host.progress[EProgressWindow::Readout], c.progress);
         EXPECT_EQ(bench.host.messages, Messages{kCompleted});
-        EXPECT_EQ(m_directory.Read(bench.session.m_destinationFile),
+        EXPECT_EQ(m_directory.Read(bench.session.Fields().m_destinationFile),
                   ExpectedFile(TotalOf(c.total), events, 20));
     }
 }
@@ -299,10 +299,10 @@ TEST_F(EventsReadoutTest, CancelEndsTheReadoutAfterTheCurrentBatch) {
     EXPECT_EQ(SentAfterLogin(bench), Requests(2));
     EXPECT_EQ(m_directory.Read(kReadoutFileName), ExpectedFile(TotalOf(20), events, 16));
     EXPECT_EQ(bench.host.progress[EProgressWindow::Readout], (std::vector<int>{40, 80}));
-    EXPECT_FALSE(bench.session.m_eventsRead);
-    EXPECT_FALSE(bench.session.m_sequenceSucceeded);
-    EXPECT_FALSE(bench.session.m_cancelRequested);
-    EXPECT_FALSE(bench.session.m_readoutFile.is_open());
+    EXPECT_FALSE(bench.session.Fields().m_eventsRead);
+    EXPECT_FALSE(bench.session.Engine().Succeeded());
+    EXPECT_FALSE(bench.session.Readout().m_cancelRequested);
+    EXPECT_FALSE(bench.session.Readout().m_readoutFile.is_open());
     EXPECT_FALSE(bench.host.progressShown[EProgressWindow::Readout]);
 }
 
@@ -327,7 +327,7 @@ TEST_F(EventsReadoutTest, CancelJustBeforeTheLastAnswerEndsWithoutAMessage) {
         RunUntilIdle(bench);
         EXPECT_EQ(bench.host.messages, Messages{});
         EXPECT_EQ(SentAfterLogin(bench), c.requests);
-        EXPECT_FALSE(bench.session.m_eventsRead);
+        EXPECT_FALSE(bench.session.Fields().m_eventsRead);
         EXPECT_EQ(m_directory.Read(kReadoutFileName),
                   ExpectedFile(TotalOf(total), events, c.events));
         EXPECT_FALSE(bench.host.progressShown[EProgressWindow::Readout]);
@@ -364,9 +364,9 @@ TEST_F(EventsReadoutTest, AnswerWithAWrongCountEndsTheReadoutWithoutItsRecords) 
         RunUntilIdle(bench);
         EXPECT_EQ(bench.host.messages, Messages{c.message});
         EXPECT_EQ(SentAfterLogin(bench), Requests(2));
-        EXPECT_EQ(m_directory.Read(bench.session.m_destinationFile),
+        EXPECT_EQ(m_directory.Read(bench.session.Fields().m_destinationFile),
                   ExpectedFile(TotalOf(20), events, 8));
-        EXPECT_FALSE(bench.session.m_eventsRead);
+        EXPECT_FALSE(bench.session.Fields().m_eventsRead);
         EXPECT_FALSE(bench.host.progressShown[EProgressWindow::Readout]);
     }
 }
@@ -385,7 +385,7 @@ TEST_F(EventsReadoutTest, UnansweredWaEndsAfterTwoSecondsKeepingEveryRecordRecei
     EXPECT_TRUE(bench.Idle());
     EXPECT_EQ(bench.host.messages, Messages{"Action terminated due to USB interface timeout"});
     EXPECT_EQ(m_directory.Read(kReadoutFileName), ExpectedFile(TotalOf(20), events, 8));
-    EXPECT_FALSE(bench.session.m_readoutFile.is_open());
+    EXPECT_FALSE(bench.session.Readout().m_readoutFile.is_open());
     EXPECT_FALSE(bench.host.progressShown[EProgressWindow::Readout]);
 }
 
@@ -409,8 +409,9 @@ void ReadOutWithFileSizeLimit(const CReadoutDirectory& directory, rlim_t limit,
     const bool asExpected =
         bench.host.messages ==
             Messages{"Can not write to file " + directory.PathOf(kReadoutFileName)} &&
-        SentAfterLogin(bench) == requests && !bench.session.m_eventsRead &&
-        !bench.session.m_readoutFile.is_open() && !bench.session.m_readoutProgressShown;
+        SentAfterLogin(bench) == requests && !bench.session.Fields().m_eventsRead &&
+        !bench.session.Readout().m_readoutFile.is_open() &&
+        !bench.session.Readout().m_readoutProgressShown;
     std::_Exit(asExpected ? 0 : 1);
 }
 
@@ -440,7 +441,7 @@ TEST_F(EventsReadoutTest, SecondReadoutInTheSameSecondGetsAFileOfItsOwn) {
     bench.session.ReadEvents();
     RunUntilIdle(bench);
     EXPECT_EQ(bench.host.messages, (Messages{kCompleted, kCompleted, kCompleted}));
-    EXPECT_EQ(bench.session.m_destinationFile, "WD004711_20240131_154502_3.txt");
+    EXPECT_EQ(bench.session.Fields().m_destinationFile, "WD004711_20240131_154502_3.txt");
     EXPECT_EQ(m_directory.FileNames(), (Commands{kReadoutFileName, "WD004711_20240131_154502_2.txt",
                                                  "WD004711_20240131_154502_3.txt"}));
     EXPECT_EQ(m_directory.Read(kReadoutFileName), firstText);
@@ -449,7 +450,7 @@ TEST_F(EventsReadoutTest, SecondReadoutInTheSameSecondGetsAFileOfItsOwn) {
 
 TEST_F(EventsReadoutTest, FileThatCannotBeCreatedStopsBeforeAnythingIsSent) {
     CVirtualBench& bench = Bench(MakeEvents(3), TotalOf(3));
-    bench.session.m_readoutDirectory = m_directory.PathOf("missing");
+    bench.session.Readout().m_readoutDirectory = m_directory.PathOf("missing");
     bench.session.ReadEvents();
     bench.Run(100);
     EXPECT_TRUE(bench.Idle());
@@ -457,12 +458,12 @@ TEST_F(EventsReadoutTest, FileThatCannotBeCreatedStopsBeforeAnythingIsSent) {
               Messages{"Can not open file " + m_directory.PathOf("missing/" + kReadoutFileName)});
     EXPECT_EQ(SentAfterLogin(bench), Commands{});
     EXPECT_FALSE(bench.host.progressShown[EProgressWindow::Readout]);
-    EXPECT_FALSE(bench.session.m_readoutProgressShown);
+    EXPECT_FALSE(bench.session.Readout().m_readoutProgressShown);
 }
 
 TEST_F(EventsReadoutTest, WithoutADestinationNameNothingIsSent) {
     CVirtualBench& bench = Bench(MakeEvents(3), TotalOf(3));
-    bench.session.m_destinationFile.clear();
+    bench.session.Fields().m_destinationFile.clear();
     bench.session.ReadEvents();
     bench.Run(100);
     EXPECT_TRUE(bench.Idle());
@@ -474,7 +475,7 @@ TEST_F(EventsReadoutTest, WithoutADestinationNameNothingIsSent) {
 
 TEST_F(EventsReadoutTest, WithoutADirectoryTheFileGoesToTheCurrentOne) {
     CVirtualBench& bench = Bench({}, TotalOf(0));
-    bench.session.m_readoutDirectory.clear();
+    bench.session.Readout().m_readoutDirectory.clear();
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(m_directory.Path());
     bench.session.ReadEvents();

@@ -20,19 +20,19 @@ const Commands kFullReadout = {"SR",     "VR", "BS",     "TG",     "WC",     "WG
                                "PR 251", "WH", "PR 232", "PR 234", "PR 233", "PR 235", "PG"};
 
 // The twelve feature check boxes, bit 0 first.
-constexpr std::array<int CTarvikSession::*, 12> kFeatureBoxes = {
-    &CTarvikSession::m_beaconSensor,   &CTarvikSession::m_radarSensor,
-    &CTarvikSession::m_infraredSensor, &CTarvikSession::m_keySensor,
-    &CTarvikSession::m_beaconAlwaysOn, &CTarvikSession::m_radarAndInfrared,
-    &CTarvikSession::m_out2Pulsed,     &CTarvikSession::m_eventsReadout,
-    &CTarvikSession::m_showLeds,       &CTarvikSession::m_feature9,
-    &CTarvikSession::m_feature10,      &CTarvikSession::m_feature11,
+constexpr std::array<int CDeviceFields::*, 12> kFeatureBoxes = {
+    &CDeviceFields::m_beaconSensor,   &CDeviceFields::m_radarSensor,
+    &CDeviceFields::m_infraredSensor, &CDeviceFields::m_keySensor,
+    &CDeviceFields::m_beaconAlwaysOn, &CDeviceFields::m_radarAndInfrared,
+    &CDeviceFields::m_out2Pulsed,     &CDeviceFields::m_eventsReadout,
+    &CDeviceFields::m_showLeds,       &CDeviceFields::m_feature9,
+    &CDeviceFields::m_feature10,      &CDeviceFields::m_feature11,
 };
 
 std::uint32_t CheckedBoxes(const CTarvikSession& session) {
     std::uint32_t word = 0;
     for (std::size_t bit = 0; bit < kFeatureBoxes.size(); ++bit) {
-        const int box = session.*kFeatureBoxes[bit];
+        const int box = session.Fields().*kFeatureBoxes[bit];
         EXPECT_TRUE(box == 0 || box == 1) << "bit " << bit << " holds " << box;
         word |= static_cast<std::uint32_t>(box != 0) << bit;
     }
@@ -41,7 +41,7 @@ std::uint32_t CheckedBoxes(const CTarvikSession& session) {
 
 void CheckBoxes(CTarvikSession& session, std::uint32_t word) {
     for (std::size_t bit = 0; bit < kFeatureBoxes.size(); ++bit) {
-        session.*kFeatureBoxes[bit] = (word >> bit) & 1u ? 1 : 0;
+        session.Fields().*kFeatureBoxes[bit] = (word >> bit) & 1u ? 1 : 0;
     }
 }
 
@@ -62,42 +62,42 @@ TEST(LoginReadout, ReadsEveryFieldOfTheDevice) {
     bench.host.localTime.tm_hour = 15;
     bench.host.localTime.tm_min = 45;
     bench.host.localTime.tm_sec = 2;
-    bench.session.m_eventsRead = true;
+    bench.session.Fields().m_eventsRead = true;
     bench.LogIn();
 
     const CTarvikSession& s = bench.session;
     EXPECT_TRUE(bench.Idle());
     EXPECT_EQ(bench.SentCommands(), kFullReadout);
     EXPECT_EQ(bench.host.messages, Messages{});
-    EXPECT_TRUE(s.m_loggedIn);
-    EXPECT_FALSE(s.m_eventsRead);
-    EXPECT_TRUE(s.m_countersRead);
-    EXPECT_EQ(s.m_serialNumber, "WD004711");
-    EXPECT_EQ(s.m_softwareVersionNumber, 5);
-    EXPECT_EQ(s.m_softwareVersion, "0x05");
-    EXPECT_EQ(s.m_hardwareVersion, "0x02");
-    EXPECT_EQ(s.m_batteryVoltage, "3.456 V");
-    EXPECT_EQ(s.m_batteryLevel, "85 %");
+    EXPECT_TRUE(s.Fields().m_loggedIn);
+    EXPECT_FALSE(s.Fields().m_eventsRead);
+    EXPECT_TRUE(s.Fields().m_countersRead);
+    EXPECT_EQ(s.Fields().m_serialNumber, "WD004711");
+    EXPECT_EQ(s.Fields().m_softwareVersionNumber, 5);
+    EXPECT_EQ(s.Fields().m_softwareVersion, "0x05");
+    EXPECT_EQ(s.Fields().m_hardwareVersion, "0x02");
+    EXPECT_EQ(s.Fields().m_batteryVoltage, "3.456 V");
+    EXPECT_EQ(s.Fields().m_batteryLevel, "85 %");
     // 31 January 2024, 15:45:02
-    EXPECT_EQ(s.m_yearIndex, 14);
-    EXPECT_EQ(s.m_monthIndex, 0);
-    EXPECT_EQ(s.m_dayIndex, 30);
-    EXPECT_EQ(s.m_hourIndex, 15);
-    EXPECT_EQ(s.m_minutes, "45");
-    EXPECT_EQ(s.m_seconds, "02");
-    EXPECT_EQ(s.m_countBeacons, "70123");
-    EXPECT_EQ(s.m_countOthers, "7");
-    EXPECT_EQ(s.m_countTotal, "72501");
+    EXPECT_EQ(s.Fields().m_yearIndex, 14);
+    EXPECT_EQ(s.Fields().m_monthIndex, 0);
+    EXPECT_EQ(s.Fields().m_dayIndex, 30);
+    EXPECT_EQ(s.Fields().m_hourIndex, 15);
+    EXPECT_EQ(s.Fields().m_minutes, "45");
+    EXPECT_EQ(s.Fields().m_seconds, "02");
+    EXPECT_EQ(s.Fields().m_countBeacons, "70123");
+    EXPECT_EQ(s.Fields().m_countOthers, "7");
+    EXPECT_EQ(s.Fields().m_countTotal, "72501");
     EXPECT_EQ(CheckedBoxes(s), 0x087u);
-    EXPECT_EQ(s.m_pulseWidth, 1000);
-    EXPECT_EQ(s.m_out2PulseWidth, "1000");
-    EXPECT_EQ(s.m_sensorsFitted, 7u);
-    EXPECT_EQ(s.m_sensorPause, 500u);
-    EXPECT_EQ(s.m_sensorBlinkCount, 3u);
-    EXPECT_EQ(s.m_keyBlinkPause, 400u);
-    EXPECT_EQ(s.m_keyBlinkCount, 2u);
-    EXPECT_EQ(s.m_passwordDlg.m_devicePassword, "wardp0st");
-    EXPECT_EQ(s.m_destinationFile, "WD004711_20240131_154502.txt");
+    EXPECT_EQ(s.Fields().m_pulseWidth, 1000);
+    EXPECT_EQ(s.Fields().m_out2PulseWidth, "1000");
+    EXPECT_EQ(s.Fields().m_sensorsFitted, 7u);
+    EXPECT_EQ(s.Fields().m_sensorPause, 500u);
+    EXPECT_EQ(s.Fields().m_sensorBlinkCount, 3u);
+    EXPECT_EQ(s.Fields().m_keyBlinkPause, 400u);
+    EXPECT_EQ(s.Fields().m_keyBlinkCount, 2u);
+    EXPECT_EQ(s.Passwords().m_devicePassword, "wardp0st");
+    EXPECT_EQ(s.Fields().m_destinationFile, "WD004711_20240131_154502.txt");
 }
 
 struct VersionCase {
@@ -118,20 +118,20 @@ TEST_P(LoginVersionTest, SoftwareVersionDecidesTheStepsAndTheBlinkFields) {
     profile.softwareVersion = GetParam().softwareVersion;
     CVirtualBench bench(profile);
     // Left over from an earlier device; the version answer resets them.
-    bench.session.m_sensorBlinkCount = 9;
-    bench.session.m_sensorPause = 9;
-    bench.session.m_keyBlinkCount = 9;
-    bench.session.m_keyBlinkPause = 9;
+    bench.session.Fields().m_sensorBlinkCount = 9;
+    bench.session.Fields().m_sensorPause = 9;
+    bench.session.Fields().m_keyBlinkCount = 9;
+    bench.session.Fields().m_keyBlinkPause = 9;
     bench.host.blinkFieldsEditable.reset();
     bench.LogIn();
 
     EXPECT_TRUE(bench.Idle());
-    EXPECT_TRUE(bench.session.m_loggedIn);
+    EXPECT_TRUE(bench.session.Fields().m_loggedIn);
     EXPECT_EQ(bench.SentCommands(), GetParam().sent);
     EXPECT_EQ(bench.host.blinkFieldsEditable, GetParam().blinkFieldsEditable);
     const std::array<std::uint32_t, 4> blink = {
-        bench.session.m_sensorBlinkCount, bench.session.m_sensorPause,
-        bench.session.m_keyBlinkCount, bench.session.m_keyBlinkPause};
+        bench.session.Fields().m_sensorBlinkCount, bench.session.Fields().m_sensorPause,
+        bench.session.Fields().m_keyBlinkCount, bench.session.Fields().m_keyBlinkPause};
     EXPECT_EQ(blink, GetParam().blinkFields);
 }
 
@@ -150,33 +150,33 @@ TEST(LoginReadout, VersionThreeKeepsEveryLaterFieldAndClearsTheSensorBoxes) {
     profile.softwareVersion = 3;
     CVirtualBench bench(profile);
     CTarvikSession& s = bench.session;
-    s.m_batteryVoltage = "3.300 V";
-    s.m_batteryLevel = "50 %";
-    s.m_yearIndex = 5;
-    s.m_minutes = "12";
-    s.m_counterValues[0] = 99;
-    s.m_countBeacons = "99";
-    s.m_pulseWidth = 700;
-    s.m_out2PulseWidth = "700";
-    s.m_passwordDlg.m_devicePassword = "oldpass";
+    s.Fields().m_batteryVoltage = "3.300 V";
+    s.Fields().m_batteryLevel = "50 %";
+    s.Fields().m_yearIndex = 5;
+    s.Fields().m_minutes = "12";
+    s.Fields().m_counterValues[0] = 99;
+    s.Fields().m_countBeacons = "99";
+    s.Fields().m_pulseWidth = 700;
+    s.Fields().m_out2PulseWidth = "700";
+    s.Passwords().m_devicePassword = "oldpass";
     CheckBoxes(s, 0xFFF);
     bench.LogIn();
 
-    EXPECT_TRUE(s.m_loggedIn);
-    EXPECT_EQ(s.m_serialNumber, "WD004711");
-    EXPECT_EQ(s.m_softwareVersion, "0x03");
-    EXPECT_EQ(s.m_batteryVoltage, "3.300 V");
-    EXPECT_EQ(s.m_batteryLevel, "50 %");
-    EXPECT_EQ(s.m_yearIndex, 5);
-    EXPECT_EQ(s.m_minutes, "12");
-    EXPECT_EQ(s.m_counterValues[0], 99u);
-    EXPECT_EQ(s.m_countBeacons, "99");
-    EXPECT_FALSE(s.m_countersRead);
-    EXPECT_EQ(s.m_pulseWidth, 700);
-    EXPECT_EQ(s.m_out2PulseWidth, "700");
-    EXPECT_EQ(s.m_sensorsFitted, 0u);
+    EXPECT_TRUE(s.Fields().m_loggedIn);
+    EXPECT_EQ(s.Fields().m_serialNumber, "WD004711");
+    EXPECT_EQ(s.Fields().m_softwareVersion, "0x03");
+    EXPECT_EQ(s.Fields().m_batteryVoltage, "3.300 V");
+    EXPECT_EQ(s.Fields().m_batteryLevel, "50 %");
+    EXPECT_EQ(s.Fields().m_yearIndex, 5);
+    EXPECT_EQ(s.Fields().m_minutes, "12");
+    EXPECT_EQ(s.Fields().m_counterValues[0], 99u);
+    EXPECT_EQ(s.Fields().m_countBeacons, "99");
+    EXPECT_FALSE(s.Fields().m_countersRead);
+    EXPECT_EQ(s.Fields().m_pulseWidth, 700);
+    EXPECT_EQ(s.Fields().m_out2PulseWidth, "700");
+    EXPECT_EQ(s.Fields().m_sensorsFitted, 0u);
     // The password of a device read before is forgotten; this one reports none.
-    EXPECT_EQ(s.m_passwordDlg.m_devicePassword, "");
+    EXPECT_EQ(s.Passwords().m_devicePassword, "");
     // No sensor is known to be fitted: beacon, radar, infrared, always on and
     // combined are cleared; the other boxes stay.
     EXPECT_EQ(CheckedBoxes(s), 0xFC8u);
@@ -198,8 +198,8 @@ TEST_P(SerialNumberTest, ShowsLettersAndDigitsUpToTheFirstZeroByte) {
     profile.serialNumber = GetParam().deviceSerial;
     CVirtualBench bench(profile);
     bench.LogIn();
-    EXPECT_TRUE(bench.session.m_loggedIn);
-    EXPECT_EQ(bench.session.m_serialNumber, GetParam().shown);
+    EXPECT_TRUE(bench.session.Fields().m_loggedIn);
+    EXPECT_EQ(bench.session.Fields().m_serialNumber, GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Serials, SerialNumberTest,
@@ -235,13 +235,13 @@ TEST_P(ClockReadoutTest, ClampsTheDeviceClockToTheSelectableRows) {
     CVirtualBench bench(profile);
     bench.LogIn();
     const ClockCase& c = GetParam();
-    EXPECT_TRUE(bench.session.m_loggedIn);
-    EXPECT_EQ(bench.session.m_yearIndex, c.yearIndex);
-    EXPECT_EQ(bench.session.m_monthIndex, c.monthIndex);
-    EXPECT_EQ(bench.session.m_dayIndex, c.dayIndex);
-    EXPECT_EQ(bench.session.m_hourIndex, c.hourIndex);
-    EXPECT_EQ(bench.session.m_minutes, c.minutes);
-    EXPECT_EQ(bench.session.m_seconds, c.seconds);
+    EXPECT_TRUE(bench.session.Fields().m_loggedIn);
+    EXPECT_EQ(bench.session.Fields().m_yearIndex, c.yearIndex);
+    EXPECT_EQ(bench.session.Fields().m_monthIndex, c.monthIndex);
+    EXPECT_EQ(bench.session.Fields().m_dayIndex, c.dayIndex);
+    EXPECT_EQ(bench.session.Fields().m_hourIndex, c.hourIndex);
+    EXPECT_EQ(bench.session.Fields().m_minutes, c.minutes);
+    EXPECT_EQ(bench.session.Fields().m_seconds, c.seconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -274,10 +274,10 @@ TEST_P(BatteryReadoutTest, ShowsVoltageAndChargeAndWarnsWhenLow) {
     profile.batteryPercent = GetParam().percent;
     CVirtualBench bench(profile);
     bench.LogIn();
-    EXPECT_TRUE(bench.session.m_loggedIn);  // a warning does not stop the readout
+    EXPECT_TRUE(bench.session.Fields().m_loggedIn);  // a warning does not stop the readout
     EXPECT_EQ(bench.SentCommands(), kFullReadout);
-    EXPECT_EQ(bench.session.m_batteryVoltage, GetParam().voltage);
-    EXPECT_EQ(bench.session.m_batteryLevel, GetParam().level);
+    EXPECT_EQ(bench.session.Fields().m_batteryVoltage, GetParam().voltage);
+    EXPECT_EQ(bench.session.Fields().m_batteryLevel, GetParam().level);
     EXPECT_EQ(bench.host.messages, GetParam().messages);
 }
 
@@ -310,7 +310,7 @@ TEST_P(FeatureWordReadoutTest, EachOfTheLowTwelveBitsChecksItsBox) {
     CVirtualBench bench(profile);  // all three sensors fitted: the login clears nothing
     CheckBoxes(bench.session, 0xFFF - GetParam().checkedBoxes);
     bench.LogIn();
-    EXPECT_TRUE(bench.session.m_loggedIn);
+    EXPECT_TRUE(bench.session.Fields().m_loggedIn);
     EXPECT_EQ(CheckedBoxes(bench.session), GetParam().checkedBoxes);
 }
 
@@ -331,8 +331,8 @@ TEST(LoginReadout, PulseWidthIsReadMostSignificantByteFirst) {
         profile.parameters[0x251] = width;
         CVirtualBench bench(profile);
         bench.LogIn();
-        EXPECT_EQ(bench.session.m_pulseWidth, static_cast<std::int32_t>(width));
-        EXPECT_EQ(bench.session.m_out2PulseWidth, std::to_string(width));
+        EXPECT_EQ(bench.session.Fields().m_pulseWidth, static_cast<std::int32_t>(width));
+        EXPECT_EQ(bench.session.Fields().m_out2PulseWidth, std::to_string(width));
     }
 }
 
@@ -347,12 +347,12 @@ TEST(LoginReadout, PasswordIsTakenUpToTheFirstZeroByteAndMustBeEnteredAgain) {
         sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
         profile.password = devicePassword;
         CVirtualBench bench(profile);
-        bench.session.m_passwordDlg.m_devicePassword = "previous";
-        bench.session.m_passwordDlg.m_passwordAccepted = true;
+        bench.session.Passwords().m_devicePassword = "previous";
+        bench.session.Passwords().m_passwordAccepted = true;
         bench.LogIn();
-        EXPECT_TRUE(bench.session.m_loggedIn);
-        EXPECT_EQ(bench.session.m_passwordDlg.m_devicePassword, read);
-        EXPECT_FALSE(bench.session.m_passwordDlg.m_passwordAccepted);
+        EXPECT_TRUE(bench.session.Fields().m_loggedIn);
+        EXPECT_EQ(bench.session.Passwords().m_devicePassword, read);
+        EXPECT_FALSE(bench.session.Passwords().m_passwordAccepted);
     }
 }
 
@@ -373,8 +373,8 @@ TEST_P(SensorsFittedTest, LoginEndClearsTheBoxesOfMissingSensors) {
     profile.sensorsFitted = GetParam().sensorsFitted;
     CVirtualBench bench(profile);
     bench.LogIn();
-    EXPECT_TRUE(bench.session.m_loggedIn);
-    EXPECT_EQ(bench.session.m_sensorsFitted, GetParam().sensorsFitted);
+    EXPECT_TRUE(bench.session.Fields().m_loggedIn);
+    EXPECT_EQ(bench.session.Fields().m_sensorsFitted, GetParam().sensorsFitted);
     EXPECT_EQ(CheckedBoxes(bench.session), GetParam().checkedBoxes);
 }
 
@@ -410,13 +410,13 @@ TEST_P(WrongAnswerIdTest, StopsTheReadoutAndLeavesTheUserLoggedOut) {
     bench.LogIn();
 
     EXPECT_TRUE(bench.Idle());
-    EXPECT_FALSE(bench.session.m_loggedIn);
+    EXPECT_FALSE(bench.session.Fields().m_loggedIn);
     EXPECT_EQ(bench.host.messages, Messages{c.message});
     EXPECT_EQ(bench.SentCommands().back(), c.command);
     EXPECT_EQ(bench.SentCommands().size(), static_cast<std::size_t>(c.requestIndex) + 1);
     EXPECT_GT(bench.host.fieldsToControls, refreshesBefore);
-    EXPECT_EQ(bench.session.m_serialNumber, c.serialAfter);
-    EXPECT_EQ(bench.session.m_destinationFile, "---");
+    EXPECT_EQ(bench.session.Fields().m_serialNumber, c.serialAfter);
+    EXPECT_EQ(bench.session.Fields().m_destinationFile, "---");
 
     const std::vector<std::function<void()>> commands = {
         [&] { bench.session.SetClock(); },       [&] { bench.session.ReadCounters(); },
@@ -433,7 +433,7 @@ TEST_P(WrongAnswerIdTest, StopsTheReadoutAndLeavesTheUserLoggedOut) {
     // The next login reads the device as usual.
     bench.host.messages.clear();
     bench.LogIn();
-    EXPECT_TRUE(bench.session.m_loggedIn);
+    EXPECT_TRUE(bench.session.Fields().m_loggedIn);
     EXPECT_EQ(bench.host.messages, Messages{});
 }
 
@@ -451,7 +451,7 @@ TEST(LoginReadout, StepsWithoutIdCheckAcceptAnyKnownAnswerId) {
         CVirtualBench bench;
         FaultOnRequest(bench.device, requestIndex, sim::CFault::AnswerWithId(2));
         bench.LogIn();
-        EXPECT_TRUE(bench.session.m_loggedIn) << requestIndex;
+        EXPECT_TRUE(bench.session.Fields().m_loggedIn) << requestIndex;
         EXPECT_EQ(bench.SentCommands(), kFullReadout);
     }
 }
@@ -462,11 +462,11 @@ TEST(LoginReadout, TimeoutLeavesTheUserLoggedOutWithTheValuesReadSoFar) {
     bench.LogIn();
     bench.Run(1000);
     EXPECT_TRUE(bench.Idle());
-    EXPECT_FALSE(bench.session.m_loggedIn);
+    EXPECT_FALSE(bench.session.Fields().m_loggedIn);
     EXPECT_EQ(bench.host.messages, Messages{"Action terminated due to USB interface timeout"});
     EXPECT_EQ(bench.SentCommands(), (Commands{"SR", "VR", "BS", "TG", "WC"}));
-    EXPECT_EQ(bench.session.m_batteryVoltage, "3.456 V");
-    EXPECT_EQ(bench.session.m_countBeacons, "0");
+    EXPECT_EQ(bench.session.Fields().m_batteryVoltage, "3.456 V");
+    EXPECT_EQ(bench.session.Fields().m_countBeacons, "0");
 }
 
 }  // namespace

@@ -66,11 +66,11 @@ inline void LogInForReadout(CVirtualBench& bench, const CReadoutDirectory& direc
     bench.host.localTime.tm_hour = 15;
     bench.host.localTime.tm_min = 45;
     bench.host.localTime.tm_sec = 2;
-    bench.session.m_readoutDirectory = directory.Path();
+    bench.session.Readout().m_readoutDirectory = directory.Path();
     bench.Run(20);
     bench.session.Login();
     bench.Run(1000);
-    ASSERT_TRUE(bench.session.m_loggedIn);
+    ASSERT_TRUE(bench.session.Fields().m_loggedIn);
     ASSERT_TRUE(bench.host.messages.empty());
 }
 

@@ -16,13 +16,13 @@ using Commands = std::vector<std::string>;
 using Messages = std::vector<std::string>;
 
 // The twelve feature check boxes, bit 0 first.
-constexpr std::array<int CTarvikSession::*, 12> kFeatureBoxes = {
-    &CTarvikSession::m_beaconSensor,   &CTarvikSession::m_radarSensor,
-    &CTarvikSession::m_infraredSensor, &CTarvikSession::m_keySensor,
-    &CTarvikSession::m_beaconAlwaysOn, &CTarvikSession::m_radarAndInfrared,
-    &CTarvikSession::m_out2Pulsed,     &CTarvikSession::m_eventsReadout,
-    &CTarvikSession::m_showLeds,       &CTarvikSession::m_feature9,
-    &CTarvikSession::m_feature10,      &CTarvikSession::m_feature11,
+constexpr std::array<int CDeviceFields::*, 12> kFeatureBoxes = {
+    &CDeviceFields::m_beaconSensor,   &CDeviceFields::m_radarSensor,
+    &CDeviceFields::m_infraredSensor, &CDeviceFields::m_keySensor,
+    &CDeviceFields::m_beaconAlwaysOn, &CDeviceFields::m_radarAndInfrared,
+    &CDeviceFields::m_out2Pulsed,     &CDeviceFields::m_eventsReadout,
+    &CDeviceFields::m_showLeds,       &CDeviceFields::m_feature9,
+    &CDeviceFields::m_feature10,      &CDeviceFields::m_feature11,
 };
 
 sim::CWardpostProfile DeviceWithVersion(std::uint8_t softwareVersion) {
@@ -74,8 +74,8 @@ TEST_P(ClockSetTest, SendsTheClockFieldsAndTheDeviceTakesThem) {
     EXPECT_EQ(bench.SentCommandsAfter(before), Commands{c.command});
     EXPECT_EQ(bench.device.Clock(), c.deviceClock);
     // Nothing is read back: the window keeps what the user entered.
-    EXPECT_EQ(bench.session.m_minutes, c.minutes);
-    EXPECT_EQ(bench.session.m_seconds, c.seconds);
+    EXPECT_EQ(bench.session.Fields().m_minutes, c.minutes);
+    EXPECT_EQ(bench.session.Fields().m_seconds, c.seconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,7 +105,7 @@ TEST_P(FeatureWordWriteTest, PacksTheBoxesMostSignificantByteFirst) {
     const std::size_t before = bench.SentCommands().size();
     SetFeatures(bench, [&] {
         for (std::size_t bit = 0; bit < kFeatureBoxes.size(); ++bit) {
-            bench.session.*kFeatureBoxes[bit] = (GetParam().boxes >> bit) & 1u ? 1 : 0;
+            bench.session.Fields().*kFeatureBoxes[bit] = (GetParam().boxes >> bit) & 1u ? 1 : 0;
         }
     });
 
@@ -136,9 +136,9 @@ TEST(ParameterWrite, PulseWidthIsWrittenAsEntered) {
                                PulseCase{"0777", 777, "PW 251 00 00 03 09"}}) {
         CVirtualBench bench(DeviceWithVersion(4));
         ASSERT_TRUE(bench.LogIn());
-        SetFeatures(bench, [&] { bench.session.m_out2PulseWidth = c.entered; });
+        SetFeatures(bench, [&] { bench.session.Fields().m_out2PulseWidth = c.entered; });
         EXPECT_EQ(bench.SentCommands().back(), c.command);
-        EXPECT_EQ(bench.session.m_pulseWidth, static_cast<std::int32_t>(c.width));
+        EXPECT_EQ(bench.session.Fields().m_pulseWidth, static_cast<std::int32_t>(c.width));
         EXPECT_EQ(bench.device.Parameters().at(0x251), c.width);
     }
 }
@@ -148,11 +148,11 @@ TEST(ParameterWrite, VersionFiveWritesAllSixParametersInOrder) {
     ASSERT_TRUE(bench.LogIn());
     const std::size_t before = bench.SentCommands().size();
     SetFeatures(bench, [&] {
-        bench.session.m_out2PulseWidth = "500";
-        bench.session.m_sensorBlinkCount = 10;
-        bench.session.m_sensorPause = 10000;
-        bench.session.m_keyBlinkCount = 10;
-        bench.session.m_keyBlinkPause = 100;
+        bench.session.Fields().m_out2PulseWidth = "500";
+        bench.session.Fields().m_sensorBlinkCount = 10;
+        bench.session.Fields().m_sensorPause = 10000;
+        bench.session.Fields().m_keyBlinkCount = 10;
+        bench.session.Fields().m_keyBlinkPause = 100;
     });
 
     EXPECT_TRUE(bench.Idle());
@@ -170,7 +170,7 @@ TEST(ParameterWrite, TimeoutKeepsWhatWasWrittenAndSendsNoMore) {
     ASSERT_TRUE(bench.LogIn());
     const std::size_t before = bench.SentCommands().size();
     bench.host.typedPasswords = {"#k7p=w"};
-    bench.host.editControls = [&] { bench.session.m_sensorPause = 9000; };
+    bench.host.editControls = [&] { bench.session.Fields().m_sensorPause = 9000; };
     bench.device.InjectFault(sim::CFault::AnswerLate(0));  // PW 260
     bench.device.InjectFault(sim::CFault::AnswerLate(0));  // PW 234
     bench.device.InjectFault(sim::CFault::DropAnswer());   // PW 232

@@ -54,7 +54,7 @@ TEST_P(PasswordGateTest, AcceptsTheDeviceOrTheServicePassword) {
 
     EXPECT_EQ(bench.host.messages, c.messages);
     EXPECT_TRUE(bench.host.typedPasswords.empty());
-    EXPECT_EQ(bench.session.m_passwordDlg.m_passwordAccepted, c.passes);
+    EXPECT_EQ(bench.session.Passwords().m_passwordAccepted, c.passes);
     EXPECT_EQ(bench.SentCommandsAfter(before).size(), c.passes ? 6u : 0u);
     EXPECT_EQ(bench.host.controlsToFields, c.passes ? 1 : 0);
 }
@@ -80,13 +80,13 @@ TEST(PasswordGate, AcceptanceLastsUntilTheNextLogin) {
     ASSERT_TRUE(bench.LogIn());
     bench.host.typedPasswords = {"wrong"};
     bench.session.SetFeatures();  // refused, then cancelled
-    EXPECT_FALSE(bench.session.m_passwordDlg.m_passwordAccepted);
+    EXPECT_FALSE(bench.session.Passwords().m_passwordAccepted);
 
     // A cancelled question is asked again by the next protected command.
     bench.host.typedPasswords = {"wardp0st"};
     bench.session.SetFeatures();
     bench.Run(500);
-    ASSERT_TRUE(bench.session.m_passwordDlg.m_passwordAccepted);
+    ASSERT_TRUE(bench.session.Passwords().m_passwordAccepted);
 
     // Left unread while the acceptance holds.
     bench.host.typedPasswords = {"unused"};
@@ -98,7 +98,7 @@ TEST(PasswordGate, AcceptanceLastsUntilTheNextLogin) {
     EXPECT_EQ(bench.host.messages, Messages{kIncorrect});
 
     ASSERT_TRUE(bench.LogIn());
-    EXPECT_FALSE(bench.session.m_passwordDlg.m_passwordAccepted);
+    EXPECT_FALSE(bench.session.Passwords().m_passwordAccepted);
     bench.session.SetFeatures();
     EXPECT_TRUE(bench.host.typedPasswords.empty());
     EXPECT_EQ(bench.host.messages, (Messages{kIncorrect, kIncorrect}));
@@ -110,16 +110,16 @@ TEST(PasswordGate, ADeviceTooOldToReportItsPasswordStartsWithNone) {
     bench.host.typedPasswords = {"wardp0st"};
     bench.session.SetFeatures();
     bench.Run(500);
-    ASSERT_TRUE(bench.session.m_passwordDlg.m_passwordAccepted);
+    ASSERT_TRUE(bench.session.Passwords().m_passwordAccepted);
 
     // Another login, now to a device that skips the password step: neither the
     // acceptance nor the earlier device's password carries over.
     sim::CWardpostProfile older = sim::DefaultWardpostProfile();
     older.softwareVersion = 3;
     CVirtualBench oldDevice(older);
-    oldDevice.session.m_passwordDlg = bench.session.m_passwordDlg;
+    oldDevice.session.Passwords() = bench.session.Passwords();
     ASSERT_TRUE(oldDevice.LogIn());
-    EXPECT_FALSE(oldDevice.session.m_passwordDlg.m_passwordAccepted);
+    EXPECT_FALSE(oldDevice.session.Passwords().m_passwordAccepted);
     oldDevice.host.typedPasswords = {"wardp0st"};
     oldDevice.session.SetFeatures();
     EXPECT_EQ(oldDevice.host.messages, Messages{kIncorrect});
@@ -155,12 +155,12 @@ TEST_P(NewPasswordTest, OnlyAnAcceptedPasswordReachesTheDevice) {
         EXPECT_EQ(bench.host.messages, Messages{});
         EXPECT_EQ(bench.SentCommandsAfter(before), Commands{"PS ********"});
         EXPECT_EQ(bench.device.Password(), c.newPassword);
-        EXPECT_EQ(bench.session.m_passwordDlg.m_devicePassword, c.newPassword);
+        EXPECT_EQ(bench.session.Passwords().m_devicePassword, c.newPassword);
     } else {
         EXPECT_EQ(bench.host.messages, Messages{c.refusal});
         EXPECT_EQ(bench.SentCommandsAfter(before), Commands{});
         EXPECT_EQ(bench.device.Password(), "wardp0st");
-        EXPECT_EQ(bench.session.m_passwordDlg.m_devicePassword, "wardp0st");
+        EXPECT_EQ(bench.session.Passwords().m_devicePassword, "wardp0st");
     }
 }
 
@@ -218,12 +218,12 @@ TEST(ChangePassword, TheNewPasswordHoldsOnceTheDeviceAnswered) {
     bench.host.typedPasswords = {"wardp0st"};
     bench.host.typedNewPasswords = {{"newpass1", "newpass1"}};
     bench.session.ChangePassword();
-    EXPECT_EQ(bench.session.m_passwordDlg.m_devicePassword, "wardp0st");  // not answered yet
+    EXPECT_EQ(bench.session.Passwords().m_devicePassword, "wardp0st");  // not answered yet
     bench.Run(100);
     EXPECT_TRUE(bench.Idle());
     EXPECT_EQ(bench.host.messages, Messages{});
     EXPECT_EQ(bench.device.Password(), "newpass1");
-    EXPECT_EQ(bench.session.m_passwordDlg.m_devicePassword, "newpass1");
+    EXPECT_EQ(bench.session.Passwords().m_devicePassword, "newpass1");
     EXPECT_EQ(bench.SentCommands().back(), "PS ********");
     for (const std::string& line : bench.host.traces) {
         EXPECT_EQ(line.find("newpass1"), std::string::npos) << line;
@@ -231,11 +231,11 @@ TEST(ChangePassword, TheNewPasswordHoldsOnceTheDeviceAnswered) {
 
     // The next login reads it back, and it opens the gate; the old one no longer does.
     ASSERT_TRUE(bench.LogIn());
-    EXPECT_EQ(bench.session.m_passwordDlg.m_devicePassword, "newpass1");
+    EXPECT_EQ(bench.session.Passwords().m_devicePassword, "newpass1");
     bench.host.typedPasswords = {"wardp0st", "newpass1"};
     bench.session.SetFeatures();
     EXPECT_EQ(bench.host.messages, Messages{kIncorrect});
-    EXPECT_TRUE(bench.session.m_passwordDlg.m_passwordAccepted);
+    EXPECT_TRUE(bench.session.Passwords().m_passwordAccepted);
 }
 
 TEST(ChangePassword, RefusedStartKeepsTheOldPassword) {
@@ -249,7 +249,7 @@ TEST(ChangePassword, RefusedStartKeepsTheOldPassword) {
     bench.Run(200);
     EXPECT_TRUE(bench.Idle());
     EXPECT_EQ(bench.device.Password(), "wardp0st");
-    EXPECT_EQ(bench.session.m_passwordDlg.m_devicePassword, "wardp0st");
+    EXPECT_EQ(bench.session.Passwords().m_devicePassword, "wardp0st");
     EXPECT_EQ(bench.SentCommands().back(), "WG");
 }
 
@@ -268,7 +268,7 @@ TEST(ChangePassword, UnansweredChangeKeepsTheOldPassword) {
         bench.Run(1500);
         EXPECT_TRUE(bench.Idle());
         EXPECT_EQ(bench.host.messages, Messages{message});
-        EXPECT_EQ(bench.session.m_passwordDlg.m_devicePassword, "wardp0st");
+        EXPECT_EQ(bench.session.Passwords().m_devicePassword, "wardp0st");
     }
 }
 

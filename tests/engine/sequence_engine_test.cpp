@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/timer_ids.h"
 #include "support/virtual_bench.h"
 
@@ -26,8 +28,8 @@ TEST(SequenceEngine, LoginReadsTheWholeDevice) {
     CVirtualBench bench;
     LoginAndSettle(bench);
     EXPECT_TRUE(bench.Idle());
-    EXPECT_TRUE(bench.session.m_loggedIn);
-    EXPECT_EQ(bench.session.m_serialNumber, "WD004711");
+    EXPECT_TRUE(bench.session.Fields().m_loggedIn);
+    EXPECT_EQ(bench.session.Fields().m_serialNumber, "WD004711");
     EXPECT_EQ(bench.host.messages, Commands{});
     EXPECT_EQ(bench.host.timers.count(kStepTimer), 0u);
 }
@@ -51,8 +53,8 @@ TEST(SequenceEngine, StepsAreSkippedBySoftwareVersion) {
         CVirtualBench bench(DeviceWithVersion(c.version));
         LoginAndSettle(bench);
         EXPECT_EQ(bench.SentCommands(), c.sent);
-        EXPECT_TRUE(bench.session.m_loggedIn);
-        EXPECT_EQ(bench.session.m_sequenceSucceeded, c.succeeded);
+        EXPECT_TRUE(bench.session.Fields().m_loggedIn);
+        EXPECT_EQ(bench.session.Engine().Succeeded(), c.succeeded);
         EXPECT_TRUE(bench.Idle());
     }
 }
@@ -72,7 +74,7 @@ TEST(SequenceEngine, MissingAnswerEndsTheSequenceAfterTheStepTimeout) {
         CVirtualBench bench;
         LoginAndSettle(bench);
         bench.device.InjectFault(CFault::DropAnswer());
-        bench.session.StartSequence(c.sequence);
+        bench.session.Engine().StartSequence(c.sequence);
         bench.Run(c.timeoutMs - 1);
         EXPECT_FALSE(bench.Idle());
         EXPECT_EQ(bench.host.messages, Commands{});
@@ -91,7 +93,7 @@ TEST(SequenceEngine, AnswerAfterTheTimeoutIsSpontaneous) {
     bench.Run(2000);
     EXPECT_EQ(bench.host.messages, (Commands{"Action terminated due to USB interface timeout",
                                              "Spontaneous response received\r\nSR WD004711"}));
-    EXPECT_FALSE(bench.session.m_loggedIn);
+    EXPECT_FALSE(bench.session.Fields().m_loggedIn);
 }
 
 TEST(SequenceEngine, UnknownMessageIdIsAnIllegalResponse) {
@@ -153,10 +155,10 @@ TEST(SequenceEngine, StartIsRefusedWhileASequenceRuns) {
     CVirtualBench bench;
     LoginAndSettle(bench);
     bench.device.SetAnswerLatency(100);
-    EXPECT_TRUE(bench.session.StartSequence(kCountersReadoutSequence));
-    EXPECT_FALSE(bench.session.StartSequence(kSetClockSequence));
-    EXPECT_FALSE(bench.session.StartSequence(10));
-    EXPECT_FALSE(bench.session.StartSequence(-1));
+    EXPECT_TRUE(bench.session.Engine().StartSequence(kCountersReadoutSequence));
+    EXPECT_FALSE(bench.session.Engine().StartSequence(kSetClockSequence));
+    EXPECT_FALSE(bench.session.Engine().StartSequence(10));
+    EXPECT_FALSE(bench.session.Engine().StartSequence(-1));
     EXPECT_EQ(bench.host.messages,
               (Commands{"Sequence 3 is active.\nSequence 1 not started",
                         "Illegal sequence number: 10", "Illegal sequence number: -1"}));
@@ -174,7 +176,7 @@ TEST(SequenceEngine, SendingToAnAbsentDeviceEndsTheSequence) {
     EXPECT_EQ(bench.host.messages, Commands{"Action terminated due to USB interface timeout"});
     bench.host.messages.clear();
 
-    EXPECT_FALSE(bench.session.StartSequence(kCountersReadoutSequence));
+    EXPECT_FALSE(bench.session.Engine().StartSequence(kCountersReadoutSequence));
     EXPECT_EQ(bench.host.messages,
               (Commands{"SendBytes: USB device not available", "USB Port not open"}));
     EXPECT_EQ(bench.host.beeps, 1);
@@ -185,104 +187,85 @@ TEST(SequenceEngine, SendingToAnAbsentDeviceEndsTheSequence) {
 TEST(SequenceEngine, NewlyConnectedDeviceNeedsANewLogin) {
     CVirtualBench bench;
     LoginAndSettle(bench);
-    ASSERT_TRUE(bench.session.m_loggedIn && bench.session.m_countersRead);
+    ASSERT_TRUE(bench.session.Fields().m_loggedIn && bench.session.Fields().m_countersRead);
     bench.device.InjectFault(CFault::Disconnect());
     bench.session.ReadCounters();
     bench.Run(1000);
-    EXPECT_TRUE(bench.session.m_loggedIn);  // leaving the bus alone changes nothing
+    EXPECT_TRUE(bench.session.Fields().m_loggedIn);  // leaving the bus alone changes nothing
     bench.device.Reattach();
     bench.Run(kPollPeriodMs);
-    EXPECT_FALSE(bench.session.m_loggedIn);
-    EXPECT_FALSE(bench.session.m_countersRead);
+    EXPECT_FALSE(bench.session.Fields().m_loggedIn);
+    EXPECT_FALSE(bench.session.Fields().m_countersRead);
     bench.session.ReadCounters();
     EXPECT_EQ(bench.host.messages.back(), "Please do a Login first. ");
 }
 
-// Sequences made for the engine's own tests.
-int g_handled = 0;
-std::vector<int> g_handledIds;
-
-bool CountingHandler(CTarvikSession&, const CTstMsg& message, const std::string&) {
-    ++g_handled;
-    g_handledIds.push_back(message.MessageId());
-    return true;
-}
-
-bool RewindOnce(CTarvikSession& session, const CTstMsg& message, const std::string& text) {
-    CountingHandler(session, message, text);
-    if (g_handled == 1) {
-        session.RepeatCurrentStep();
-    }
-    return true;
-}
-
-bool RefusingBuilder(CTarvikSession&, std::string&) {
-    return false;
-}
-
-bool WaitForReattachOnce(CTarvikSession& session, const CTstMsg& message, const std::string& text) {
-    CountingHandler(session, message, text);
-    if (g_handled == 1) {
-        session.m_reattachDelay = 5000;
-    }
-    return true;
-}
-
-bool ShowsAMessage(CTarvikSession& session, const CTstMsg& message, const std::string& text) {
-    CountingHandler(session, message, text);
-    session.Host().ShowMessage("handler message");
-    return true;
-}
-
-constexpr SequenceStep kUnknownCommand[] = {
-    {false, 0, "XX 1", 1000, nullptr, nullptr},
-    {true, 4, "", 0, nullptr, nullptr},
-};
-constexpr SequenceStep kRefusedBuild[] = {
-    {false, 0, "SR", 1000, RefusingBuilder, nullptr},
-    {true, 4, "", 0, nullptr, nullptr},
-};
-constexpr SequenceStep kRewinding[] = {
-    {false, 0, "SR", 1000, nullptr, RewindOnce},
-    {false, 0, "VR", 1000, nullptr, CountingHandler},
-    {true, 4, "", 0, nullptr, nullptr},
-};
-constexpr SequenceStep kPasswordLost[] = {
-    {false, 0, "PS secret1", 1000, nullptr, nullptr},
-    {true, 4, "", 0, nullptr, nullptr},
-};
-// Any command will do: the wait is the engine's, whatever the device does.
-constexpr SequenceStep kReattaching[] = {
-    {false, 0, "VR", 1000, nullptr, WaitForReattachOnce},
-    {true, 4, "", 0, nullptr, nullptr},
-};
-constexpr SequenceStep kWithMessageBox[] = {
-    {false, 0, "SR", 1000, nullptr, ShowsAMessage},
-    {false, 0, "VR", 1000, nullptr, CountingHandler},
-    {true, 4, "", 0, nullptr, nullptr},
-};
-
-// Sequence 1 of the table is the one under test; sequence 9 stands in for the
-// software update, whose re-attach wait the engine carries.
-SequenceTable TableWith(const SequenceStep* sequence) {
-    SequenceTable table = kSequenceTable;
-    table[1] = sequence;
-    table[kSoftwareUpdateSequence] = sequence;
-    return table;
-}
-
+// Sequences made for the engine's own tests. Their handlers record what they
+// were handed in the fixture.
 class SequenceEngineWithTable : public testing::Test {
 protected:
-    void SetUp() override {
-        g_handled = 0;
-        g_handledIds.clear();
+    // A handler that records the id of each response it gets, then does `also`.
+    ResponseHandler Counting(std::function<void(CStepContext&)> also = nullptr) {
+        return [this, also](CStepContext& context, const CTstMsg& message, const std::string&) {
+            handledIds.push_back(message.MessageId());
+            if (also) {
+                also(context);
+            }
+            return true;
+        };
     }
+    int Handled() const { return static_cast<int>(handledIds.size()); }
+
+    // Sequence 1 of the table is the one under test; sequence 9 stands in for
+    // the software update, whose re-attach wait the engine carries.
+    static CSequenceTableMaker TableWith(CSequence steps) {
+        return [steps](const CSequenceState& state) {
+            CSequenceTable table = MakeSequenceTable(state);
+            table[1] = steps;
+            table[kSoftwareUpdateSequence] = steps;
+            return table;
+        };
+    }
+
+    CSequence UnknownCommand() { return {{false, 0, "XX 1", 1000, {}, {}}, End()}; }
+    CSequence RefusedBuild() {
+        return {{false, 0, "SR", 1000, [](CStepContext&, std::string&) { return false; }, {}},
+                End()};
+    }
+    CSequence Rewinding() {
+        return {{false, 0, "SR", 1000, {}, Counting([this](CStepContext& context) {
+                     if (Handled() == 1) {
+                         context.RepeatCurrentStep();
+                     }
+                 })},
+                {false, 0, "VR", 1000, {}, Counting()},
+                End()};
+    }
+    CSequence PasswordLost() { return {{false, 0, "PS secret1", 1000, {}, {}}, End()}; }
+    // Any command will do: the wait is the engine's, whatever the device does.
+    CSequence Reattaching() {
+        return {{false, 0, "VR", 1000, {}, Counting([this](CStepContext& context) {
+                     if (Handled() == 1) {
+                         context.WaitForReattach(5000);
+                     }
+                 })},
+                End()};
+    }
+    CSequence WithMessageBox() {
+        return {{false, 0, "SR", 1000, {}, Counting([](CStepContext& context) {
+                     context.Host().ShowMessage("handler message");
+                 })},
+                {false, 0, "VR", 1000, {}, Counting()},
+                End()};
+    }
+    static SequenceStep End() { return {true, 4, "", 0, {}, {}}; }
+
+    std::vector<int> handledIds;
 };
 
 TEST_F(SequenceEngineWithTable, RefusedCommandTextEndsTheSequenceInTheErrorWindow) {
-    const SequenceTable table = TableWith(kUnknownCommand);
-    CVirtualBench bench(sim::DefaultWardpostProfile(), table);
-    EXPECT_FALSE(bench.session.StartSequence(1));
+    CVirtualBench bench(sim::DefaultWardpostProfile(), TableWith(UnknownCommand()));
+    EXPECT_FALSE(bench.session.Engine().StartSequence(1));
     EXPECT_EQ(bench.host.errors, Commands{"Unknown command"});
     EXPECT_EQ(bench.host.messages, Commands{});
     EXPECT_TRUE(bench.Idle());
@@ -290,28 +273,25 @@ TEST_F(SequenceEngineWithTable, RefusedCommandTextEndsTheSequenceInTheErrorWindo
 }
 
 TEST_F(SequenceEngineWithTable, RefusingBuilderSendsNothing) {
-    const SequenceTable table = TableWith(kRefusedBuild);
-    CVirtualBench bench(sim::DefaultWardpostProfile(), table);
-    EXPECT_FALSE(bench.session.StartSequence(1));
+    CVirtualBench bench(sim::DefaultWardpostProfile(), TableWith(RefusedBuild()));
+    EXPECT_FALSE(bench.session.Engine().StartSequence(1));
     EXPECT_EQ(bench.SentCommands(), Commands{});
     EXPECT_TRUE(bench.Idle());
 }
 
 TEST_F(SequenceEngineWithTable, HandlerThatStepsBackHasItsStepSentAgain) {
-    const SequenceTable table = TableWith(kRewinding);
-    CVirtualBench bench(sim::DefaultWardpostProfile(), table);
-    bench.session.StartSequence(1);
+    CVirtualBench bench(sim::DefaultWardpostProfile(), TableWith(Rewinding()));
+    bench.session.Engine().StartSequence(1);
     bench.Run(200);
     EXPECT_EQ(bench.SentCommands(), (Commands{"SR", "SR", "VR"}));
-    EXPECT_EQ(g_handled, 3);
+    EXPECT_EQ(Handled(), 3);
     EXPECT_TRUE(bench.Idle());
 }
 
 TEST_F(SequenceEngineWithTable, PasswordIsMaskedInIllegalResponseAndTraces) {
-    const SequenceTable table = TableWith(kPasswordLost);
-    CVirtualBench bench(sim::DefaultWardpostProfile(), table);
+    CVirtualBench bench(sim::DefaultWardpostProfile(), TableWith(PasswordLost()));
     bench.device.InjectFault(CFault::AnswerWithId(14));
-    bench.session.StartSequence(1);
+    bench.session.Engine().StartSequence(1);
     bench.Run(100);
     EXPECT_EQ(bench.host.messages, Commands{"Illegal response from\r\nPS ********"});
     for (const std::string& line : bench.host.traces) {
@@ -321,9 +301,8 @@ TEST_F(SequenceEngineWithTable, PasswordIsMaskedInIllegalResponseAndTraces) {
 }
 
 TEST_F(SequenceEngineWithTable, ReattachResumesTheUpdate) {
-    const SequenceTable table = TableWith(kReattaching);
-    CVirtualBench bench(sim::DefaultWardpostProfile(), table);
-    bench.session.StartSequence(kSoftwareUpdateSequence);
+    CVirtualBench bench(sim::DefaultWardpostProfile(), TableWith(Reattaching()));
+    bench.session.Engine().StartSequence(kSoftwareUpdateSequence);
     bench.Run(1000);
     EXPECT_FALSE(bench.Idle());
     EXPECT_EQ(bench.host.timers.count(kReattachTimer), 1u);
@@ -339,29 +318,27 @@ TEST_F(SequenceEngineWithTable, ReattachResumesTheUpdate) {
 }
 
 TEST_F(SequenceEngineWithTable, DeviceThatStaysAwayEndsTheUpdate) {
-    const SequenceTable table = TableWith(kReattaching);
-    CVirtualBench bench(sim::DefaultWardpostProfile(), table);
-    bench.session.StartSequence(kSoftwareUpdateSequence);
+    CVirtualBench bench(sim::DefaultWardpostProfile(), TableWith(Reattaching()));
+    bench.session.Engine().StartSequence(kSoftwareUpdateSequence);
     bench.Run(4999);
     EXPECT_FALSE(bench.Idle());
     bench.Run(100);
     EXPECT_EQ(bench.host.messages, Commands{"USB device failed to re-attach"});
     EXPECT_TRUE(bench.Idle());
     // Any command can start again.
-    EXPECT_TRUE(bench.session.StartSequence(kCountersReadoutSequence));
+    EXPECT_TRUE(bench.session.Engine().StartSequence(kCountersReadoutSequence));
 }
 
 TEST_F(SequenceEngineWithTable, NoMessageIsDispatchedTwiceWhenTicksNest) {
-    const SequenceTable table = TableWith(kWithMessageBox);
-    CVirtualBench bench(sim::DefaultWardpostProfile(), table);
+    CVirtualBench bench(sim::DefaultWardpostProfile(), TableWith(WithMessageBox()));
     // A second frame waits behind the answer to SR, and timer ticks keep
     // running while the handler's message box is open.
     bench.device.InjectFault(CFault::AnswerLate(0));
-    bench.session.StartSequence(1);
+    bench.session.Engine().StartSequence(1);
     bench.device.SendSpontaneous(0x30, {});
     bench.host.whileMessageShown = [&bench] { bench.Run(200); };
     bench.Run(200);
-    EXPECT_EQ(g_handledIds, (std::vector<int>{0x12, 0x30, 0x11}));
+    EXPECT_EQ(handledIds, (std::vector<int>{0x12, 0x30, 0x11}));
     EXPECT_TRUE(bench.Idle());
 }
 

@@ -28,29 +28,29 @@ TEST(Unplug, EndsEverySequenceWithTheTimeoutMessage) {
         bench.Run(kPollPeriodMs);
         bench.session.Login();
         bench.Run(1000);
-        ASSERT_TRUE(bench.session.m_loggedIn);
-        bench.session.m_readoutDirectory = directory.Path();
-        bench.session.m_changePasswordDlg.m_newPassword = "newpass1";
-        bench.session.m_modLine = "SR\n";
+        ASSERT_TRUE(bench.session.Fields().m_loggedIn);
+        bench.session.Readout().m_readoutDirectory = directory.Path();
+        bench.session.Passwords().m_newPassword = "newpass1";
+        bench.session.Modification().m_modLine = "SR\n";
 
         for (int i = 0; i < c.answeredFirst; ++i) {
             bench.device.InjectFault(CFault::AnswerLate(0));
         }
         bench.device.InjectFault(CFault::Disconnect());
-        ASSERT_TRUE(bench.session.StartSequence(c.sequence));
+        ASSERT_TRUE(bench.session.Engine().StartSequence(c.sequence));
         bench.Run(5000);
         EXPECT_TRUE(bench.Idle());
         EXPECT_EQ(bench.host.messages.back(), "Action terminated due to USB interface timeout");
-        EXPECT_FALSE(bench.session.m_sequenceSucceeded);
+        EXPECT_FALSE(bench.session.Engine().Succeeded());
         EXPECT_FALSE(bench.host.progressShown[EProgressWindow::Readout]);
 
         // Plugged in again: a new login, which works.
         bench.device.Reattach();
         bench.Run(kPollPeriodMs);
-        EXPECT_FALSE(bench.session.m_loggedIn);
+        EXPECT_FALSE(bench.session.Fields().m_loggedIn);
         bench.session.Login();
         bench.Run(1000);
-        EXPECT_TRUE(bench.session.m_loggedIn);
+        EXPECT_TRUE(bench.session.Fields().m_loggedIn);
     }
 }
 

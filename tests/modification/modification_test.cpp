@@ -65,7 +65,7 @@ protected:
         m_bench.Run(kPollPeriodMs);
         m_bench.session.Login();
         m_bench.Run(1000);
-        ASSERT_TRUE(m_bench.session.m_loggedIn);
+        ASSERT_TRUE(m_bench.session.Fields().m_loggedIn);
         m_loginCommands = m_bench.SentCommands().size();
     }
 
@@ -82,7 +82,7 @@ protected:
 
     void ExpectFileClosed() {
         EXPECT_TRUE(m_bench.Idle());
-        EXPECT_FALSE(m_bench.session.m_modFile.is_open());
+        EXPECT_FALSE(m_bench.session.Modification().m_modFile.is_open());
     }
 
     CVirtualBench m_bench;
@@ -105,7 +105,7 @@ TEST_F(ModificationTest, SendsEachLineAfterTheAnswerToTheOneBefore) {
     EXPECT_EQ(m_bench.device.Parameters().at(0x251), 500u);
     EXPECT_EQ(m_bench.device.Parameters().at(0x232), 200u);
     EXPECT_EQ(m_bench.device.Parameters().at(0x233), 600u);
-    EXPECT_TRUE(m_bench.session.m_sequenceSucceeded);
+    EXPECT_TRUE(m_bench.session.Engine().Succeeded());
     ExpectFileClosed();
 }
 
@@ -168,7 +168,7 @@ TEST_F(ModificationTest, RefusedLineEndsTheSequenceInTheErrorWindow) {
         EXPECT_EQ(ModificationCommands(), c.sent);
         EXPECT_EQ(m_bench.host.errors, Commands{c.error});
         EXPECT_EQ(m_bench.host.messages, Commands{});
-        EXPECT_FALSE(m_bench.session.m_sequenceSucceeded);
+        EXPECT_FALSE(m_bench.session.Engine().Succeeded());
         ExpectFileClosed();
     }
 }
@@ -179,7 +179,7 @@ TEST_F(ModificationTest, MissingAnswerEndsTheSequence) {
     m_bench.Run(1000);
     EXPECT_EQ(m_bench.host.messages, Commands{"Action terminated due to USB interface timeout"});
     EXPECT_EQ(ModificationCommands(), Commands{"SR\n"});
-    EXPECT_FALSE(m_bench.session.m_sequenceSucceeded);
+    EXPECT_FALSE(m_bench.session.Engine().Succeeded());
     ExpectFileClosed();
 }
 
@@ -192,9 +192,9 @@ TEST_F(ModificationTest, CommandChecksComeBeforeTheFile) {
     m_bench.host.chosenModificationFile = missing;
     m_bench.session.Modify();
     EXPECT_EQ(m_bench.host.messages, Commands{"Unable to open file " + missing});
-    EXPECT_EQ(m_bench.session.m_modFileName, missing);
+    EXPECT_EQ(m_bench.session.Modification().m_modFileName, missing);
 
-    m_bench.session.m_loggedIn = false;
+    m_bench.session.Fields().m_loggedIn = false;
     m_bench.host.messages.clear();
     Modify("SR\n");
     EXPECT_EQ(m_bench.host.messages, Commands{"Please do a Login first. "});
@@ -207,7 +207,7 @@ TEST_F(ModificationTest, ModifyWhileASequenceRunsIsRefused) {
     m_bench.session.ReadCounters();
     Modify("SR\n");
     EXPECT_EQ(m_bench.host.messages, Commands{"Sequence 3 is active.\nSequence 8 not started"});
-    EXPECT_FALSE(m_bench.session.m_modFile.is_open());
+    EXPECT_FALSE(m_bench.session.Modification().m_modFile.is_open());
     m_bench.Run(1000);
 
     // A second Modify leaves the running one with its own file.
@@ -219,7 +219,7 @@ TEST_F(ModificationTest, ModifyWhileASequenceRunsIsRefused) {
     EXPECT_EQ(m_bench.host.messages, Commands{"Sequence 8 is active.\nSequence 8 not started"});
     m_bench.Run(1000);
     EXPECT_EQ(m_bench.host.messages.back(), kDone);
-    EXPECT_EQ(m_bench.session.m_modFileName, running);
+    EXPECT_EQ(m_bench.session.Modification().m_modFileName, running);
     EXPECT_EQ(m_bench.device.Parameters().at(0x251), 500u);
     EXPECT_EQ(m_bench.device.Parameters().at(0x232), 200u);
 }

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "interfaces/error_reporter.h"
 #include "protocol/command_parser.h"
-#include "protocol/error_reporter.h"
 #include "protocol/message_frame.h"
 #include "protocol/receive_parser.h"
 #include "sim/virtual_wardpost.h"

@@ -43,10 +43,10 @@ void CVirtualTransport::Deliver() {
     }
 }
 
-CVirtualBench::CVirtualBench(sim::CWardpostProfile profile, const SequenceTable& sequences)
+CVirtualBench::CVirtualBench(sim::CWardpostProfile profile, const CSequenceTableMaker& makeTable)
     : device(std::move(profile)),
       transport(device, host),
-      session(host, transport, CSettings{}, sequences) {
+      session(host, transport, CSettings{}, makeTable) {
     session.Initialize();
 }
 
@@ -92,19 +92,20 @@ void CVirtualBench::AdvanceTo(std::uint64_t ms) {
 void CVirtualBench::TypeClock(int yearIndex, int monthIndex, int dayIndex, int hourIndex,
                               const std::string& minutes, const std::string& seconds) {
     host.editControls = [=] {
-        session.m_yearIndex = yearIndex;
-        session.m_monthIndex = monthIndex;
-        session.m_dayIndex = dayIndex;
-        session.m_hourIndex = hourIndex;
-        session.m_minutes = minutes;
-        session.m_seconds = seconds;
+        CDeviceFields& fields = session.Fields();
+        fields.m_yearIndex = yearIndex;
+        fields.m_monthIndex = monthIndex;
+        fields.m_dayIndex = dayIndex;
+        fields.m_hourIndex = hourIndex;
+        fields.m_minutes = minutes;
+        fields.m_seconds = seconds;
     };
 }
 
 bool CVirtualBench::LogIn() {
     session.Login();
     Run(1000);
-    return session.m_loggedIn;
+    return session.Fields().m_loggedIn;
 }
 
 std::vector<std::string> CVirtualBench::SentCommandsAfter(std::size_t skip) const {

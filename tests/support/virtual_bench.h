@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/tarvik_session.h"
-#include "engine/sequence_table.h"
 #include "sim/virtual_wardpost.h"
 #include "support/scripted_host.h"
 
@@ -20,6 +19,8 @@ public:
         : m_device(device), m_host(host) {}
 
     bool IsConnected() const override { return m_device.IsAttached(); }
+    // Each time the device joins the bus it is on a new connection.
+    std::uint32_t ConnectionNumber() const override { return m_device.Attachments(); }
     std::size_t ReadBytes(std::uint8_t* buffer, std::size_t capacity) override;
     bool SendBytes(CFrameBuffer& frame, std::uint32_t& error) override;
     void ShowPortError(std::uint32_t error) override;
@@ -38,7 +39,7 @@ private:
 class CVirtualBench {
 public:
     explicit CVirtualBench(sim::CWardpostProfile profile = sim::DefaultWardpostProfile(),
-                           const SequenceTable& sequences = kSequenceTable);
+                           const CSequenceTableMaker& makeTable = MakeSequenceTable);
 
     // Moves virtual time on by `ms`, firing every timer that falls due. When
     // the device leaves or joins the bus, the session hears of it as the
@@ -53,7 +54,7 @@ public:
     std::vector<std::string> SentCommands() const;
     // The same, without the first `skip` of them.
     std::vector<std::string> SentCommandsAfter(std::size_t skip) const;
-    bool Idle() const { return session.m_activeSequence == -1; }
+    bool Idle() const { return session.Engine().Idle(); }
 
     CScriptedHost host;
     sim::CVirtualWardpost device;

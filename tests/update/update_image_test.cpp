@@ -141,7 +141,7 @@ TEST_F(UpdateImageLoadTest, EachFailedLoadIsShownAndNothingIsSent) {
                   Commands{c.withFileName ? std::string(c.text) + path : std::string(c.text)});
         EXPECT_EQ(bench.SentCommands(), Commands{});
         EXPECT_TRUE(bench.Idle());
-        EXPECT_TRUE(bench.session.m_updateImage.empty());
+        EXPECT_TRUE(bench.session.SoftwareUpdate().m_updateImage.empty());
     }
 }
 
@@ -156,10 +156,10 @@ TEST_F(UpdateImageLoadTest, LoadedImageStaysOnlyWhileTheUpdateRuns) {
     const Bytes image = ImageBytes(40);
     Update(WriteTempFile("image.bup", UpdateImageFileBytes(HeaderFor(image), image)));
     EXPECT_EQ(bench.SentCommands(), Commands{"UC"});
-    EXPECT_EQ(bench.session.m_updateImage, image);
+    EXPECT_EQ(bench.session.SoftwareUpdate().m_updateImage, image);
     bench.Run(10'000);  // no login yet: the update ends after the boot loader's UC
     EXPECT_TRUE(bench.Idle());
-    EXPECT_TRUE(bench.session.m_updateImage.empty());
+    EXPECT_TRUE(bench.session.SoftwareUpdate().m_updateImage.empty());
 }
 
 TEST_F(UpdateImageLoadTest, RefusedStartReleasesTheImage) {
@@ -169,7 +169,7 @@ TEST_F(UpdateImageLoadTest, RefusedStartReleasesTheImage) {
     Update(WriteTempFile("image.bup", UpdateImageFileBytes(HeaderFor(image), image)));
     EXPECT_EQ(bench.host.messages, Commands{"Sequence 0 is active.\nSequence 9 not started"});
     EXPECT_EQ(bench.SentCommands(), Commands{"SR"});
-    EXPECT_TRUE(bench.session.m_updateImage.empty());
+    EXPECT_TRUE(bench.session.SoftwareUpdate().m_updateImage.empty());
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ protected:
         Bench().Run(kPollPeriodMs);
         Bench().session.Login();
         Bench().Run(1000);
-        ASSERT_TRUE(Bench().session.m_loggedIn);
+        ASSERT_TRUE(Bench().session.Fields().m_loggedIn);
         m_loginCommands = Bench().SentCommands().size();
     }
 
@@ -113,10 +113,10 @@ protected:
     // Whatever way the update ended, nothing of it is left behind.
     void ExpectCleanedUp() {
         EXPECT_TRUE(Bench().Idle());
-        EXPECT_EQ(Bench().session.m_sequenceSucceeded,
+        EXPECT_EQ(Bench().session.Engine().Succeeded(),
                   Bench().host.messages == Commands{kCompleted});
-        EXPECT_TRUE(Bench().session.m_updateImage.empty());
-        EXPECT_FALSE(Bench().session.m_updateProgressShown);
+        EXPECT_TRUE(Bench().session.SoftwareUpdate().m_updateImage.empty());
+        EXPECT_FALSE(Bench().session.SoftwareUpdate().m_updateProgressShown);
         EXPECT_FALSE(Bench().host.progressShown[EProgressWindow::Update]);
     }
 
@@ -227,7 +227,7 @@ TEST_F(UpdateSequenceTest, BootLoaderThatComesBackInTimeIsAskedAgain200MsLater) 
     Bench().Run(5000);
     EXPECT_EQ(Bench().host.messages, Commands{kCompleted});
     // The device is new on the bus: the tool asks for a new login.
-    EXPECT_FALSE(Bench().session.m_loggedIn);
+    EXPECT_FALSE(Bench().session.Fields().m_loggedIn);
 }
 
 TEST_F(UpdateSequenceTest, BootLoaderThatStaysAwayEndsTheUpdate) {
@@ -319,7 +319,7 @@ TEST_F(UpdateSequenceTest, CancelSendsUaAndEndsTheUpdateAtTheNextDataStep) {
     EXPECT_EQ(Bench().host.messages, Commands{"Update canceled"});
     EXPECT_EQ(DataCommands().size(), 10u);
     EXPECT_EQ(UpdateCommands().back(), "UA");
-    EXPECT_FALSE(Bench().session.m_updateCancel);
+    EXPECT_FALSE(Bench().session.SoftwareUpdate().m_updateCancel);
     ExpectCleanedUp();
     EXPECT_EQ(Bench().device.Flash().size(), 160u);
     // The boot loader does not answer UA; the step timer started for it runs out.
@@ -373,7 +373,7 @@ TEST_F(UpdateSequenceTest, UpdateBeforeAnyLoginEndsSilentlyAfterUc) {
     EXPECT_EQ(Bench().SentCommands(), (Commands{"UC", "UC"}));
     EXPECT_TRUE(Bench().device.Flash().empty());
     EXPECT_TRUE(Bench().Idle());
-    EXPECT_TRUE(Bench().session.m_updateImage.empty());
+    EXPECT_TRUE(Bench().session.SoftwareUpdate().m_updateImage.empty());
 }
 
 TEST_F(UpdateSequenceTest, SecondUpdateWhileOneRunsLeavesItsImageAlone) {

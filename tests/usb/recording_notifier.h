@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "usb/transport_notifier.h"
+#include "interfaces/transport_notifier.h"
 
 namespace tarvik::test {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver_fixture.h"
+#include "protocol/message_frame.h"
 
 namespace tarvik::test {
 namespace {

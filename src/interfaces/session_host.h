@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "protocol/error_reporter.h"
-#include "usb/transport_notifier.h"
+#include "interfaces/error_reporter.h"
+#include "interfaces/transport_notifier.h"
 
 namespace tarvik {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "protocol/message_frame.h"
+#include "interfaces/frame_buffer.h"
 
 namespace tarvik {
 
@@ -20,6 +20,10 @@ public:
     virtual ~CTransport() = default;
 
     virtual bool IsConnected() const = 0;
+    // Which connection the device is on: every opening of a device gets a new
+    // number, so a removal and an arrival between two looks are still seen.
+    // 0 before the first opening.
+    virtual std::uint32_t ConnectionNumber() const = 0;
     // Moves at most `capacity` received bytes out of the receive ring.
     virtual std::size_t ReadBytes(std::uint8_t* buffer, std::size_t capacity) = 0;
     // Completes the frame the command parser filled and sends it as one report.

@@ -1,0 +1,102 @@
+#include "app/sequence_table.h"
+
+#include "device/counters.h"
+#include "device/login_readout.h"
+#include "device/settings_writes.h"
+#include "update/update_sequence.h"
+
+namespace tarvik {
+
+CSequenceTable MakeSequenceTable(const CSequenceState& state) {
+    CDeviceFields& f = state.fields;
+    CEventsReadout& r = state.readout;
+    CSoftwareUpdate& u = state.update;
+    CModificationFile& m = state.modification;
+    CPasswordState& p = state.passwords;
+
+    CSequenceTable table;
+    // clang-format off
+    // Each step: end mark, minimum software version, command text, timeout in ms,
+    // command builder, response handler.
+
+    table[kLoginReadoutSequence] = {
+        {false, 0, "SR",     1000, {}, Bound(OnSR, f)},
+        {false, 0, "VR",     1000, {}, Bound(OnVR, f)},
+        {false, 4, "BS",     1000, {}, Bound(OnBS, f)},
+        {false, 4, "TG",     1000, {}, Bound(OnTG, f)},
+        {false, 4, "WC",     1000, {}, Bound(OnWC, f)},
+        {false, 4, "WG",     1000, {}, Bound(OnWG, f)},
+        {false, 4, "PR 260", 1000, {}, Bound(OnPR260, f)},
+        {false, 4, "PR 251", 1000, {}, Bound(OnPR251, f)},
+        {false, 4, "WH",     1000, {}, Bound(OnWH, f)},
+        {false, 5, "PR 232", 1000, {}, Bound(OnPR232, f)},
+        {false, 5, "PR 234", 1000, {}, Bound(OnPR234, f)},
+        {false, 5, "PR 233", 1000, {}, Bound(OnPR233, f)},
+        {false, 5, "PR 235", 1000, {}, Bound(OnPR235, f)},
+        {false, 4, "PG",     1000, {}, Bound(OnPG, p)},
+        {true,  4, "",       0,    {}, Bound(OnLoginEnd, f)},
+    };
+
+    table[kSetClockSequence] = {
+        {false, 0, "TS", 1200, Bound(BuildTS, f), {}},
+        {true,  4, "",   0,    {},                {}},
+    };
+
+    table[kSetPasswordSequence] = {
+        {false, 0, "PS", 1000, Bound(BuildPS, p), Bound(OnPS, p)},
+        {true,  4, "",   0,    {},                {}},
+    };
+
+    table[kCountersReadoutSequence] = {
+        {false, 0, "WC", 1000, {}, Bound(OnWC, f)},
+        {false, 4, "WG", 1000, {}, Bound(OnWG, f)},
+        {true,  4, "",   0,    {}, {}},
+    };
+
+    // Clearing the counters and clearing the events send the same commands:
+    // the device erases both, and the counters are read back at once.
+    table[kClearCountersSequence] = {
+        {false, 0, "WE", 4000, {}, {}},
+        {false, 4, "WC", 1000, {}, Bound(OnWC, f)},
+        {false, 4, "WG", 1000, {}, Bound(OnWG, f)},
+        {true,  4, "",   0,    {}, {}},
+    };
+    table[kClearEventsSequence] = table[kClearCountersSequence];
+
+    // The WA step repeats until the device has no records left.
+    table[kEventsReadoutSequence] = {
+        {false, 0, "WR", 1000, Bound(BuildWR, r), Bound(OnWR, r)},
+        {false, 4, "WA", 2000, {},                Bound(OnWR, r)},
+        {true,  4, "",   0,    {},                Bound(OnReadoutEnd, r)},
+    };
+
+    // Parameters 234, 232, 235 and 233 exist from software version 5 on.
+    table[kWriteSettingsSequence] = {
+        {false, 0, "PW", 1000, Bound(BuildPW260, f), {}},
+        {false, 5, "PW", 1000, Bound(BuildPW234, f), {}},
+        {false, 5, "PW", 1000, Bound(BuildPW232, f), {}},
+        {false, 5, "PW", 1000, Bound(BuildPW235, f), {}},
+        {false, 5, "PW", 1000, Bound(BuildPW233, f), {}},
+        {false, 4, "PW", 1000, Bound(BuildPW251, f), {}},
+        {true,  4, "",   0,    {},                   {}},
+    };
+
+    // One step, sent again for every line of the file.
+    table[kModificationSequence] = {
+        {false, 0, "Modification", 1000, Bound(BuildModification, m), Bound(OnModification, m)},
+        {true,  4, "",             0,    {},                          {}},
+    };
+
+    // The UD step repeats until the whole image is sent.
+    table[kSoftwareUpdateSequence] = {
+        {false, 0, "UC", 1000, {},                Bound(OnUC, u)},
+        {false, 4, "US", 1000, Bound(BuildUS, u), Bound(OnUS, u)},
+        {false, 4, "UD", 1000, Bound(BuildUD, u), Bound(OnUD, u)},
+        {false, 4, "UE", 1000, {},                Bound(OnUE, u)},
+        {true,  4, "",   0,    {},                {}},
+    };
+    // clang-format on
+    return table;
+}
+
+}  // namespace tarvik

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/sequence_step.h"
+#include "engine/step_context.h"
+#include "interfaces/session_host.h"
+#include "interfaces/transport.h"
+#include "protocol/message_frame.h"
+#include "protocol/receive_parser.h"
+
+namespace tarvik {
+
+// What the engine needs to know from whoever runs it.
+class CSequenceListener {
+public:
+    virtual ~CSequenceListener() = default;
+    // Steps that need a newer software version than the device's are skipped.
+    virtual std::uint8_t DeviceSoftwareVersion() const = 0;
+    // Every end of a sequence, however it came, passes through here first, so
+    // that the files and windows of a transfer go with it.
+    virtual void OnSequenceEnded(int sequence) = 0;
+};
+
+// Runs one command sequence at a time: sends each step, times its answer,
+// hands the answer to the step's handler and moves on. It is driven by the
+// host's four timers and knows steps, never the device's fields.
+class CSequenceEngine : public CStepContext {
+public:
+    static constexpr int kIdle = -1;
+    // The number of a sequence started from steps outside the table.
+    static constexpr int kAdHocSequence = kSequenceCount;
+
+    CSequenceEngine(CSessionHost& host, CTransport& transport, CSequenceListener& listener,
+                    CSequenceTable sequences);
+
+    // False, after a message, when the number is unknown or another runs.
+    bool StartSequence(int number);
+    // Runs steps that are not in the table, such as command texts typed by a
+    // technician; the last step must carry the end mark.
+    bool StartSteps(CSequence steps);
+    int ActiveSequence() const { return m_activeSequence; }
+    bool Idle() const { return m_activeSequence == kIdle; }
+    // The last sequence started did all it was meant to: it reached its end
+    // mark with no step skipped, or a transfer reported its success.
+    bool Succeeded() const { return m_succeeded; }
+    const std::string& LastCommand() const { return m_lastCommand; }
+    // How many sequences were started, and how many commands sent, since the
+    // engine was made: what a caller watches to see that something happened.
+    std::uint32_t SequencesStarted() const { return m_sequencesStarted; }
+    std::uint32_t CommandsSent() const { return m_commandsSent; }
+
+    void StartPolling();
+    // 0: nothing waiting; 1: dispatched (or a device error report shown);
+    // 4: reported as illegal or spontaneous.
+    int PollResponses();
+    // The step, re-attach and resume timers; the poll timer polls.
+    void OnTimer(int id);
+    void OnDeviceAttached();
+
+    bool SendCurrentStep();
+
+    // CStepContext
+    CSessionHost& Host() override { return m_host; }
+    const SequenceStep& CurrentStep() const override { return *m_currentStep; }
+    void RepeatCurrentStep() override { m_repeatStep = true; }
+    void WaitForReattach(std::uint32_t ms) override { m_reattachDelay = ms; }
+    void MarkSucceeded() override { m_succeeded = true; }
+    bool SendCommand(const std::string& text) override;
+    void EndSequence() override;
+
+private:
+    bool Start(int number);
+    const CSequence& Steps(int number) const;
+    void StartTimer(int& field, int id, std::uint32_t periodMs);
+    void StopTimer(int& field);
+    void Dispatch(const CTstMsg& message, const std::string& text);
+    void AdvanceAfterResponse(const CTstMsg& message, const std::string& text);
+
+    CSessionHost& m_host;
+    CTransport& m_transport;
+    CSequenceListener& m_listener;
+    const CSequenceTable m_sequences;
+    CSequence m_adHocSteps;
+    CReceiveParser m_receiveParser;
+
+    int m_activeSequence = kIdle;
+    const SequenceStep* m_currentStep = nullptr;
+    std::string m_commandText;
+    std::string m_lastCommand;
+    CFrameBuffer m_frameBuffer{};
+    int m_pollTimer = 0;
+    int m_stepTimer = 0;
+    int m_reattachTimer = 0;
+    int m_resumeTimer = 0;
+    std::uint32_t m_reattachDelay = 0;
+    bool m_succeeded = false;
+    bool m_repeatStep = false;
+    std::uint32_t m_sequencesStarted = 0;
+    std::uint32_t m_commandsSent = 0;
+};
+
+}  // namespace tarvik
