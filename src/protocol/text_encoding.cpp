@@ -97,7 +97,22 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 }
 
 std::string Local8BitToUtf8(std::string_view text) {
-    return Utf16ToUtf8(Utf8ToUtf16(text));
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        const char32_t cp = DecodeUtf8(text, pos);
+        if (cp == kReplacement && text.substr(start, 3) != "\xEF\xBF\xBD") {
+            // Not UTF-8: the byte is a character of a single-byte code page;
+            // Latin-1 shows the common ones (umlauts, accents) as they were meant.
+            pos = start + 1;
+            AppendUtf8(out, static_cast<unsigned char>(text[start]));
+        } else {
+            out.append(text.substr(start, pos - start));
+        }
+    }
+    return out;
 }
 
 }  // namespace tarvik

@@ -117,7 +117,7 @@ bool ParseAddress(std::string_view token, std::uint32_t& value, CErrorReporter& 
         return false;
     }
     std::int32_t symbolValue = 0;
-    if (symbols->Lookup(Utf8ToUtf16(token), symbolValue)) {
+    if (symbols->Lookup(Utf8ToUtf16(Local8BitToUtf8(token)), symbolValue)) {
         value = static_cast<std::uint32_t>(symbolValue);
         return true;
     }

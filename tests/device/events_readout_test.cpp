@@ -328,6 +328,8 @@ TEST_F(EventsReadoutTest, CancelJustBeforeTheLastAnswerEndsWithoutAMessage) {
         EXPECT_EQ(bench.host.messages, Messages{});
         EXPECT_EQ(SentAfterLogin(bench), c.requests);
         EXPECT_FALSE(bench.session.Fields().m_eventsRead);
+        // A cancelled readout never counts as done, however little was left.
+        EXPECT_FALSE(bench.session.Engine().Succeeded());
         EXPECT_EQ(m_directory.Read(kReadoutFileName),
                   ExpectedFile(TotalOf(total), events, c.events));
         EXPECT_FALSE(bench.host.progressShown[EProgressWindow::Readout]);

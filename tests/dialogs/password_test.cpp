@@ -224,6 +224,7 @@ TEST(ChangePassword, TheNewPasswordHoldsOnceTheDeviceAnswered) {
     EXPECT_EQ(bench.host.messages, Messages{});
     EXPECT_EQ(bench.device.Password(), "newpass1");
     EXPECT_EQ(bench.session.Passwords().m_devicePassword, "newpass1");
+    EXPECT_TRUE(bench.session.Engine().Succeeded());
     EXPECT_EQ(bench.SentCommands().back(), "PS ********");
     for (const std::string& line : bench.host.traces) {
         EXPECT_EQ(line.find("newpass1"), std::string::npos) << line;
@@ -257,6 +258,9 @@ TEST(ChangePassword, UnansweredChangeKeepsTheOldPassword) {
     const std::vector<std::pair<sim::CFault, std::string>> faults = {
         {sim::CFault::DropAnswer(), "Action terminated due to USB interface timeout"},
         {sim::CFault::AnswerWithId(14), "Illegal response from\r\nPS ********"},
+        // Another answer the tool knows (here SR's) is no confirmation either.
+        {sim::CFault::AnswerWithId(18),
+         "The device did not confirm the new password.\nIt may still hold the old one."},
     };
     for (const auto& [fault, message] : faults) {
         CVirtualBench bench;
@@ -269,6 +273,7 @@ TEST(ChangePassword, UnansweredChangeKeepsTheOldPassword) {
         EXPECT_TRUE(bench.Idle());
         EXPECT_EQ(bench.host.messages, Messages{message});
         EXPECT_EQ(bench.session.Passwords().m_devicePassword, "wardp0st");
+        EXPECT_FALSE(bench.session.Engine().Succeeded());
     }
 }
 

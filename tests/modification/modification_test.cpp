@@ -109,6 +109,19 @@ TEST_F(ModificationTest, SendsEachLineAfterTheAnswerToTheOneBefore) {
     ExpectFileClosed();
 }
 
+TEST_F(ModificationTest, EightBitBytesGoFromFileToFrameUnchanged) {
+    // "Müller" as an older editor saves it: one byte 0xFC for the umlaut.
+    Modify("WL 1 \"M\xFCller\"\n");
+    m_bench.Run(1000);
+    ASSERT_EQ(m_bench.host.messages, Commands{kDone});
+    const std::vector<std::uint8_t>& frame = m_bench.transport.sentFrames.back();
+    // SOH, length, id, line number (4 bytes), then the text.
+    const std::string text(frame.begin() + 7, frame.begin() + 14);
+    EXPECT_EQ(text, std::string("M\xFCller\0", 7));
+    // Shown readable in the trace, never as a replacement character.
+    EXPECT_EQ(ModificationCommands().back(), "WL 1 \"M\u00FCller\"\n");
+}
+
 TEST_F(ModificationTest, LfAndCrLfLinesGiveTheSameCommands) {
     Modify("PW 251 00 00 01 f4\r\nPW 232 00 00 00 c8\r\n");
     m_bench.Run(1000);

@@ -309,7 +309,7 @@ TEST(SymbolArchiveReadTest, NameForms) {
         {"8-bit", {0x02, 'A', 'B'}, u"AB"},
         {"8-bit empty", {0x00}, u""},
         {"8-bit multibyte character", {0x02, 0xC3, 0xA4}, u"\u00E4"},
-        {"8-bit invalid byte", {0x01, 0x80}, u"\uFFFD"},
+        {"8-bit byte that is no UTF-8 is read as Latin-1", {0x01, 0x80}, u"\u0080"},
         {"8-bit three-byte length", {0xFF, 0x03, 0x00, 'a', 'b', 'c'}, u"abc"},
     };
     for (const Case& c : cases) {

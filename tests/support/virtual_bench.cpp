@@ -28,6 +28,7 @@ bool CVirtualTransport::SendBytes(CFrameBuffer& frame, std::uint32_t& error) {
         error = kSendFrameTooLong;
         return false;
     }
+    sentFrames.emplace_back(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(*size));
     m_device.HandleRequest(frame.data(), *size);
     return true;
 }

@@ -28,6 +28,9 @@ public:
     // Moves the device's due answers into the receive ring.
     void Deliver();
 
+    // Every frame sent, exactly as it went to the device.
+    std::vector<std::vector<std::uint8_t>> sentFrames;
+
 private:
     sim::CVirtualWardpost& m_device;
     CSessionHost& m_host;
