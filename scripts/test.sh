@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+scripts/check-layers.sh
 cmake -S . -B build-test -G Ninja -DTARVIK_SANITIZE=address,undefined
 cmake --build build-test
 ctest --test-dir build-test --output-on-failure

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Fails when a file includes a project header from a folder that its own folder
+# may not depend on, so that the layers keep pointing one way:
+#   interfaces <- protocol <- engine <- device, update, modification, dialogs
+#   <- app <- front ends; usb and its backends beside, knowing only the
+#   interfaces and the protocol's frames; the virtual device beside usb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# Folder: the folders its files may include from (its own always allowed).
+declare -A allowed=(
+    [src/interfaces]=""
+    [src/protocol]="interfaces"
+    [src/engine]="interfaces protocol"
+    [src/device]="interfaces protocol engine"
+    [src/update]="interfaces protocol engine"
+    [src/modification]="interfaces protocol engine"
+    [src/dialogs]="interfaces protocol engine"
+    [src/app]="interfaces protocol engine device update modification dialogs usb"
+    [src/usb]="interfaces protocol"
+    [sim]="interfaces protocol usb"
+)
+
+status=0
+for folder in "${!allowed[@]}"; do
+    own=${folder#src/}
+    [ -d "$folder" ] || continue
+    while IFS= read -r -d '' file; do
+        # Only quoted includes of the form "folder/file.h" name project headers.
+        while IFS= read -r target; do
+            dependency=${target%%/*}
+            [ "$target" = "$dependency" ] && continue  # a header beside the file
+            [ "$dependency" = "$own" ] && continue
+            case " ${allowed[$folder]} " in
+            *" $dependency "*) ;;
+            *)
+                echo "$file includes \"$target\": $own may not depend on $dependency" >&2
+                status=1
+                ;;
+            esac
+        done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
+    done < <(find "$folder" -maxdepth 1 -name '*.h' -print0 -o -maxdepth 1 -name '*.cpp' -print0)
+done
+# The platform backends live in folders of their own under usb.
+while IFS= read -r -d '' file; do
+    while IFS= read -r target; do
+        case "${target%%/*}" in
+        usb | interfaces | protocol) ;;
+        *)
+            if [ "$target" != "${target%%/*}" ]; then
+                echo "$file includes \"$target\": a usb backend may not depend on ${target%%/*}" >&2
+                status=1
+            fi
+            ;;
+        esac
+    done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
+done < <(find src/usb -mindepth 2 \( -name '*.h' -o -name '*.cpp' \) -print0)
+
+# The session composes the layers; its members are defined beside it only.
+if grep -rnE --include='*.cpp' '^([A-Za-z].* )?CTarvikSession::' src | grep -v '^src/app/'; then
+    echo "CTarvikSession members are defined outside src/app" >&2
+    status=1
+fi
+
+if [ "$status" -eq 0 ]; then
+    echo "Includes point one way; the session is defined in one folder."
+fi
+exit "$status"
