@@ -46,12 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) {
         return 0;
     }
-    tarvik::InstallSymbolTable((data[0] & 1) != 0 ? &FuzzSymbols() : nullptr);
+    const tarvik::CSymbols* symbols = (data[0] & 1) != 0 ? &FuzzSymbols() : nullptr;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
     tarvik::CFrameBuffer frame{};
     CCountingReporter errors;
-    const bool accepted = tarvik::ParseCommand(text, frame, errors);
+    const bool accepted = tarvik::ParseCommand(text, frame, errors, symbols);
 
     if (accepted) {
         // An accepted frame is silent, names a known command and fits a frame.
@@ -67,6 +67,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
-    tarvik::InstallSymbolTable(nullptr);
     return 0;
 }

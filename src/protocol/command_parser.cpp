@@ -30,8 +30,9 @@ bool IsPrintable(char c) {
 // writes the frame.
 class CCommandReader {
 public:
-    CCommandReader(std::string_view text, CFrameBuffer& frame, CErrorReporter& errors)
-        : m_text(text), m_frame(frame), m_errors(errors) {}
+    CCommandReader(std::string_view text, CFrameBuffer& frame, CErrorReporter& errors,
+                   const CSymbols* symbols)
+        : m_text(text), m_frame(frame), m_errors(errors), m_symbols(symbols) {}
 
     // The next token; runs of separators count as one.
     std::optional<std::string_view> NextToken() {
@@ -61,6 +62,7 @@ public:
     std::string_view RestOfText() const { return m_text.substr(m_pos); }
 
     CErrorReporter& Errors() { return m_errors; }
+    const CSymbols* Symbols() const { return m_symbols; }
 
     std::uint8_t* Payload(std::size_t index) { return &m_frame[kPayloadOffset + index]; }
 
@@ -90,6 +92,7 @@ private:
     std::size_t m_pos = 0;
     CFrameBuffer& m_frame;
     CErrorReporter& m_errors;
+    const CSymbols* m_symbols;
 };
 
 constexpr std::string_view kNoAddress = "No address given";
@@ -124,7 +127,7 @@ bool ReadAddress(CCommandReader& reader, std::size_t index, std::string_view mis
         return false;
     }
     std::uint32_t value = 0;
-    if (!ParseAddress(*token, value, reader.Errors())) {
+    if (!ParseAddress(*token, value, reader.Errors(), reader.Symbols())) {
         return refused.empty() ? false : reader.Refuse(refused);
     }
     reader.StoreLE(index, value, 4);
@@ -311,7 +314,7 @@ bool ParseEsArguments(CCommandReader& reader) {
             break;
         }
         std::uint32_t value = 0;
-        if (!ParseAddress(*token, value, reader.Errors())) {
+        if (!ParseAddress(*token, value, reader.Errors(), reader.Symbols())) {
             return false;
         }
         if (given < 2) {
@@ -330,7 +333,7 @@ bool ParseScArguments(CCommandReader& reader) {
     std::array<std::uint32_t, 4> words{};
     if (const auto first = reader.NextToken()) {
         std::uint32_t w0 = 0;
-        if (!ParseAddress(*first, w0, reader.Errors())) {
+        if (!ParseAddress(*first, w0, reader.Errors(), reader.Symbols())) {
             return false;
         }
         reader.StoreLE(0, w0, 4);
@@ -622,12 +625,13 @@ const Grammar* FindGrammar(std::uint8_t id) {
 
 }  // namespace
 
-bool ParseCommand(std::string_view text, CFrameBuffer& frame, CErrorReporter& errors) {
+bool ParseCommand(std::string_view text, CFrameBuffer& frame, CErrorReporter& errors,
+                  const CSymbols* symbols) {
     if (text.size() > kMaxCommandText) {
         errors.ShowError("Command text exceeds 127 characters");
         return false;
     }
-    CCommandReader reader(text, frame, errors);
+    CCommandReader reader(text, frame, errors, symbols);
     const auto name = reader.NextToken();
     if (!name) {
         return reader.Refuse("No command found");

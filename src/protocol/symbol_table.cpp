@@ -6,7 +6,6 @@ namespace tarvik {
 namespace {
 
 constexpr std::size_t kMaxHashedChars = 510;
-const CSymbols* g_installedSymbols = nullptr;
 
 }  // namespace
 
@@ -29,14 +28,6 @@ bool CSymbols::Lookup(std::u16string_view name, std::int32_t& value) const {
     }
     value = 0;
     return false;
-}
-
-const CSymbols* InstalledSymbolTable() {
-    return g_installedSymbols;
-}
-
-void InstallSymbolTable(const CSymbols* table) {
-    g_installedSymbols = table;
 }
 
 }  // namespace tarvik

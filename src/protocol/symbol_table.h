@@ -36,9 +36,4 @@ public:
     std::uint32_t m_reserved = 0;
 };
 
-// The table that address arguments of text commands consult; null unless
-// something installs one. The table must outlive its installation.
-const CSymbols* InstalledSymbolTable();
-void InstallSymbolTable(const CSymbols* table);
-
 }  // namespace tarvik

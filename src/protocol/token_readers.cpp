@@ -106,13 +106,13 @@ bool ParseHexBE(std::string_view token, std::uint8_t* dest, int width) {
     return true;
 }
 
-bool ParseAddress(std::string_view token, std::uint32_t& value, CErrorReporter& errors) {
+bool ParseAddress(std::string_view token, std::uint32_t& value, CErrorReporter& errors,
+                  const CSymbols* symbols) {
     value = 0;
     if (!token.empty() && IsDecimalDigit(token.front())) {
         value = ParseHex(token);
         return true;
     }
-    const CSymbols* symbols = InstalledSymbolTable();
     if (symbols == nullptr) {
         return false;
     }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "interfaces/error_reporter.h"
+#include "protocol/symbol_table.h"
 
 namespace tarvik {
 
@@ -20,11 +21,12 @@ bool ParseHexLE(std::string_view token, std::uint8_t* dest, int width);
 bool ParseHexBE(std::string_view token, std::uint8_t* dest, int width);
 
 // A 32-bit address: a token starting with a decimal digit is read as
-// hexadecimal (ParseHex); any other token is a symbol name, looked up in the
-// installed symbol table. A name that is not found is reported as
-// "Symbol not found:\n<name>"; without an installed table the token is refused
+// hexadecimal (ParseHex); any other token is a symbol name, looked up in
+// `symbols`. A name that is not found is reported as
+// "Symbol not found:\n<name>"; without a table the token is refused
 // silently. value is 0 after a refusal.
-bool ParseAddress(std::string_view token, std::uint32_t& value, CErrorReporter& errors);
+bool ParseAddress(std::string_view token, std::uint32_t& value, CErrorReporter& errors,
+                  const CSymbols* symbols = nullptr);
 
 // A decimal sample count into two bytes, least significant first. Digits are
 // read only while the value is below 512, so the largest count is 5119; a

@@ -40,11 +40,12 @@ struct Outcome {
     Texts errors;
 };
 
-Outcome Parse(const std::string& text, std::uint8_t fill = kUntouched) {
+Outcome Parse(const std::string& text, std::uint8_t fill = kUntouched,
+              const CSymbols* symbols = nullptr) {
     Outcome outcome;
     outcome.frame.fill(fill);
     RecordingReporter errors;
-    outcome.accepted = ParseCommand(text, outcome.frame, errors);
+    outcome.accepted = ParseCommand(text, outcome.frame, errors, symbols);
     outcome.errors = errors.m_texts;
     return outcome;
 }
@@ -63,9 +64,9 @@ struct AcceptedCase {
     std::string payload;
 };
 
-void ExpectAccepted(const AcceptedCase& c) {
+void ExpectAccepted(const AcceptedCase& c, const CSymbols* symbols = nullptr) {
     SCOPED_TRACE(c.text);
-    const Outcome outcome = Parse(c.text);
+    const Outcome outcome = Parse(c.text, kUntouched, symbols);
     ASSERT_TRUE(outcome.accepted);
     EXPECT_TRUE(outcome.errors.empty());
     EXPECT_EQ(outcome.frame[kMessageIdOffset], c.id);
@@ -75,9 +76,10 @@ void ExpectAccepted(const AcceptedCase& c) {
     EXPECT_EQ(outcome.frame[0], kUntouched);
 }
 
-void ExpectRefused(const std::string& text, const Texts& errors) {
+void ExpectRefused(const std::string& text, const Texts& errors,
+                   const CSymbols* symbols = nullptr) {
     SCOPED_TRACE(text);
-    const Outcome outcome = Parse(text);
+    const Outcome outcome = Parse(text, kUntouched, symbols);
     EXPECT_FALSE(outcome.accepted);
     EXPECT_EQ(outcome.errors, errors);
 }
@@ -355,7 +357,6 @@ TEST(CommandParserTest, EveryRefusalShowsExactlyItsOwnText) {
 }
 
 TEST(CommandParserTest, AddressesRefusedWithoutSymbolTableShowNothing) {
-    ASSERT_EQ(InstalledSymbolTable(), nullptr);
     for (const char* text : {"CR A00 4", "MR X 1", "GV Z 1", "MW A 1", "ES A", "ES 1 B", "ES 1 2 C",
                              "SC A", "UD A 1"}) {
         ExpectRefused(text, {});
@@ -370,10 +371,7 @@ protected:
         AddSymbol(u"ADDR", 0x12345678);
         AddSymbol(u"REG", 0x40);
         AddSymbol(u"NEG", -2);
-        InstallSymbolTable(&m_symbols);
     }
-
-    void TearDown() override { InstallSymbolTable(nullptr); }
 
     void AddSymbol(const std::u16string& name, std::int32_t value) {
         CSymbol symbol;
@@ -394,7 +392,7 @@ TEST_F(CommandParserWithSymbolsTest, NamesStandForTheirValues) {
         {"SB REG 1 1", 228, 7, "40 00 00 00 01 00 00 ee"},
     };
     for (const AcceptedCase& c : cases) {
-        ExpectAccepted(c);
+        ExpectAccepted(c, &m_symbols);
     }
 }
 
@@ -414,7 +412,7 @@ TEST_F(CommandParserWithSymbolsTest, UnknownNameIsReportedThenTheCommandsOwnText
         {"SB NOPE 600 2", {"Symbol not found:\nNOPE", "Please provide address"}},
     };
     for (const auto& [text, errors] : cases) {
-        ExpectRefused(text, errors);
+        ExpectRefused(text, errors, &m_symbols);
     }
 }
 

@@ -128,7 +128,6 @@ TEST(PlainConversionTest, HexAllowsPrefixAndNeverFails) {
 }
 
 TEST(ParseAddressTest, WithoutSymbolTableOnlyNumbersAreAcceptedAndRefusalIsSilent) {
-    ASSERT_EQ(InstalledSymbolTable(), nullptr);
     RecordingReporter errors;
     std::uint32_t value = 7;
     EXPECT_TRUE(ParseAddress("0A00", value, errors));
