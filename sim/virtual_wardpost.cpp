@@ -303,6 +303,11 @@ void CVirtualWardpost::ReturnFromRestart() {
     Attach();
 }
 
+void CVirtualWardpost::Detach() {
+    m_attached = false;
+    m_outbox.clear();
+}
+
 void CVirtualWardpost::Attach() {
     if (!m_attached) {
         m_attached = true;

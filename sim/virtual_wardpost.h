@@ -46,6 +46,8 @@ public:
 
     bool IsAttached() const { return m_attached; }
     void Reattach() { Attach(); }
+    // Pulled off the bus: answers still on their way are lost.
+    void Detach();
     // How often the device has joined the bus, its first time included.
     std::uint32_t Attachments() const { return m_attachments; }
 
