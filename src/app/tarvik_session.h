@@ -57,11 +57,6 @@ public:
     // An immediate poll, when the transport says bytes have arrived.
     int PollResponses();
 
-    // False, after asking for a login, when the device has not been logged in.
-    bool RequireLogin();
-    bool ValidateClock();
-    bool PassPasswordGate();
-
     CDeviceFields& Fields() { return m_fields; }
     const CDeviceFields& Fields() const { return m_fields; }
     CSequenceEngine& Engine() { return m_engine; }
@@ -71,7 +66,6 @@ public:
     CModificationFile& Modification() { return m_modification; }
     CPasswordState& Passwords() { return m_passwords; }
     const CPasswordState& Passwords() const { return m_passwords; }
-    const CSettings& Settings() const { return m_settings; }
 
 private:
     // CSequenceListener
@@ -80,6 +74,10 @@ private:
 
     // A device seen on a new connection may be another device: forget the login.
     void NoticeConnection();
+    // False, after asking for a login, when the device has not been logged in.
+    bool RequireLogin();
+    bool ValidateClock();
+    bool PassPasswordGate();
     bool UndoBeaconWithoutSensor();
     void OnCombinedSensorClicked(int& sensor, const int& partner, std::uint32_t fittedBit,
                                  const char* notFitted, const char* combined);

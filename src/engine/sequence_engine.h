@@ -45,7 +45,6 @@ public:
     // The last sequence started did all it was meant to: it reached its end
     // mark with no step skipped, or a transfer reported its success.
     bool Succeeded() const { return m_succeeded; }
-    const std::string& LastCommand() const { return m_lastCommand; }
     // How many sequences were started, and how many commands sent, since the
     // engine was made: what a caller watches to see that something happened.
     std::uint32_t SequencesStarted() const { return m_sequencesStarted; }
@@ -59,8 +58,6 @@ public:
     void OnTimer(int id);
     void OnDeviceAttached();
 
-    bool SendCurrentStep();
-
     // CStepContext
     CSessionHost& Host() override { return m_host; }
     const SequenceStep& CurrentStep() const override { return *m_currentStep; }
@@ -72,6 +69,7 @@ public:
 
 private:
     bool Start(int number);
+    bool SendCurrentStep();
     const CSequence& Steps(int number) const;
     void StartTimer(int& field, int id, std::uint32_t periodMs);
     void StopTimer(int& field);
