@@ -209,7 +209,8 @@ int CSequenceEngine::PollResponses() {
     // dispatched twice.
     while (auto message = m_receiveParser.RemoveHead()) {
         std::string text;
-        const bool recognised = FormatResponse(message->m_frame, text);
+        // Display texts reach traces and message boxes: no password in them.
+        const bool recognised = FormatResponse(message->m_frame, text, ESecrets::Hidden);
         m_host.Trace("Receive: " + text);
         if (IsIgnoredMessageId(message->MessageId())) {
             return outcome;

@@ -1,6 +1,7 @@
 #include "protocol/command_masking.h"
 
 #include "protocol/command_table.h"
+#include "protocol/response_formatter.h"
 
 namespace tarvik {
 namespace {
@@ -21,7 +22,7 @@ std::string MaskCommandSecrets(std::string_view commandText) {
         return std::string(commandText);
     }
     // The length of the password is not shown either.
-    return std::string(commandText.substr(0, end)) + " ********";
+    return std::string(commandText.substr(0, end)) + " " + kSecretMask;
 }
 
 }  // namespace tarvik

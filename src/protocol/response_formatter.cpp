@@ -20,7 +20,8 @@ namespace {
 // signed decimal, C as the character with that code, T as a millisecond count.
 class CResponseLine {
 public:
-    CResponseLine(const CFrameBuffer& frame, std::string_view name) : m_frame(frame), m_line(name) {
+    CResponseLine(const CFrameBuffer& frame, std::string_view name, ESecrets secrets)
+        : m_frame(frame), m_line(name), m_secrets(secrets) {
         m_line += ' ';
     }
 
@@ -57,6 +58,11 @@ public:
     CResponseLine& H2(std::size_t j) { return Printf("%02x", static_cast<unsigned>(Byte(j))); }
     CResponseLine& H4(std::size_t j) { return Printf("%04x", static_cast<unsigned>(Word(j))); }
     CResponseLine& H8(std::size_t j) { return Printf("%08x", static_cast<unsigned>(Long(j))); }
+    // A password field: as H8, or the mask while secrets are hidden.
+    CResponseLine& SecretH8(std::size_t j) {
+        return m_secrets == ESecrets::Hidden ? Append(kSecretMask) : H8(j);
+    }
+    bool HidesSecrets() const { return m_secrets == ESecrets::Hidden; }
     CResponseLine& D8(std::size_t j) { return Append(std::to_string(Byte(j))); }
     CResponseLine& D16(std::size_t j) { return Append(std::to_string(Word(j))); }
     CResponseLine& S16(std::size_t j) {
@@ -78,6 +84,7 @@ public:
 private:
     const CFrameBuffer& m_frame;
     std::string m_line;
+    ESecrets m_secrets;
 };
 
 // Short texts stored in payload bytes 4 to 11: up to the first zero byte, at most 8
@@ -217,14 +224,18 @@ void LayoutBs(CResponseLine& line) {
 }
 
 void LayoutPg(CResponseLine& line) {
-    AppendShortText(line, HiddenCharacter);
+    if (line.HidesSecrets()) {
+        line.Append(kSecretMask);
+    } else {
+        AppendShortText(line, HiddenCharacter);
+    }
 }
 
 void LayoutUc(CResponseLine& line) {
     if (line.PayloadLength() == 0) {
         return;
     }
-    line.H8(4).Append(' ').H8(8).Append(' ').H8(12).Append(' ').H8(16).Append(' ').H8(20);
+    line.H8(4).Append(' ').H8(8).Append(' ').H8(12).Append(' ').H8(16).Append(' ').SecretH8(20);
     line.Append(' ').H4(24).Append(' ').H2(26).Append(' ').H2(27);
 }
 
@@ -282,7 +293,7 @@ Layout FindLayout(std::uint8_t id) {
 
 }  // namespace
 
-bool FormatResponse(const CFrameBuffer& frame, std::string& text) {
+bool FormatResponse(const CFrameBuffer& frame, std::string& text, ESecrets secrets) {
     text.clear();
     const CommandEntry* command = FindCommandById(frame[kMessageIdOffset]);
     if (command == nullptr) {
@@ -292,7 +303,7 @@ bool FormatResponse(const CFrameBuffer& frame, std::string& text) {
         text = "ERROR";
         return true;
     }
-    CResponseLine line(frame, command->name);
+    CResponseLine line(frame, command->name, secrets);
     if (const Layout layout = FindLayout(command->id)) {
         layout(line);
     }

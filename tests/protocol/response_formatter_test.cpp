@@ -168,6 +168,37 @@ TEST(FormatResponseTest, EveryLayoutShowsItsFields) {
     });
 }
 
+TEST(FormatResponseTest, HiddenSecretsAreAMaskOfFixedLength) {
+    const struct {
+        const char* what;
+        std::uint8_t id;
+        Bytes payload;
+        std::string expected;
+    } cases[] = {
+        {"UC boot loader password",
+         232,
+         {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+          14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27},
+         "UC 07060504 0b0a0908 0f0e0d0c 13121110 ******** 1918 1a 1b"},
+        {"PG of three characters", 108, {0, 0, 0, 0, 'a', 'b', 'c', 0}, "PG ********"},
+        {"PG of eight characters",
+         108,
+         {0, 0, 0, 0, 'p', 'p', 'p', 'p', 'p', 'p', 'p', 'p'},
+         "PG ********"},
+        {"other answers unchanged",
+         236,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+         "UA 07060504 0b0a0908"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        const auto length = static_cast<std::uint8_t>(c.payload.size());
+        EXPECT_TRUE(FormatResponse(MakeFrame(c.id, length, c.payload), text, ESecrets::Hidden));
+        EXPECT_EQ(text, c.expected);
+    }
+}
+
 TEST(FormatResponseTest, IdOutsideTheCommandTableIsRefused) {
     const std::uint8_t unknownIds[] = {14, 15, 200};
     for (const std::uint8_t id : unknownIds) {

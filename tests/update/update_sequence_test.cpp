@@ -195,6 +195,12 @@ TEST_F(UpdateSequenceTest, FortyBytesGoInThreeCommandsWithProgress) {
     EXPECT_EQ(UpdateCommands(), expected);
     EXPECT_EQ(Bench().host.progress[EProgressWindow::Update], (std::vector<int>{40, 80, 100}));
     EXPECT_EQ(Bench().host.messages, Commands{kCompleted});
+    // The boot loader reports its password in the UC answer; traces never show it.
+    char password[16];
+    std::snprintf(password, sizeof password, "%08x", static_cast<unsigned>(kBootPassword));
+    for (const std::string& line : Bench().host.traces) {
+        EXPECT_EQ(line.find(password), std::string::npos) << line;
+    }
 }
 
 TEST_F(UpdateSequenceTest, ProgressOnlyGrows) {
