@@ -11,7 +11,8 @@
 namespace tarvik::cli {
 namespace {
 
-using CommandHandler = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&);
+using CommandHandler = int (*)(const std::vector<std::string>&, bool json, std::ostream&,
+                               std::ostream&);
 
 struct CliCommand {
     const char* name;
@@ -38,11 +39,11 @@ constexpr const char* kHelp =
     "  --version        show the version and exit\n"
     "\n"
     "Exit status: 0 when the command did what it says; 1 when the command text, the\n"
-    "bytes, a precondition, the device or a sequence stopped it; 2 for a usage error.\n";
+    "bytes, a precondition, a refused or not applied value, the device or a sequence\n"
+    "stopped it, or the output could not be written; 2 for a usage error; 130 when\n"
+    "Ctrl-C stopped it.\n";
 
-}  // namespace
-
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.empty()) {
         err << kHelp;
         return kExitUsage;
@@ -64,13 +65,25 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
                                       [&](const CliCommand& c) { return line.command == c.name; });
     if (command != std::end(kCommands)) {
-        return command->handler(line.arguments, out, err);
+        return command->handler(line.arguments, line.options.json, out, err);
     }
     if (IsDeviceCommand(line.command)) {
         return RunDeviceCommand(line, out, err);
     }
     err << "Unknown command \"" << line.command << "\"; see tarvik-cli --help\n";
     return kExitUsage;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const int status = Dispatch(args, out, err);
+    // A script must not take a result it never got (a full disk, a closed pipe).
+    if (!out.flush()) {
+        err << "tarvik-cli: cannot write to standard output\n";
+        return status == kExitOk ? kExitFailed : status;
+    }
+    return status;
 }
 
 }  // namespace tarvik::cli

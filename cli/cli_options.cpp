@@ -60,6 +60,15 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
     if (const char* service = std::getenv("TARVIK_SERVICE_PASSWORD")) {
         options.servicePassword = service;
     }
+    const auto refuseEmptyServicePassword = [&](const char* source) {
+        // An empty service password would open every guarded command with an
+        // empty entry.
+        error = std::string(source) + " must not be empty";
+        return false;
+    };
+    if (options.servicePassword && options.servicePassword->empty()) {
+        return refuseEmptyServicePassword("TARVIK_SERVICE_PASSWORD");
+    }
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         std::string value;
@@ -110,6 +119,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
             return false;
         }
         if (matched) {
+            if (value.empty()) {
+                return refuseEmptyServicePassword("--service-password");
+            }
             options.servicePassword = value;
             continue;
         }

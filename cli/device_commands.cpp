@@ -13,9 +13,13 @@
 
 #include "app/field_bindings.h"
 #include "device/feature_word.h"
+#include "device_node_check.h"
+#include "device_report.h"
 #include "device_session.h"
 #include "exit_status.h"
+#include "inspection_commands.h"
 #include "json_report.h"
+#include "modification_listing.h"
 #include "platforms.h"
 
 namespace tarvik::cli {
@@ -29,19 +33,27 @@ struct CommandPlan {
     std::vector<std::pair<std::string, int>> boxes;              // check boxes clicked to a state
     std::optional<std::tm> clock;                                // the clock to set
     std::string readoutDirectory;
-    std::deque<std::string> texts;  // commands for "send"
-    std::ostream* out = nullptr;    // where "send" prints the answers
+    bool clearAfterReadout = false;  // readout --clear
+    bool checkOnly = false;          // modify --check
+    std::deque<std::string> texts;   // commands for "send"
+    // What the command reports beyond the device's fields: printed as it is,
+    // or put into the JSON document under its key.
+    Json result = Json::object();
+    std::string summary;
+    bool partialResults = false;  // the summary is worth printing even after a failure
 };
 
 using Prepare = bool (*)(const std::vector<std::string>& args, CommandPlan& plan,
                          std::string& error);
 using Execute = bool (*)(CDeviceSession& device, CommandPlan& plan);
+// What a person reads when the command did what it says.
+using Summarize = std::string (*)(const CDeviceFields& fields);
 
 struct DeviceCommand {
     const char* name;
     Prepare prepare;
     Execute execute;
-    bool printsFields;  // shows the device's fields when done
+    Summarize summarize;  // may be null: the command's own summary says it all
 };
 
 bool NoArguments(const std::vector<std::string>& args, CommandPlan&, std::string& error) {
@@ -64,18 +76,32 @@ std::optional<std::uint32_t> ParseUnsigned(const std::string& text) {
     return static_cast<std::uint32_t>(value);
 }
 
-// The session runs one command; its result is whether the sequence it
-// started did all it was meant to.
+// Logs in, then runs one user command; true when the sequence it started did
+// all it was meant to. When the command was refused before anything was sent,
+// the fields go back to what the device holds: a refused value is never shown
+// as if it were the device's.
 template <typename Command>
 bool RunAfterLogin(CDeviceSession& device, Command command) {
     if (!device.LogIn()) {
         return false;
     }
-    const CSequenceEngine& engine = device.Session().Engine();
-    const std::uint32_t started = engine.SequencesStarted();
-    command(device.Session());
-    // A command refused before its sequence started did nothing.
-    return device.WaitWhileBusy() && engine.SequencesStarted() != started && engine.Succeeded();
+    const CDeviceFields asRead = device.Session().Fields();
+    const std::uint32_t sent = device.Session().Engine().CommandsSent();
+    const bool done = device.Run(command);
+    if (device.Session().Engine().CommandsSent() == sent) {
+        device.Session().Fields() = asRead;
+        device.Host().FieldsToControls();
+    }
+    return done;
+}
+
+std::string IdentityAndEverything(const CDeviceFields& fields) {
+    return IdentityBlock(fields) + CountersBlock(fields) + FeaturesBlock(fields) +
+           ParametersBlock(fields);
+}
+
+std::string FeaturesAndParameters(const CDeviceFields& fields) {
+    return FeaturesBlock(fields) + ParametersBlock(fields);
 }
 
 bool Info(CDeviceSession& device, CommandPlan&) {
@@ -86,11 +112,13 @@ bool Counters(CDeviceSession& device, CommandPlan&) {
     return RunAfterLogin(device, [](CTarvikSession& s) { s.ReadCounters(); });
 }
 
-bool ClearCounters(CDeviceSession& device, CommandPlan&) {
+bool ClearCounters(CDeviceSession& device, CommandPlan& plan) {
+    plan.summary = "Counters cleared.\n";
     return RunAfterLogin(device, [](CTarvikSession& s) { s.ClearCounters(); });
 }
 
-bool ClearEvents(CDeviceSession& device, CommandPlan&) {
+bool ClearEvents(CDeviceSession& device, CommandPlan& plan) {
+    plan.summary = "Events and counters cleared.\n";
     return RunAfterLogin(device, [](CTarvikSession& s) { s.ClearEvents(); });
 }
 
@@ -125,6 +153,10 @@ bool PrepareClock(const std::vector<std::string>& args, CommandPlan& plan, std::
 bool SetClock(CDeviceSession& device, CommandPlan& plan) {
     CConsoleHost& host = device.Host();
     const std::tm& clock = *plan.clock;
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &clock);
+    plan.summary = std::string("Clock set to ") + text + "\n";
+    plan.result["clockSet"] = text;
     return RunAfterLogin(device, [&](CTarvikSession& s) {
         char two[3];
         host.SetControl("yearIndex", clock.tm_year + 1900 - 2010);
@@ -224,7 +256,9 @@ constexpr Interlock kInterlocks[] = {
 
 bool SetFeatures(CDeviceSession& device, CommandPlan& plan) {
     CConsoleHost& host = device.Host();
+    plan.summary = "Written:\n";
     return RunAfterLogin(device, [&](CTarvikSession& s) {
+        const std::size_t messagesBefore = host.Messages().size();
         for (const auto& [field, value] : plan.controls) {
             host.SetControl(field, value);
         }
@@ -241,6 +275,17 @@ bool SetFeatures(CDeviceSession& device, CommandPlan& plan) {
                 (s.*rule->onClick)();
             }
         }
+        // A rule that spoke up, or a box that did not stay as asked, means the
+        // device cannot take the settings as given: nothing is written.
+        const bool allAsAsked = std::all_of(
+            plan.boxes.begin(), plan.boxes.end(),
+            [&](const auto& box) { return std::get<int>(host.Control(box.first)) == box.second; });
+        if (host.Messages().size() != messagesBefore || !allAsAsked) {
+            host.ShowMessage(
+                "Nothing written: the feature settings asked for are not possible "
+                "on this device.");
+            return;
+        }
         s.SetFeatures();
     });
 }
@@ -254,39 +299,100 @@ bool PreparePassword(const std::vector<std::string>& args, CommandPlan& plan, st
     return true;
 }
 
-bool ChangePassword(CDeviceSession& device, CommandPlan&) {
+bool ChangePassword(CDeviceSession& device, CommandPlan& plan) {
+    plan.summary = "Password changed.\n";
     return RunAfterLogin(device, [](CTarvikSession& s) { s.ChangePassword(); });
 }
 
 bool PrepareReadout(const std::vector<std::string>& args, CommandPlan& plan, std::string& error) {
-    if (args.empty()) {
-        return true;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--dir" && i + 1 < args.size()) {
+            plan.readoutDirectory = args[++i];
+        } else if (args[i] == "--clear") {
+            plan.clearAfterReadout = true;
+        } else {
+            error = "readout takes only --dir DIR and --clear";
+            return false;
+        }
     }
-    if (args.size() == 2 && args[0] == "--dir") {
-        plan.readoutDirectory = args[1];
-        return true;
-    }
-    error = "readout takes only --dir DIR";
-    return false;
-}
-
-bool Readout(CDeviceSession& device, CommandPlan& plan) {
-    device.Session().Readout().m_readoutDirectory = plan.readoutDirectory;
-    // Only a readout that reached the device's last record counts.
-    return RunAfterLogin(device, [](CTarvikSession& s) { s.ReadEvents(); }) &&
-           device.Session().Fields().m_eventsRead;
-}
-
-bool PrepareModify(const std::vector<std::string>& args, CommandPlan& plan, std::string& error) {
-    if (args.size() != 1) {
-        error = "modify takes the modification file as its one argument";
-        return false;
-    }
-    plan.answers.modificationFile = args[0];
     return true;
 }
 
-bool Modify(CDeviceSession& device, CommandPlan&) {
+// The readout file as the technician finds it, and what it holds.
+void DescribeReadoutFile(CDeviceSession& device, CommandPlan& plan, bool complete) {
+    CEventsReadout& readout = device.Session().Readout();
+    const std::string& name = device.Session().Fields().m_destinationFile;
+    const std::string path =
+        readout.m_readoutDirectory.empty()
+            ? name
+            : (std::filesystem::path(readout.m_readoutDirectory) / name).string();
+    const std::uint32_t events = readout.m_eventsReadCount;
+    plan.result["readoutFile"] = path;
+    plan.result["eventsInFile"] = events;
+    plan.result["readoutComplete"] = complete;
+    const std::string holds = std::to_string(events) + (events == 1 ? " event" : " events");
+    if (complete) {
+        plan.summary = "Readout file: " + path + " (" + holds + ")\n";
+    } else {
+        device.Host().ShowMessage("The readout file " + path + " is incomplete: it holds " + holds +
+                                  ".");
+    }
+}
+
+bool Readout(CDeviceSession& device, CommandPlan& plan) {
+    CTarvikSession& session = device.Session();
+    session.Readout().m_readoutDirectory = plan.readoutDirectory;
+    const bool started = device.LogIn();
+    const bool ran = started && device.Run([](CTarvikSession& s) { s.ReadEvents(); });
+    // Only a readout that reached the device's last record counts.
+    const bool complete = ran && session.Fields().m_eventsRead;
+    if (session.Readout().m_eventsReadCount > 0 || complete) {
+        DescribeReadoutFile(device, plan, complete);
+    }
+    if (!complete || !plan.clearAfterReadout || device.Interrupted()) {
+        return complete && !plan.clearAfterReadout;
+    }
+    // The events clear also clears the counters, and only follows a complete
+    // readout of this same run.
+    const bool cleared = device.Run([](CTarvikSession& s) { s.ClearEvents(); });
+    if (cleared) {
+        plan.summary += "Events and counters cleared.\n" + CountersBlock(session.Fields());
+    }
+    plan.result["eventsCleared"] = cleared;
+    return cleared;
+}
+
+bool PrepareModify(const std::vector<std::string>& args, CommandPlan& plan, std::string& error) {
+    std::vector<std::string> files;
+    for (const std::string& arg : args) {
+        if (arg == "--check") {
+            plan.checkOnly = true;
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.size() != 1) {
+        error = "modify takes the modification file as its one argument";
+        return false;
+    }
+    plan.answers.modificationFile = files[0];
+    return true;
+}
+
+bool Modify(CDeviceSession& device, CommandPlan& plan) {
+    const std::string& path = *plan.answers.modificationFile;
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    const CModificationListing listing = ListModifications(bytes.str());
+    if (listing.firstUnsentLine != 0) {
+        device.Host().ShowMessage("Warning: " + path + " line " +
+                                  std::to_string(listing.firstUnsentLine) +
+                                  " and after are not sent: the empty line " +
+                                  std::to_string(listing.endLine) + " ends the list.");
+    }
+    plan.summary =
+        std::to_string(listing.modifications.size()) + " modifications sent from " + path + "\n";
     return RunAfterLogin(device, [](CTarvikSession& s) { s.Modify(); });
 }
 
@@ -321,10 +427,20 @@ bool PrepareUpdate(const std::vector<std::string>& args, CommandPlan& plan, std:
     return true;
 }
 
-bool Update(CDeviceSession& device, CommandPlan&) {
+bool Update(CDeviceSession& device, CommandPlan& plan) {
     // The transfer steps are skipped while the device's software version is
     // unknown, so the login readout comes first.
-    return RunAfterLogin(device, [](CTarvikSession& s) { s.Update(); });
+    const bool done = RunAfterLogin(device, [](CTarvikSession& s) { s.Update(); });
+    const CSoftwareUpdate& update = device.Session().SoftwareUpdate();
+    if (done) {
+        plan.summary = "Update loaded from " + update.m_updateDlg.m_updateFileName + "\n";
+    } else if (update.m_bootLoaderAnswered) {
+        device.Host().ShowMessage(
+            "The device was left in its boot loader without complete software.\n"
+            "Run the update again with the same file to recover it.");
+    }
+    plan.result["deviceInBootLoader"] = !done && update.m_bootLoaderAnswered;
+    return done;
 }
 
 bool PrepareSend(const std::vector<std::string>& args, CommandPlan& plan, std::string& error) {
@@ -336,15 +452,15 @@ bool PrepareSend(const std::vector<std::string>& args, CommandPlan& plan, std::s
     return true;
 }
 
-// One step, sent again for each command text, each answer printed.
-CSequence ConsoleSendSteps(std::deque<std::string>& texts, std::ostream& out) {
+// One step, sent again for each command text, each answer kept.
+CSequence ConsoleSendSteps(std::deque<std::string>& texts, Json& answers) {
     CommandBuilder build = [&texts](CStepContext&, std::string& commandText) {
         commandText = texts.front();
         return true;
     };
-    ResponseHandler print = [&texts, &out](CStepContext& context, const CTstMsg&,
-                                           const std::string& text) {
-        out << text << '\n';
+    ResponseHandler keep = [&texts, &answers](CStepContext& context, const CTstMsg&,
+                                              const std::string& text) {
+        answers.push_back(text);
         texts.pop_front();
         if (!texts.empty()) {
             context.RepeatCurrentStep();
@@ -352,70 +468,41 @@ CSequence ConsoleSendSteps(std::deque<std::string>& texts, std::ostream& out) {
         return true;
     };
     CSequence steps;
-    steps.push_back({false, 0, "", 4000, std::move(build), std::move(print)});
+    steps.push_back({false, 0, "", 4000, std::move(build), std::move(keep)});
     steps.push_back({true, 0, "", 0, {}, {}});
     return steps;
 }
 
 bool Send(CDeviceSession& device, CommandPlan& plan) {
-    device.Session().Engine().StartSteps(ConsoleSendSteps(plan.texts, *plan.out));
-    return device.WaitWhileBusy() && device.Session().Engine().Succeeded();
+    Json& answers = plan.result["answers"] = Json::array();
+    const bool done = RunAfterLogin(device, [&](CTarvikSession& s) {
+        s.SendGuardedSteps(ConsoleSendSteps(plan.texts, answers));
+    });
+    for (const auto& answer : answers) {
+        plan.summary += answer.get<std::string>() + "\n";
+    }
+    plan.partialResults = true;
+    return done;
 }
 
 const DeviceCommand kDeviceCommands[] = {
-    {"info", NoArguments, Info, true},
-    {"counters", NoArguments, Counters, true},
-    {"clear-counters", NoArguments, ClearCounters, false},
-    {"set-clock", PrepareClock, SetClock, false},
-    {"set-features", PrepareFeatures, SetFeatures, false},
-    {"password", PreparePassword, ChangePassword, false},
-    {"readout", PrepareReadout, Readout, false},
-    {"clear-events", NoArguments, ClearEvents, false},
-    {"modify", PrepareModify, Modify, false},
-    {"update", PrepareUpdate, Update, false},
-    {"send", PrepareSend, Send, false},
+    {"info", NoArguments, Info, IdentityAndEverything},
+    {"counters", NoArguments, Counters, CountersBlock},
+    {"clear-counters", NoArguments, ClearCounters, CountersBlock},
+    {"set-clock", PrepareClock, SetClock, nullptr},
+    {"set-features", PrepareFeatures, SetFeatures, FeaturesAndParameters},
+    {"password", PreparePassword, ChangePassword, nullptr},
+    {"readout", PrepareReadout, Readout, nullptr},
+    {"clear-events", NoArguments, ClearEvents, CountersBlock},
+    {"modify", PrepareModify, Modify, nullptr},
+    {"update", PrepareUpdate, Update, nullptr},
+    {"send", PrepareSend, Send, nullptr},
 };
 
 const DeviceCommand* FindDeviceCommand(const std::string& name) {
     const auto row = std::find_if(std::begin(kDeviceCommands), std::end(kDeviceCommands),
                                   [&](const DeviceCommand& c) { return name == c.name; });
     return row == std::end(kDeviceCommands) ? nullptr : &*row;
-}
-
-void PrintFields(const std::string& json, std::ostream& out) {
-    const auto report = nlohmann::ordered_json::parse(json);
-    for (const auto& [key, value] : report.items()) {
-        if (key != "messages" && key != "ok") {
-            out << key << ": " << (value.is_string() ? value.get<std::string>() : value.dump())
-                << '\n';
-        }
-    }
-}
-
-int ListDevices(const CommandLine& line, std::ostream& out, std::ostream& err) {
-    std::string error;
-    auto platform = CreatePlatform(line.options, error);
-    if (!platform) {
-        err << error << '\n';
-        return kExitFailed;
-    }
-    const int vendor = line.options.vendorId.value_or(CSettings{}.usbVendorId);
-    int found = 0;
-    for (const HidDeviceInfo& device : platform->EnumerateDevices()) {
-        if (device.vendorId == vendor) {
-            char ids[32];
-            std::snprintf(ids, sizeof ids, "%04x:%04x", device.vendorId, device.productId);
-            out << device.path << '\t' << ids << '\n';
-            ++found;
-        }
-    }
-    if (found == 0) {
-        char id[8];
-        std::snprintf(id, sizeof id, "%04x", vendor);
-        err << "No device of vendor " << id << " found.\n";
-        return kExitFailed;
-    }
-    return kExitOk;
 }
 
 }  // namespace
@@ -425,7 +512,9 @@ const char* const kDeviceCommandsHelp =
     "  list                 the devices of the vendor that are present\n"
     "  info                 the login readout: identity, battery, clock, counters, settings\n"
     "  counters             read the counters\n"
-    "  clear-counters       clear the counters (asks: give --yes)\n"
+    "  clear-counters       clear the counters (asks: give --yes). A device that keeps\n"
+    "                       an event memory (events-readout on) refuses this: its\n"
+    "                       counters are cleared with the events, by readout --clear\n"
     "  set-clock [now | YYYY-MM-DD HH:MM:SS]\n"
     "                       set the device clock (default: now)\n"
     "  set-features [--pulse-width N] [--sensor-blink-count N] [--sensor-pause N]\n"
@@ -435,21 +524,33 @@ const char* const kDeviceCommandsHelp =
     "                       radar-and-infrared, out2-pulsed, events-readout, show-leds,\n"
     "                       feature9, feature10, feature11 (needs --password)\n"
     "  password NEW         change the device password (needs --password)\n"
-    "  readout [--dir DIR]  copy the event memory into a readout file\n"
-    "  clear-events         clear the event memory (asks: give --yes)\n"
-    "  modify FILE.mod      send the commands of a modification file\n"
+    "  readout [--dir DIR] [--clear]\n"
+    "                       copy the event memory into a new readout file; with\n"
+    "                       --clear, then clear the events and the counters (asks:\n"
+    "                       give --yes), never after an incomplete readout.\n"
+    "                       Ctrl-C stops it after the answer on its way; the file\n"
+    "                       keeps every event read (exit status 130)\n"
+    "  clear-events         clear the event memory. The device allows it only after\n"
+    "                       a complete readout in the same run, so this alone is\n"
+    "                       always refused: use readout --clear\n"
+    "  modify [--check] FILE.mod\n"
+    "                       send the commands of a modification file; with --check,\n"
+    "                       only report each line the device would refuse\n"
     "  update FILE.bup --boot-password N --magic N\n"
-    "                       load new device software\n"
-    "  send TEXT...         send command texts and print each answer\n"
+    "                       load new device software; Ctrl-C cancels it as the\n"
+    "                       window's Cancel does, a second Ctrl-C ends at once\n"
+    "  send TEXT...         send command texts and print each answer (needs --password)\n"
     "\n"
     "Global options (before or after the command):\n"
     "  --simulate[=PROFILE.json]  use the virtual Wardpost instead of a real device\n"
     "  --device PATH              use this hidraw device node\n"
     "  --vendor-id ID             USB vendor ID (also TARVIK_VENDOR_ID; default 0x1209)\n"
-    "  --service-password PW      service password (also TARVIK_SERVICE_PASSWORD)\n"
+    "  --service-password PW      service password (also TARVIK_SERVICE_PASSWORD;\n"
+    "                             never empty)\n"
     "  --password PW              what to enter when the tool asks for a password\n"
     "  --yes                      answer OK when the tool asks for confirmation\n"
-    "  --json                     print the device's fields and all messages as JSON\n"
+    "  --json                     print one JSON document: the device's fields as read,\n"
+    "                             the command's results, all messages and \"ok\"\n"
     "  -v, --verbose              print traces of the USB link and the commands\n";
 
 bool IsDeviceCommand(const std::string& command) {
@@ -458,7 +559,7 @@ bool IsDeviceCommand(const std::string& command) {
 
 int RunDeviceCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
     if (line.command == "list") {
-        return line.arguments.empty() ? ListDevices(line, out, err) : kExitUsage;
+        return line.arguments.empty() ? ListDevices(line.options, out, err) : kExitUsage;
     }
     const DeviceCommand& command = *FindDeviceCommand(line.command);
     CommandPlan plan;
@@ -467,6 +568,25 @@ int RunDeviceCommand(const CommandLine& line, std::ostream& out, std::ostream& e
         err << line.command << ": " << error << '\n';
         return kExitUsage;
     }
+    if (plan.checkOnly) {
+        return CheckModificationFile(*plan.answers.modificationFile, line.options.json, out, err);
+    }
+    if (!line.options.simulate && !line.options.devicePath.empty()) {
+        if (const std::string problem = DeviceNodeProblem(line.options.devicePath);
+            !problem.empty()) {
+            err << problem << '\n';
+            if (line.options.json) {
+                out << JsonText({{"loggedIn", false}, {"messages", {problem}}, {"ok", false}})
+                    << '\n';
+            }
+            return kExitFailed;
+        }
+    }
+    // Qt's event loop runs the session.
+    int argc = 1;
+    char name[] = "tarvik-cli";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
     auto platform = CreatePlatform(line.options, error);
     if (!platform) {
         err << error << '\n';
@@ -475,19 +595,23 @@ int RunDeviceCommand(const CommandLine& line, std::ostream& out, std::ostream& e
     plan.answers.confirm = line.options.yes;
     plan.answers.password = line.options.password;
 
-    int argc = 1;
-    char name[] = "tarvik-cli";
-    char* argv[] = {name, nullptr};
-    QCoreApplication application(argc, argv);
-
-    plan.out = &out;
     CDeviceSession device(std::move(platform), line.options, plan.answers, err);
-    const bool ok = device.Connect() && command.execute(device, plan);
-    const std::string report = JsonReport(device.Session(), device.Host().Messages(), ok);
+    const bool ok = device.Connect() && command.execute(device, plan) && !device.Interrupted();
+    const CDeviceFields& fields = device.Session().Fields();
     if (line.options.json) {
-        out << report << '\n';
-    } else if (ok && command.printsFields) {
-        PrintFields(report, out);
+        Json report = DeviceFieldsJson(fields);
+        report.update(plan.result);
+        report["messages"] = device.Host().Messages();
+        report["ok"] = ok;
+        out << JsonText(report) << '\n';
+    } else if (ok || plan.partialResults) {
+        out << plan.summary;
+        if (ok && command.summarize != nullptr) {
+            out << command.summarize(fields);
+        }
+    }
+    if (device.Interrupted()) {
+        return kExitInterrupted;
     }
     return ok ? kExitOk : kExitFailed;
 }

@@ -1,6 +1,10 @@
 #include "device_session.h"
 
+#include "exit_status.h"
+
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <chrono>
 #include <string>
@@ -27,6 +31,7 @@ CSettings SettingsFrom(const GlobalOptions& options) {
 CDeviceSession::CDeviceSession(std::unique_ptr<CHidPlatform> platform, const GlobalOptions& options,
                                ConsoleAnswers answers, std::ostream& err)
     : m_settings(SettingsFrom(options)),
+      m_interrupts([this] { Interrupt(); }),
       m_host(err, std::move(answers), options.verbose, !options.json && isatty(STDERR_FILENO)),
       m_platform(std::move(platform)),
       m_driver(std::make_unique<CUSBHIDDriver>(*m_platform, m_host)),
@@ -70,6 +75,28 @@ bool CDeviceSession::WaitWhileBusy() {
         }
     }
     return true;
+}
+
+void CDeviceSession::Interrupt() {
+    if (m_interrupted) {
+        // The technician insists: nothing more is sent or waited for.
+        m_host.ShowMessage("Interrupted again: ending at once.");
+        std::_Exit(kExitInterrupted);
+    }
+    m_interrupted = true;
+    switch (m_session->Engine().ActiveSequence()) {
+        case kEventsReadoutSequence:
+            // The answer on its way is still written; then the file is closed.
+            m_session->OnReadoutCancel();
+            return;
+        case kSoftwareUpdateSequence:
+            m_session->OnUpdateCancel();
+            return;
+        default:
+            m_session->Engine().EndSequence();
+            m_host.ShowMessage("Interrupted.");
+            return;
+    }
 }
 
 bool CDeviceSession::LogIn() {

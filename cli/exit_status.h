@@ -4,7 +4,8 @@ namespace tarvik::cli {
 
 // Exit statuses of tarvik-cli, as documented in its help.
 constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;  // a precondition, the device or a sequence stopped it
-constexpr int kExitUsage = 2;   // the command line itself is wrong
+constexpr int kExitFailed = 1;         // a precondition, the device or a sequence stopped it
+constexpr int kExitUsage = 2;          // the command line itself is wrong
+constexpr int kExitInterrupted = 130;  // Ctrl-C, as shells report a SIGINT
 
 }  // namespace tarvik::cli

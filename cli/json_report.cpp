@@ -1,21 +1,25 @@
 #include "json_report.h"
 
-#include <nlohmann/json.hpp>
+#include <iterator>
 
 #include "device/feature_word.h"
+#include "device_report.h"
 
 namespace tarvik::cli {
 
-std::string JsonReport(const CTarvikSession& session, const std::vector<std::string>& messages,
-                       bool ok) {
-    const CDeviceFields& fields = session.Fields();
-    nlohmann::ordered_json report;
+Json DeviceFieldsJson(const CDeviceFields& fields) {
+    Json report = Json::object();
+    if (!fields.m_loggedIn) {
+        report["loggedIn"] = false;
+        return report;
+    }
     report["serialNumber"] = fields.m_serialNumber;
     report["softwareVersion"] = fields.m_softwareVersion;
     report["softwareVersionNumber"] = fields.m_softwareVersionNumber;
     report["hardwareVersion"] = fields.m_hardwareVersion;
     report["batteryVoltage"] = fields.m_batteryVoltage;
     report["batteryLevel"] = fields.m_batteryLevel;
+    report["clock"] = ClockText(fields);
     report["yearIndex"] = fields.m_yearIndex;
     report["monthIndex"] = fields.m_monthIndex;
     report["dayIndex"] = fields.m_dayIndex;
@@ -23,6 +27,11 @@ std::string JsonReport(const CTarvikSession& session, const std::vector<std::str
     report["minutes"] = fields.m_minutes;
     report["seconds"] = fields.m_seconds;
     report["counterValues"] = fields.m_counterValues;
+    Json counters = Json::object();
+    for (std::size_t i = 0; i < std::size(kCounterNames); ++i) {
+        counters[kCounterNames[i]] = fields.m_counterValues[i];
+    }
+    report["counters"] = counters;
     for (const FeatureBit& bit : kFeatureBits) {
         report[bit.name] = fields.*bit.field;
     }
@@ -34,11 +43,13 @@ std::string JsonReport(const CTarvikSession& session, const std::vector<std::str
     report["sensorsFitted"] = fields.m_sensorsFitted;
     report["destinationFile"] = fields.m_destinationFile;
     report["loggedIn"] = fields.m_loggedIn;
-    report["messages"] = messages;
-    report["ok"] = ok;
-    // Texts from the device may hold bytes that are not UTF-8: replace them
-    // rather than fail.
-    return report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    return report;
+}
+
+std::string JsonText(const Json& document) {
+    // Every text in it went through the display conversion already; a byte
+    // that slipped past it must not make the output invalid.
+    return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace tarvik::cli

@@ -6,6 +6,7 @@
 
 #include "exit_status.h"
 #include "interfaces/error_reporter.h"
+#include "json_report.h"
 #include "protocol/command_parser.h"
 #include "protocol/receive_parser.h"
 #include "protocol/response_formatter.h"
@@ -60,7 +61,8 @@ bool AppendHexToken(const std::string& token, std::vector<std::uint8_t>& bytes) 
 
 }  // namespace
 
-int RunEncode(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunEncode(const std::vector<std::string>& args, bool json, std::ostream& out,
+              std::ostream& err) {
     if (args.size() != 1) {
         err << "encode takes one argument, the whole command text in quotes: "
                "tarvik-cli encode \"PR 260\"\n";
@@ -72,19 +74,28 @@ int RunEncode(const std::vector<std::string>& args, std::ostream& out, std::ostr
         if (!errors.Shown()) {
             err << "command refused\n";
         }
+        if (json) {
+            out << JsonText({{"ok", false}}) << '\n';
+        }
         return kExitFailed;
     }
     const std::size_t size = CompleteFrame(frame).value();
+    std::string hexFrame;
     for (std::size_t i = 0; i < size; ++i) {
         char hex[3];
         std::snprintf(hex, sizeof hex, "%02x", frame[i]);
-        out << (i == 0 ? "" : " ") << hex;
+        hexFrame += (i == 0 ? "" : " ") + std::string(hex);
     }
-    out << '\n';
+    if (json) {
+        out << JsonText({{"frame", hexFrame}, {"ok", true}}) << '\n';
+    } else {
+        out << hexFrame << '\n';
+    }
     return kExitOk;
 }
 
-int RunDecode(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunDecode(const std::vector<std::string>& args, bool json, std::ostream& out,
+              std::ostream& err) {
     std::vector<std::uint8_t> bytes;
     for (const std::string& arg : args) {
         std::istringstream words(arg);
@@ -107,13 +118,21 @@ int RunDecode(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return kExitFailed;
     }
     int status = kExitOk;
+    Json messages = Json::array();
     while (auto message = parser.RemoveHead()) {
         std::string text;
         if (FormatResponse(message->m_frame, text)) {
-            out << text << '\n';
+            messages.push_back(text);
         } else {
             err << "Message id " << int(message->MessageId()) << " is not in the command table\n";
             status = kExitFailed;
+        }
+    }
+    if (json) {
+        out << JsonText({{"messages", messages}, {"ok", status == kExitOk}}) << '\n';
+    } else {
+        for (const auto& text : messages) {
+            out << text.get<std::string>() << '\n';
         }
     }
     return status;

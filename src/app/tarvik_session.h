@@ -46,6 +46,9 @@ public:
     void ClearEvents();
     void Update();
     void Modify();
+    // Command texts of the technician's own, sent one after another as steps.
+    // They can write anything, so they pass the password gate first.
+    void SendGuardedSteps(CSequence steps);
     // The progress windows' Cancel buttons.
     void OnReadoutCancel() { m_readout.m_cancelRequested = true; }
     void OnUpdateCancel() { m_update.m_updateCancel = true; }

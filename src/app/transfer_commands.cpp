@@ -1,4 +1,5 @@
-// The Update and Modify buttons: each hands a file to its sequence.
+// The Update and Modify buttons, each handing a file to its sequence, and
+// command texts of the technician's own.
 #include "app/tarvik_session.h"
 
 namespace tarvik {
@@ -14,10 +15,18 @@ void CTarvikSession::Update() {
         return;
     }
     m_update.m_updateOffset = 0;
+    m_update.m_bootLoaderAnswered = false;
     if (!m_engine.StartSequence(kSoftwareUpdateSequence)) {
         // Refused because another sequence runs: the image is not needed.
         m_update.Release(m_host);
     }
+}
+
+void CTarvikSession::SendGuardedSteps(CSequence steps) {
+    if (!RequireLogin() || !PassPasswordGate()) {
+        return;
+    }
+    m_engine.StartSteps(std::move(steps));
 }
 
 void CTarvikSession::Modify() {

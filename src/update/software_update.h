@@ -25,6 +25,9 @@ struct CSoftwareUpdate {
     std::vector<std::uint8_t> m_updateImage;  // empty when no image is held
     std::uint32_t m_updateOffset = 0;
     CBootInfo m_bootInfo;
+    // The boot loader answered UC for this update: the device has left its
+    // application, so an update that fails from here on leaves it without one.
+    bool m_bootLoaderAnswered = false;
 };
 
 }  // namespace tarvik

@@ -80,6 +80,7 @@ bool OnUC(CSoftwareUpdate& update, CStepContext& context, const CTstMsg& message
         return true;
     }
     update.m_bootInfo = ParseBootInfo(message);
+    update.m_bootLoaderAnswered = true;
     const std::string refusal =
         ImageRefusal(update.m_bootInfo, update.m_imageHeader,
                      static_cast<std::uint32_t>(update.m_updateDlg.m_bootLoaderPassword));

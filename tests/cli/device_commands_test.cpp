@@ -7,54 +7,17 @@
 #include <optional>
 #include <sstream>
 
-#include "cli_app.h"
+#include "cli_runner.h"
 
 namespace tarvik::cli {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Result RunTool(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
-nlohmann::json Json(const Result& result) {
-    return nlohmann::json::parse(result.out);
-}
-
-// A scratch folder for profiles and readout files, removed afterwards.
-class DeviceCommands : public testing::Test {
-protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("tarvik-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    std::string Profile(const std::string& json) {
-        const fs::path path = m_dir / "profile.json";
-        std::ofstream(path) << json;
-        return "--simulate=" + path.string();
-    }
-
-    fs::path m_dir;
-};
+using DeviceCommands = CliTest;
 
 TEST_F(DeviceCommands, InfoPrintsTheVirtualWardpostsFields) {
     const Result result = RunTool({"--simulate", "info", "--json"});
     ASSERT_EQ(result.status, 0) << result.err;
-    const nlohmann::json fields = Json(result);
+    const nlohmann::json fields = ParseJson(result);
     EXPECT_EQ(fields["serialNumber"], "WD004711");
     EXPECT_EQ(fields["softwareVersionNumber"], 5);
     EXPECT_EQ(fields["counterValues"].size(), 9u);
@@ -75,16 +38,16 @@ TEST_F(DeviceCommands, GlobalOptionsMayStandAfterTheCommand) {
     const Result before = RunTool({"--simulate", "--json", "counters"});
     const Result after = RunTool({"counters", "--json", "--simulate"});
     ASSERT_EQ(before.status, 0);
-    EXPECT_EQ(Json(before)["counterValues"], Json(after)["counterValues"]);
+    EXPECT_EQ(ParseJson(before)["counterValues"], ParseJson(after)["counterValues"]);
 }
 
 TEST_F(DeviceCommands, ProfileShapesTheDevice) {
     const Result result = RunTool(
         {Profile(R"({"serialNumber": "WD000042", "batteryPercent": 15})"), "info", "--json"});
     ASSERT_EQ(result.status, 0);
-    EXPECT_EQ(Json(result)["serialNumber"], "WD000042");
+    EXPECT_EQ(ParseJson(result)["serialNumber"], "WD000042");
     // A low battery is reported as the window would, and the login goes on.
-    EXPECT_EQ(Json(result)["messages"], nlohmann::json{"The batteries shold be replaced !"});
+    EXPECT_EQ(ParseJson(result)["messages"], nlohmann::json{"The batteries shold be replaced !"});
     EXPECT_NE(result.err.find("The batteries shold be replaced !"), std::string::npos);
 }
 
@@ -111,9 +74,17 @@ TEST_F(DeviceCommands, ExitStatusSaysWhatStoppedTheCommand) {
         {{"--simulate", "set-features", "--pulse-width", "-5"}, 2, "whole number"},
         {{"--simulate", "update", "image.bup"}, 2, "--boot-password N --magic N"},
         {{"--simulate", "send"}, 2, "at least one command text"},
+        // Command texts can write anything: they pass the password gate.
+        {{"--simulate", "send", "PR 260"}, 1, "give it with --password"},
+        {{"--simulate", "--password", "wrong", "send", "PR 260"}, 1, "Incorrect password!"},
+        {{"--simulate", "--service-password=", "info"}, 2, "must not be empty"},
         {{"--simulate", "frobnicate"}, 2, "Unknown command"},
         {{"--vendor-id", "0x1ffff", "--simulate", "info"}, 2, "vendor ID"},
         {{"--simulate=/nonexistent/profile.json", "info"}, 2, "Can not open the profile"},
+        // --device says why the node will not do.
+        {{"--device", "/nonexistent/hidraw0", "info"}, 1, "No such file or directory"},
+        {{"--device", "/dev/null", "info"}, 1, "not a hidraw device node"},
+        {{"--device", "/", "info"}, 1, "not a device node"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[1]);
@@ -128,8 +99,8 @@ TEST_F(DeviceCommands, WritesReachTheDevice) {
     const Result features = RunTool({"--simulate", "--password", "#k7p=w", "set-features",
                                      "--pulse-width", "700", "--key-sensor", "on", "--json"});
     ASSERT_EQ(features.status, 0) << features.err;
-    EXPECT_EQ(Json(features)["pulseWidth"], 700);
-    EXPECT_EQ(Json(features)["keySensor"], 1);
+    EXPECT_EQ(ParseJson(features)["pulseWidth"], 700);
+    EXPECT_EQ(ParseJson(features)["keySensor"], 1);
     EXPECT_EQ(RunTool({"--simulate", "password", "newpass1", "--password", "wardp0st"}).status, 0);
 }
 
@@ -140,15 +111,15 @@ TEST_F(DeviceCommands, ClickedBoxGoesThroughItsInterlock) {
                  "--password", "#k7p=w", "set-features", "--pulse-width", "600", "--beacon-sensor",
                  "on", "--json"});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(Json(result)["beaconSensor"], 1);
-    EXPECT_EQ(Json(result)["beaconAlwaysOn"], 1);
+    EXPECT_EQ(ParseJson(result)["beaconSensor"], 1);
+    EXPECT_EQ(ParseJson(result)["beaconAlwaysOn"], 1);
 }
 
 TEST_F(DeviceCommands, SendPrintsEveryAnswer) {
-    const Result result = RunTool({"--simulate", "send", "PR 260", "SR"});
+    const Result result = RunTool({"--simulate", "--password", "wardp0st", "send", "PR 260", "SR"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "PR 00000260  00 00 00 87 \nSR WD004711\n");
-    const Result refused = RunTool({"--simulate", "send", "SR", "XX"});
+    const Result refused = RunTool({"--simulate", "--password", "wardp0st", "send", "SR", "XX"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "SR WD004711\n");
     EXPECT_NE(refused.err.find("Unknown command"), std::string::npos);
@@ -157,7 +128,7 @@ TEST_F(DeviceCommands, SendPrintsEveryAnswer) {
 TEST_F(DeviceCommands, ListShowsTheSimulatedDevice) {
     const Result result = RunTool({"--simulate", "list"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "sim://wardpost\t1209:0002\n");
+    EXPECT_EQ(result.out, "sim://wardpost\t0x1209:0x0002\n");
 }
 
 }  // namespace

@@ -1,0 +1,98 @@
+#include "device_report.h"
+
+#include <cstdio>
+#include <iterator>
+
+#include "device/feature_word.h"
+
+namespace tarvik::cli {
+namespace {
+
+// How a person reads each feature box, in the feature word's order.
+constexpr const char* kFeatureLabels[] = {
+    "Beacon sensor",    "Radar sensor",       "Infrared sensor", "Key sensor",
+    "Beacon always on", "Radar and infrared", "OUT 2 pulsed",    "Events readout",
+    "Show LEDs",        "Feature 9",          "Feature 10",      "Feature 11",
+};
+static_assert(std::size(kFeatureLabels) == kFeatureBits.size());
+
+constexpr const char* kCounterLabels[] = {"Beacons", "Radar", "Infrared", "Sensor", "Key",
+                                          "Cover",   "Dummy", "Others",   "Total"};
+static_assert(std::size(kCounterLabels) == std::size(kCounterNames));
+
+constexpr int kLabelWidth = 22;
+
+// "label   value", values aligned whatever the label's indent.
+std::string Line(const char* label, const std::string& value) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%-*s %s\n", kLabelWidth, label, value.c_str());
+    return text;
+}
+
+std::string Item(const char* label, const std::string& value) {
+    char text[160];
+    std::snprintf(text, sizeof text, "  %-*s %s\n", kLabelWidth - 2, label, value.c_str());
+    return text;
+}
+
+std::string SensorsFitted(std::uint32_t fitted) {
+    std::string list;
+    const std::pair<std::uint32_t, const char*> sensors[] = {
+        {kBeaconFitted, "beacon"}, {kRadarFitted, "radar"}, {kInfraredFitted, "infrared"}};
+    for (const auto& [bit, name] : sensors) {
+        if ((fitted & bit) != 0) {
+            list += (list.empty() ? "" : ", ") + std::string(name);
+        }
+    }
+    return list.empty() ? "none" : list;
+}
+
+}  // namespace
+
+std::string ClockText(const CDeviceFields& fields) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%s:%s", fields.m_yearIndex + 2010,
+                  fields.m_monthIndex + 1, fields.m_dayIndex + 1, fields.m_hourIndex,
+                  fields.m_minutes.c_str(), fields.m_seconds.c_str());
+    return text;
+}
+
+std::string IdentityBlock(const CDeviceFields& fields) {
+    return Line("Serial number", fields.m_serialNumber) +
+           Line("Software version", fields.m_softwareVersion) +
+           Line("Hardware version", fields.m_hardwareVersion) +
+           Line("Battery", fields.m_batteryVoltage + ", " + fields.m_batteryLevel) +
+           Line("Clock", ClockText(fields)) +
+           Line("Sensors fitted", SensorsFitted(fields.m_sensorsFitted));
+}
+
+std::string CountersBlock(const CDeviceFields& fields) {
+    std::string block = "Counters\n";
+    for (std::size_t i = 0; i < std::size(kCounterLabels); ++i) {
+        block += Item(kCounterLabels[i], std::to_string(fields.m_counterValues[i]));
+    }
+    return block;
+}
+
+std::string FeaturesBlock(const CDeviceFields& fields) {
+    std::string block = "Features\n";
+    for (std::size_t bit = 0; bit < kFeatureBits.size(); ++bit) {
+        block += Item(kFeatureLabels[bit], fields.*kFeatureBits[bit].field ? "on" : "off");
+    }
+    return block;
+}
+
+std::string ParametersBlock(const CDeviceFields& fields) {
+    std::string block =
+        "Parameters\n" + Item("OUT 2 pulse width", std::to_string(fields.m_pulseWidth) + " ms");
+    // Devices before software version 5 keep no blink and pause settings.
+    if (fields.m_softwareVersionNumber >= 5) {
+        block += Item("Sensor blink count", std::to_string(fields.m_sensorBlinkCount)) +
+                 Item("Sensor pause", std::to_string(fields.m_sensorPause) + " ms") +
+                 Item("Key blink count", std::to_string(fields.m_keyBlinkCount)) +
+                 Item("Key pause", std::to_string(fields.m_keyBlinkPause) + " ms");
+    }
+    return block;
+}
+
+}  // namespace tarvik::cli

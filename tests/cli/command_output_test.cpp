@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <streambuf>
+
+#include "cli_runner.h"
+
+namespace tarvik::cli {
+namespace {
+
+using CommandOutput = CliTest;
+
+std::vector<std::string> Lines(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(CommandOutput, ReadoutClearsOnlyAfterACompleteReadoutAndWhenConfirmed) {
+    const std::string profile = Profile(R"({"events": [1, 2, 3]})");
+    const std::string dir = m_dir.string();
+    const Result unconfirmed = RunTool({profile, "readout", "--dir", dir, "--clear", "--json"});
+    EXPECT_EQ(unconfirmed.status, 1);
+    EXPECT_EQ(ParseJson(unconfirmed)["eventsCleared"], false);
+    EXPECT_EQ(ParseJson(unconfirmed)["eventsInFile"], 3);
+
+    const Result cleared =
+        RunTool({profile, "readout", "--dir", dir, "--clear", "--yes", "--json"});
+    ASSERT_EQ(cleared.status, 0) << cleared.err;
+    const nlohmann::json report = ParseJson(cleared);
+    EXPECT_EQ(report["readoutComplete"], true);
+    EXPECT_EQ(report["eventsCleared"], true);
+    EXPECT_EQ(report["counters"]["total"], 0);
+    // Both files end with every event: the clear came after.
+    const std::vector<std::string> first =
+        Lines(ParseJson(unconfirmed)["readoutFile"].get<std::string>());
+    const std::vector<std::string> second = Lines(report["readoutFile"].get<std::string>());
+    ASSERT_GE(first.size(), 3u);
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_TRUE(std::equal(first.end() - 3, first.end(), second.end() - 3));
+}
+
+TEST_F(CommandOutput, RefusedFeatureValuesExitOneWriteNothingAndShowTheDevicesValues) {
+    const struct {
+        const char* what;
+        std::string profile;
+        std::vector<std::string> options;
+        const char* field;
+        int deviceValue;
+    } cases[] = {
+        {"combining sensors switches the radar back on",
+         R"({})",
+         {"--radar-sensor", "off", "--radar-and-infrared", "on"},
+         "radarSensor",
+         1},
+        {"a sensor the device lacks",
+         R"({"sensorsFitted": 1, "parameters": {"260": 1}})",
+         {"--radar-sensor", "on"},
+         "radarSensor",
+         0},
+        {"a beacon without its sensor",
+         R"({"sensorsFitted": 6, "parameters": {"260": 2}})",
+         {"--beacon-sensor", "on"},
+         "beaconSensor",
+         0},
+        {"a pulse width out of range", R"({})", {"--pulse-width", "499"}, "pulseWidth", 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {Profile(c.profile), "--password", "wardp0st", "--json",
+                                         "set-features"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Result result = RunTool(args);
+        EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_EQ(ParseJson(result)[c.field], c.deviceValue);
+        EXPECT_EQ(ParseJson(result)["ok"], false);
+    }
+}
+
+TEST_F(CommandOutput, EachCommandSaysWhatItDid) {
+    const std::string dir = m_dir.string();
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--simulate", "info"}, "Clock                  2024-01-31 15:45:02\n"},
+        {{"--simulate", "info"}, "  Total                72501\n"},
+        {{"--simulate", "info"}, "  Key sensor           off\n"},
+        {{"--simulate", "info"}, "  Sensor pause         500 ms\n"},
+        {{"--simulate", "set-clock", "2024-03-05", "07:09:30"},
+         "Clock set to 2024-03-05 07:09:30\n"},
+        {{"--simulate", "readout", "--dir", dir}, " (6 events)\n"},
+        {{"--simulate", "--password", "wardp0st", "password", "newpass1"}, "Password changed.\n"},
+        {{"--simulate", "--password", "wardp0st", "set-features", "--pulse-width", "700"},
+         "  OUT 2 pulse width    700 ms\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const Result result = RunTool(c.args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find(c.says), std::string::npos) << result.out;
+    }
+}
+
+TEST_F(CommandOutput, EveryJsonOutputIsOneDocumentWithoutPlaceholders) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"--simulate", "list"},
+        {"encode", "PR 260"},
+        {"encode", "XX"},
+        {"decode", "01 00 12 03 11"},
+        {"--simulate", "info"},
+        {"--simulate", "--password", "wardp0st", "send", "SR"},
+        {"--simulate", "clear-events"},
+    };
+    for (std::vector<std::string> args : commands) {
+        SCOPED_TRACE(args.back());
+        args.push_back("--json");
+        const Result result = RunTool(args);
+        EXPECT_NO_THROW(ParseJson(result)) << result.out;
+    }
+    const nlohmann::json info = ParseJson(RunTool({"--simulate", "info", "--json"}));
+    EXPECT_EQ(info["clock"], "2024-01-31 15:45:02");
+    EXPECT_EQ(info["counters"]["beacons"], 70123);
+    EXPECT_EQ(info["counters"]["total"], 72501);
+    // No device, no device data: the defaults of the window are not the device's.
+    const nlohmann::json nothing =
+        ParseJson(RunTool({"--device", "/nonexistent/hidraw", "info", "--json"}));
+    EXPECT_FALSE(nothing.contains("serialNumber"));
+    EXPECT_EQ(nothing["loggedIn"], false);
+    EXPECT_EQ(ParseJson(RunTool({"encode", "PR 260", "--json"}))["frame"],
+              "01 04 01 60 02 00 00 03 64");
+    EXPECT_EQ(ParseJson(RunTool(
+                  {"--simulate", "--password", "wardp0st", "send", "SR", "--json"}))["answers"],
+              nlohmann::json{"SR WD004711"});
+}
+
+// A stream whose every write fails, as standard output on a full disk does.
+class CFullDisk : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+TEST_F(CommandOutput, OutputThatCannotBeWrittenFailsTheCommand) {
+    CFullDisk disk;
+    std::ostream out(&disk);
+    std::ostringstream err;
+    EXPECT_EQ(RunCli({"--simulate", "info"}, out, err), 1);
+    EXPECT_NE(err.str().find("cannot write to standard output"), std::string::npos);
+}
+
+TEST_F(CommandOutput, ModifyCheckNamesEachRefusedLine) {
+    const fs::path file = m_dir / "changes.mod";
+    std::ofstream(file, std::ios::binary) << "PW 251 00 00 01 f4\nXX 1\nPR\n\nPW 232 00 00 00 c8\n";
+    const Result result = RunTool({"modify", "--check", file.string()});
+    EXPECT_EQ(result.status, 1);
+    const std::string name = file.string();
+    EXPECT_EQ(result.err, name + ":2: Unknown command\n" + name + ":3: No parameter ID given\n" +
+                              name + ":5: not sent: the empty line 4 ends the list\n");
+    EXPECT_EQ(result.out, "3 modifications in " + name + ", 3 problems\n");
+
+    std::ofstream(file, std::ios::binary) << "PW 251 00 00 01 f4\r\nSR\r\n";
+    EXPECT_EQ(RunTool({"modify", "--check", file.string()}).status, 0);
+}
+
+TEST_F(CommandOutput, ModifyWarnsOfLinesAfterTheEmptyLine) {
+    const fs::path file = m_dir / "changes.mod";
+    std::ofstream(file, std::ios::binary) << "SR\n\nPW 232 00 00 00 c8\n";
+    const Result result = RunTool({"--simulate", "modify", file.string()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("line 3 and after are not sent: the empty line 2 ends the list"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.out, "1 modifications sent from " + file.string() + "\n");
+}
+
+}  // namespace
+}  // namespace tarvik::cli
