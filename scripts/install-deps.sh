@@ -1,10 +1,24 @@
 #!/usr/bin/env bash
-# Installs what building and testing Tarvik needs on Debian 12.
+# Installs what building and testing Tarvik needs on Debian 12: only the
+# packages that are missing, asking for root rights only then. Everything it
+# prints goes to standard error, so that a command's output stays clean.
 set -euo pipefail
+exec 1>&2
+packages=(
+    build-essential cmake ninja-build pkg-config
+    libgtest-dev libgmock-dev nlohmann-json3-dev
+    qt6-base-dev libudev-dev umockdev libumockdev-dev
+)
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+if [ "${#missing[@]}" -eq 0 ]; then
+    exit 0
+fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 $SUDO apt-get update
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends \
-    build-essential cmake ninja-build pkg-config \
-    libgtest-dev libgmock-dev nlohmann-json3-dev \
-    qt6-base-dev libudev-dev umockdev libumockdev-dev
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"

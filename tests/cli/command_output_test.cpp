@@ -175,5 +175,36 @@ TEST_F(CommandOutput, ModifyWarnsOfLinesAfterTheEmptyLine) {
     EXPECT_EQ(result.out, "1 modifications sent from " + file.string() + "\n");
 }
 
+// An update image for hardware `hardware`, at the default device's application
+// start, magic number 0x1234.
+std::string UpdateImageFile(std::uint32_t hardware) {
+    const std::string image(64, '\x5a');
+    std::string bytes;
+    const auto put = [&bytes](std::uint32_t value, int width) {
+        for (int i = 0; i < width; ++i) {
+            bytes.push_back(static_cast<char>(value >> (8 * i)));
+        }
+    };
+    put(hardware, 4);
+    put(0, 4);
+    put(0x00104000, 4);
+    put(static_cast<std::uint32_t>(image.size()), 4);
+    put(0x1234, 4);
+    put(64 * 0x5a, 2);
+    put(0, 2);
+    return bytes + image;
+}
+
+TEST_F(CommandOutput, UpdateThatFailsInTheBootLoaderSaysHowToRecover) {
+    const fs::path file = m_dir / "other.bup";
+    std::ofstream(file, std::ios::binary) << UpdateImageFile(9);
+    const Result result = RunTool({"--simulate", "--json", "update", file.string(),
+                                   "--boot-password", "271828", "--magic", "4660"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("Incompatible hardware"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("left in its boot loader"), std::string::npos) << result.err;
+    EXPECT_EQ(ParseJson(result)["deviceInBootLoader"], true);
+}
+
 }  // namespace
 }  // namespace tarvik::cli
