@@ -1,6 +1,7 @@
 #include "platforms.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +11,9 @@
 
 namespace tarvik::cli {
 namespace {
+
+// A profile describes one device; anything near this size is not one.
+constexpr std::uintmax_t kMaxProfileBytes = 1024 * 1024;
 
 // The system's HID services narrowed to one device node (--device).
 class CSingleNodePlatform : public CHidPlatform {
@@ -48,6 +52,18 @@ std::unique_ptr<CHidPlatform> CreatePlatform(const GlobalOptions& options, std::
     }
     sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
     if (!options.profilePath.empty()) {
+        std::error_code statusError;
+        const auto status = std::filesystem::status(options.profilePath, statusError);
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+            error = "The profile " + options.profilePath + " is not a regular file";
+            return nullptr;
+        }
+        if (std::filesystem::exists(status) &&
+            std::filesystem::file_size(options.profilePath, statusError) > kMaxProfileBytes) {
+            error = "The profile " + options.profilePath + " is larger than " +
+                    std::to_string(kMaxProfileBytes / 1024) + " KiB";
+            return nullptr;
+        }
         std::ifstream file(options.profilePath, std::ios::binary);
         if (!file) {
             error = "Can not open the profile " + options.profilePath;

@@ -81,6 +81,7 @@ TEST_F(DeviceCommands, ExitStatusSaysWhatStoppedTheCommand) {
         {{"--simulate", "frobnicate"}, 2, "Unknown command"},
         {{"--vendor-id", "0x1ffff", "--simulate", "info"}, 2, "vendor ID"},
         {{"--simulate=/nonexistent/profile.json", "info"}, 2, "Can not open the profile"},
+        {{"--simulate=/dev/zero", "info"}, 2, "not a regular file"},
         // --device says why the node will not do.
         {{"--device", "/nonexistent/hidraw0", "info"}, 1, "No such file or directory"},
         {{"--device", "/dev/null", "info"}, 1, "not a hidraw device node"},
