@@ -1,5 +1,6 @@
 #include "device_commands.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <cctype>
 #include <ctime>
@@ -24,6 +25,9 @@
 
 namespace tarvik::cli {
 namespace {
+
+// How often a terminal's progress bar is brought up to date.
+constexpr int kProgressIntervalMs = 50;
 
 // What a command's own arguments ask for, read before anything is opened so
 // that a usage error never touches the device.
@@ -393,7 +397,30 @@ bool Modify(CDeviceSession& device, CommandPlan& plan) {
     }
     plan.summary =
         std::to_string(listing.modifications.size()) + " modifications sent from " + path + "\n";
-    return RunAfterLogin(device, [](CTarvikSession& s) { s.Modify(); });
+    if (!device.LogIn()) {
+        return false;
+    }
+    // The window shows no progress for this; on a terminal each command sent
+    // moves a bar, as a readout's answers do.
+    CConsoleHost& host = device.Host();
+    const CSequenceEngine& engine = device.Session().Engine();
+    const std::uint32_t before = engine.CommandsSent();
+    const auto total = std::max<std::size_t>(listing.modifications.size(), 1);
+    int shown = -1;
+    QTimer progress;
+    QObject::connect(&progress, &QTimer::timeout, [&] {
+        const auto percent = static_cast<int>(
+            std::min<std::size_t>((engine.CommandsSent() - before) * 100 / total, 100));
+        if (percent != shown && engine.ActiveSequence() == kModificationSequence) {
+            host.SetProgress(EProgressWindow::Update, percent);
+            shown = percent;
+        }
+    });
+    host.ShowProgressWindow(EProgressWindow::Update);
+    progress.start(kProgressIntervalMs);
+    const bool done = device.Run([](CTarvikSession& s) { s.Modify(); });
+    host.CloseProgressWindow(EProgressWindow::Update);
+    return done;
 }
 
 bool PrepareUpdate(const std::vector<std::string>& args, CommandPlan& plan, std::string& error) {
