@@ -15,8 +15,8 @@
 #include "device/feature_word.h"
 #include "device_session.h"
 #include "exit_status.h"
+#include "frontend/platforms.h"
 #include "json_report.h"
-#include "platforms.h"
 
 namespace tarvik::cli {
 namespace {
@@ -394,7 +394,7 @@ void PrintFields(const std::string& json, std::ostream& out) {
 
 int ListDevices(const CommandLine& line, std::ostream& out, std::ostream& err) {
     std::string error;
-    auto platform = CreatePlatform(line.options, error);
+    auto platform = frontend::CreatePlatform(line.options, error);
     if (!platform) {
         err << error << '\n';
         return kExitFailed;
@@ -440,13 +440,9 @@ const char* const kDeviceCommandsHelp =
     "  modify FILE.mod      send the commands of a modification file\n"
     "  update FILE.bup --boot-password N --magic N\n"
     "                       load new device software\n"
-    "  send TEXT...         send command texts and print each answer\n"
-    "\n"
-    "Global options (before or after the command):\n"
-    "  --simulate[=PROFILE.json]  use the virtual Wardpost instead of a real device\n"
-    "  --device PATH              use this hidraw device node\n"
-    "  --vendor-id ID             USB vendor ID (also TARVIK_VENDOR_ID; default 0x1209)\n"
-    "  --service-password PW      service password (also TARVIK_SERVICE_PASSWORD)\n"
+    "  send TEXT...         send command texts and print each answer\n";
+
+const char* const kCommandLineOptionsHelp =
     "  --password PW              what to enter when the tool asks for a password\n"
     "  --yes                      answer OK when the tool asks for confirmation\n"
     "  --json                     print the device's fields and all messages as JSON\n"
@@ -467,7 +463,7 @@ int RunDeviceCommand(const CommandLine& line, std::ostream& out, std::ostream& e
         err << line.command << ": " << error << '\n';
         return kExitUsage;
     }
-    auto platform = CreatePlatform(line.options, error);
+    auto platform = frontend::CreatePlatform(line.options, error);
     if (!platform) {
         err << error << '\n';
         return kExitUsage;

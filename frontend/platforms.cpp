@@ -1,4 +1,4 @@
-#include "platforms.h"
+#include "frontend/platforms.h"
 
 #include <algorithm>
 #include <fstream>
@@ -8,7 +8,7 @@
 #include "sim/simulated_hid_platform.h"
 #include "usb/linux/linux_hid_platform.h"
 
-namespace tarvik::cli {
+namespace tarvik::frontend {
 namespace {
 
 // The system's HID services narrowed to one device node (--device).
@@ -37,7 +37,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CHidPlatform> CreatePlatform(const GlobalOptions& options, std::string& error) {
+std::unique_ptr<CHidPlatform> CreatePlatform(const DeviceOptions& options, std::string& error) {
     const int vendorId = options.vendorId.value_or(CSettings{}.usbVendorId);
     if (!options.simulate) {
         auto system = std::make_unique<CLinuxHidPlatform>();
@@ -64,4 +64,4 @@ std::unique_ptr<CHidPlatform> CreatePlatform(const GlobalOptions& options, std::
     return std::make_unique<sim::CSimulatedHidPlatform>(std::move(profile), vendorId);
 }
 
-}  // namespace tarvik::cli
+}  // namespace tarvik::frontend
