@@ -49,7 +49,9 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return kExitUsage;
     }
     if (args[0] == "--help" || args[0] == "-h") {
-        out << kHelp << '\n' << kDeviceCommandsHelp;
+        out << kHelp << '\n'
+            << kDeviceCommandsHelp << "\nGlobal options (before or after the command):\n"
+            << frontend::kDeviceOptionsHelp << kCommandLineOptionsHelp;
         return kExitOk;
     }
     if (args[0] == "--version") {

@@ -1,7 +1,8 @@
 #include "console_host.h"
 
-#include <ctime>
 #include <stdexcept>
+
+#include "frontend/local_time.h"
 
 namespace tarvik::cli {
 namespace {
@@ -129,10 +130,7 @@ bool CConsoleHost::RunUpdateDialog(CUpdateDialogValues& values) {
 }
 
 std::tm CConsoleHost::LocalTime() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
+    return frontend::LocalTimeNow();
 }
 
 void CConsoleHost::Trace(const std::string& line) {

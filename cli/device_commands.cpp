@@ -18,10 +18,10 @@
 #include "device_report.h"
 #include "device_session.h"
 #include "exit_status.h"
+#include "frontend/platforms.h"
 #include "inspection_commands.h"
 #include "json_report.h"
 #include "modification_listing.h"
-#include "platforms.h"
 
 namespace tarvik::cli {
 namespace {
@@ -566,14 +566,9 @@ const char* const kDeviceCommandsHelp =
     "  update FILE.bup --boot-password N --magic N\n"
     "                       load new device software; Ctrl-C cancels it as the\n"
     "                       window's Cancel does, a second Ctrl-C ends at once\n"
-    "  send TEXT...         send command texts and print each answer (needs --password)\n"
-    "\n"
-    "Global options (before or after the command):\n"
-    "  --simulate[=PROFILE.json]  use the virtual Wardpost instead of a real device\n"
-    "  --device PATH              use this hidraw device node\n"
-    "  --vendor-id ID             USB vendor ID (also TARVIK_VENDOR_ID; default 0x1209)\n"
-    "  --service-password PW      service password (also TARVIK_SERVICE_PASSWORD;\n"
-    "                             never empty)\n"
+    "  send TEXT...         send command texts and print each answer (needs --password)\n";
+
+const char* const kCommandLineOptionsHelp =
     "  --password PW              what to enter when the tool asks for a password\n"
     "  --yes                      answer OK when the tool asks for confirmation\n"
     "  --json                     print one JSON document: the device's fields as read,\n"
@@ -614,7 +609,7 @@ int RunDeviceCommand(const CommandLine& line, std::ostream& out, std::ostream& e
     char name[] = "tarvik-cli";
     char* argv[] = {name, nullptr};
     QCoreApplication application(argc, argv);
-    auto platform = CreatePlatform(line.options, error);
+    auto platform = frontend::CreatePlatform(line.options, error);
     if (!platform) {
         err << error << '\n';
         return kExitUsage;

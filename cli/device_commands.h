@@ -13,7 +13,8 @@ namespace tarvik::cli {
 bool IsDeviceCommand(const std::string& command);
 int RunDeviceCommand(const CommandLine& line, std::ostream& out, std::ostream& err);
 
-// Help text of the device commands and their options.
+// Help text of the device commands, and of the options only the command line has.
 extern const char* const kDeviceCommandsHelp;
+extern const char* const kCommandLineOptionsHelp;
 
 }  // namespace tarvik::cli

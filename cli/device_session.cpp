@@ -15,22 +15,11 @@ namespace {
 // Longer than any step waits for its answer, the re-attach wait included.
 constexpr std::chrono::milliseconds kStallLimit{15000};
 
-CSettings SettingsFrom(const GlobalOptions& options) {
-    CSettings settings;
-    if (options.vendorId) {
-        settings.usbVendorId = *options.vendorId;
-    }
-    if (options.servicePassword) {
-        settings.servicePassword = *options.servicePassword;
-    }
-    return settings;
-}
-
 }  // namespace
 
 CDeviceSession::CDeviceSession(std::unique_ptr<CHidPlatform> platform, const GlobalOptions& options,
                                ConsoleAnswers answers, std::ostream& err)
-    : m_settings(SettingsFrom(options)),
+    : m_settings(frontend::SettingsFrom(options)),
       m_interrupts([this] { Interrupt(); }),
       m_host(err, std::move(answers), options.verbose, !options.json && isatty(STDERR_FILENO)),
       m_platform(std::move(platform)),

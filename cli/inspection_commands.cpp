@@ -9,7 +9,7 @@
 #include "interfaces/settings.h"
 #include "json_report.h"
 #include "modification_listing.h"
-#include "platforms.h"
+#include "frontend/platforms.h"
 #include "protocol/command_parser.h"
 #include "protocol/text_encoding.h"
 
@@ -42,7 +42,7 @@ std::string HexId(int id) {
 
 int ListDevices(const GlobalOptions& options, std::ostream& out, std::ostream& err) {
     std::string error;
-    auto platform = CreatePlatform(options, error);
+    auto platform = frontend::CreatePlatform(options, error);
     if (!platform) {
         err << error << '\n';
         return kExitFailed;

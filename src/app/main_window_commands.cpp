@@ -57,8 +57,9 @@ void CTarvikSession::SetClock() {
     if (!RequireLogin()) {
         return;
     }
-    m_host.ControlsToFields();
-    if (!ValidateClock()) {
+    // A control that holds what its field cannot take has been shown to the
+    // user; the command must not go on with fields taken only in part.
+    if (!m_host.ControlsToFields() || !ValidateClock()) {
         return;
     }
     m_engine.StartSequence(kSetClockSequence);
@@ -117,7 +118,9 @@ void CTarvikSession::SetFeatures() {
     if (!PassPasswordGate()) {
         return;
     }
-    m_host.ControlsToFields();
+    if (!m_host.ControlsToFields()) {
+        return;
+    }
     const std::uint32_t pulse = ParseDecimal(m_fields.m_out2PulseWidth);
     if (pulse < kMinPulseWidth || pulse > kMaxPulseWidth) {
         char text[64];

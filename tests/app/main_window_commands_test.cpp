@@ -332,5 +332,27 @@ TEST(FeaturesSet, CancelledPasswordStopsSilentlyBeforeTakingTheControls) {
     EXPECT_FALSE(bench.session.Passwords().m_passwordAccepted);
 }
 
+class RefusedControlsTest : public testing::TestWithParam<NamedCommand> {};
+
+// The window has already said which control is wrong; nothing more is shown
+// and nothing is sent with fields taken only in part.
+TEST_P(RefusedControlsTest, StopsTheCommandSilently) {
+    CVirtualBench bench;
+    ASSERT_TRUE(bench.LogIn());
+    const std::size_t before = bench.SentCommands().size();
+    bench.host.typedPasswords = {kServicePassword};
+    bench.host.refuseControls = true;
+    (bench.session.*GetParam().command)();
+    bench.Run(200);
+    EXPECT_EQ(bench.host.controlsToFields, 1);
+    EXPECT_EQ(bench.host.messages, Messages{});
+    EXPECT_EQ(bench.SentCommandsAfter(before), Commands{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, RefusedControlsTest,
+                         testing::Values(NamedCommand{"ClockSet", &CTarvikSession::SetClock},
+                                         NamedCommand{"FeaturesSet",
+                                                      &CTarvikSession::SetFeatures}));
+
 }  // namespace
 }  // namespace tarvik::test

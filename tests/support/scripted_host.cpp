@@ -29,6 +29,10 @@ bool CScriptedHost::ControlsToFields() {
         editControls = nullptr;
         edit();
     }
+    if (refuseControls) {
+        refuseControls = false;
+        return false;
+    }
     return true;
 }
 

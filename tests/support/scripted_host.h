@@ -61,6 +61,9 @@ public:
     std::deque<std::pair<std::string, std::string>> typedNewPasswords;
     // The user's edits of the controls, applied at the next ControlsToFields.
     std::function<void()> editControls;
+    // A control holds what its field cannot take: the next ControlsToFields
+    // fails, as the window's does after its validation message.
+    bool refuseControls = false;
     // Runs inside every message box, as timer ticks do while one is open.
     std::function<void()> whileMessageShown;
 

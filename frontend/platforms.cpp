@@ -1,4 +1,4 @@
-#include "platforms.h"
+#include "frontend/platforms.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -9,7 +9,7 @@
 #include "sim/simulated_hid_platform.h"
 #include "usb/linux/linux_hid_platform.h"
 
-namespace tarvik::cli {
+namespace tarvik::frontend {
 namespace {
 
 // A profile describes one device; anything near this size is not one.
@@ -41,7 +41,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CHidPlatform> CreatePlatform(const GlobalOptions& options, std::string& error) {
+std::unique_ptr<CHidPlatform> CreatePlatform(const DeviceOptions& options, std::string& error) {
     const int vendorId = options.vendorId.value_or(CSettings{}.usbVendorId);
     if (!options.simulate) {
         auto system = std::make_unique<CLinuxHidPlatform>();
@@ -80,4 +80,4 @@ std::unique_ptr<CHidPlatform> CreatePlatform(const GlobalOptions& options, std::
     return std::make_unique<sim::CSimulatedHidPlatform>(std::move(profile), vendorId);
 }
 
-}  // namespace tarvik::cli
+}  // namespace tarvik::frontend

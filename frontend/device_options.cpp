@@ -1,0 +1,134 @@
+#include "device_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace tarvik::frontend {
+
+const char* const kDeviceOptionsHelp =
+    "  --simulate[=PROFILE.json]  use the virtual Wardpost instead of a real device\n"
+    "  --device PATH              use this hidraw device node\n"
+    "  --vendor-id ID             USB vendor ID (also TARVIK_VENDOR_ID; default 0x1209)\n"
+    "  --service-password PW      service password (also TARVIK_SERVICE_PASSWORD;\n"
+    "                             never empty)\n";
+
+bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
+               std::string& value, bool& matched) {
+    const std::string& arg = args[i];
+    const std::string withEquals = name + "=";
+    matched = false;
+    if (arg.rfind(withEquals, 0) == 0) {
+        matched = true;
+        value = arg.substr(withEquals.size());
+        return true;
+    }
+    if (arg != name) {
+        return true;
+    }
+    matched = true;
+    if (i + 1 >= args.size()) {
+        return false;
+    }
+    value = args[++i];
+    return true;
+}
+
+std::optional<int> ParseVendorId(const std::string& text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    const bool hex = text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0;
+    const std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") !=
+                              std::string::npos) {
+        return std::nullopt;
+    }
+    errno = 0;
+    const unsigned long value = std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10);
+    if (errno != 0 || value > 0xFFFF) {
+        return std::nullopt;
+    }
+    return static_cast<int>(value);
+}
+
+bool ReadEnvironment(DeviceOptions& options, std::string& error) {
+    if (const char* vendor = std::getenv("TARVIK_VENDOR_ID")) {
+        options.vendorId = ParseVendorId(vendor);
+        if (!options.vendorId) {
+            error = "TARVIK_VENDOR_ID is not a USB vendor ID (0 to 0xFFFF)";
+            return false;
+        }
+    }
+    if (const char* service = std::getenv("TARVIK_SERVICE_PASSWORD")) {
+        if (*service == '\0') {
+            // An empty service password would open every guarded command
+            // with an empty entry.
+            error = "TARVIK_SERVICE_PASSWORD must not be empty";
+            return false;
+        }
+        options.servicePassword = service;
+    }
+    return true;
+}
+
+EOptionMatch TakeDeviceOption(const std::vector<std::string>& args, std::size_t& i,
+                              DeviceOptions& options, std::string& error) {
+    const std::string& arg = args[i];
+    if (arg == "--simulate") {
+        options.simulate = true;
+        return EOptionMatch::Taken;
+    }
+    if (arg.rfind("--simulate=", 0) == 0) {
+        options.simulate = true;
+        options.profilePath = arg.substr(11);
+        return EOptionMatch::Taken;
+    }
+    std::string value;
+    bool matched = false;
+    if (!TakeValue(args, i, "--device", value, matched)) {
+        error = "--device needs a hidraw device node";
+        return EOptionMatch::Malformed;
+    }
+    if (matched) {
+        options.devicePath = value;
+        return EOptionMatch::Taken;
+    }
+    if (!TakeValue(args, i, "--vendor-id", value, matched)) {
+        error = "--vendor-id needs a USB vendor ID";
+        return EOptionMatch::Malformed;
+    }
+    if (matched) {
+        options.vendorId = ParseVendorId(value);
+        if (!options.vendorId) {
+            error = "--vendor-id takes a USB vendor ID from 0 to 0xFFFF, not \"" + value + "\"";
+            return EOptionMatch::Malformed;
+        }
+        return EOptionMatch::Taken;
+    }
+    if (!TakeValue(args, i, "--service-password", value, matched)) {
+        error = "--service-password needs a password";
+        return EOptionMatch::Malformed;
+    }
+    if (matched) {
+        if (value.empty()) {
+            error = "--service-password must not be empty";
+            return EOptionMatch::Malformed;
+        }
+        options.servicePassword = value;
+        return EOptionMatch::Taken;
+    }
+    return EOptionMatch::NotMine;
+}
+
+CSettings SettingsFrom(const DeviceOptions& options) {
+    CSettings settings;
+    if (options.vendorId) {
+        settings.usbVendorId = *options.vendorId;
+    }
+    if (options.servicePassword) {
+        settings.servicePassword = *options.servicePassword;
+    }
+    return settings;
+}
+
+}  // namespace tarvik::frontend

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "interfaces/settings.h"
+
+namespace tarvik::frontend {
+
+// What both front ends take from the command line and the environment: which
+// device to talk to, and the program's two settings.
+struct DeviceOptions {
+    bool simulate = false;
+    std::string profilePath;  // empty: the built-in virtual Wardpost
+    std::string devicePath;   // a hidraw node instead of looking the device up
+    std::optional<int> vendorId;
+    std::optional<std::string> servicePassword;
+};
+
+// The settings from TARVIK_VENDOR_ID and TARVIK_SERVICE_PASSWORD; options on
+// the command line, read afterwards, take their place. False with a text for
+// the user when a variable is malformed.
+bool ReadEnvironment(DeviceOptions& options, std::string& error);
+
+enum class EOptionMatch { NotMine, Taken, Malformed };
+
+// Takes args[i] when it is one of the device options (--simulate[=PROFILE],
+// --device, --vendor-id, --service-password), with its value, which may be
+// the next argument; `i` then points at the last argument taken.
+EOptionMatch TakeDeviceOption(const std::vector<std::string>& args, std::size_t& i,
+                              DeviceOptions& options, std::string& error);
+
+// "--name=value" or "--name value": `matched` tells whether args[i] is the
+// option; false when it is but its value is missing.
+bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
+               std::string& value, bool& matched);
+
+// A vendor ID as written by a technician: decimal or 0x-prefixed hexadecimal,
+// 0 to 0xFFFF.
+std::optional<int> ParseVendorId(const std::string& text);
+
+// The settings the options give, the defaults where they are silent.
+CSettings SettingsFrom(const DeviceOptions& options);
+
+// The device options' lines of a help text.
+extern const char* const kDeviceOptionsHelp;
+
+}  // namespace tarvik::frontend

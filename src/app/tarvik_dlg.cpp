@@ -1,0 +1,225 @@
+#include "app/tarvik_dlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPushButton>
+#include <array>
+
+#include "app/control_exchange.h"
+#include "dialogs/password_dlg.h"
+#include "frontend/local_time.h"
+#include "resources/dialog_exchange.h"
+#include "update/update_dlg.h"
+
+namespace tarvik {
+namespace {
+
+// Diagnostic lines for developers: QT_LOGGING_RULES="tarvik.trace.debug=true".
+Q_LOGGING_CATEGORY(lcTrace, "tarvik.trace", QtInfoMsg)
+
+constexpr int kReadoutBarId = 1070;
+constexpr int kUpdateBarId = 1088;
+
+// Each button and feature check box, and the session command it runs.
+struct CommandBinding {
+    int controlId;
+    void (CTarvikSession::*command)();
+};
+
+constexpr std::array<CommandBinding, 15> kCommands = {{
+    {1019, &CTarvikSession::Login},
+    {1020, &CTarvikSession::SetClock},
+    {1029, &CTarvikSession::ReadCounters},
+    {1030, &CTarvikSession::ClearCounters},
+    {1033, &CTarvikSession::ReadEvents},
+    {1034, &CTarvikSession::ClearEvents},
+    {1041, &CTarvikSession::SetFeatures},
+    {1038, &CTarvikSession::OnRadarAndInfraredClicked},
+    {1045, &CTarvikSession::OnBeaconSensorClicked},
+    {1037, &CTarvikSession::OnBeaconAlwaysOnClicked},
+    {1066, &CTarvikSession::OnRadarSensorClicked},
+    {1067, &CTarvikSession::OnInfraredSensorClicked},
+    {1069, &CTarvikSession::Update},
+    {1078, &CTarvikSession::ChangePassword},
+    {1089, &CTarvikSession::Modify},
+}};
+
+// Editable only for devices that keep blink and pause settings.
+constexpr std::array<int, 4> kBlinkEdits = {1093, 1082, 1094, 1095};
+
+}  // namespace
+
+CTarvikDlg::CTarvikDlg(std::unique_ptr<CHidPlatform> platform, const CSettings& settings,
+                       CErrorDlg& errorWindow)
+    : CTemplateDialog(kMainWindowTemplate, nullptr),
+      m_errorWindow(errorWindow),
+      m_settings(settings),
+      m_readoutProgress(kReadoutProgressTemplate, kReadoutBarId,
+                        [this] { m_session->OnReadoutCancel(); }),
+      m_updateProgress(kUpdateProgressTemplate, kUpdateBarId,
+                       [this] { m_session->OnUpdateCancel(); }),
+      m_platform(std::move(platform)),
+      m_driver(std::make_unique<CUSBHIDDriver>(*m_platform, *this)),
+      m_loop(std::make_unique<CSessionLoop>(*m_platform, *m_driver)),
+      m_session(std::make_unique<CTarvikSession>(*this, *m_driver, m_settings)) {
+    m_errorWindow.SetOwner(this);
+    LimitEdits(*this);
+    ConnectCommands();
+    AddAboutMenuItem();
+    m_loop->Bind(*m_session);
+    m_session->Initialize();
+    m_driver->Initialize();
+    // A missing device is reported when the user presses Login; one that is
+    // there but cannot be opened is worth a word at once.
+    if (!m_driver->OpenDevice(m_settings.usbVendorId, m_settings.usbProductId)) {
+        m_openHint = m_driver->LastOpenError();
+    }
+    Control(kCancelId)->setFocus();
+}
+
+CTarvikDlg::~CTarvikDlg() {
+    // The session's timers live in the loop; stop them before either goes.
+    m_session.reset();
+    m_readoutProgress.Destroy();
+    m_updateProgress.Destroy();
+}
+
+void CTarvikDlg::ConnectCommands() {
+    for (const CommandBinding& binding : kCommands) {
+        connect(ControlAs<QAbstractButton>(binding.controlId), &QAbstractButton::clicked, this,
+                [this, command = binding.command] { ((*m_session).*command)(); });
+    }
+}
+
+void CTarvikDlg::AddAboutMenuItem() {
+    // Qt reaches no system menu on every platform: the window's own context
+    // menu carries the item instead.
+    auto* about = new QAction(QString::fromUtf8(kAboutMenuText), this);
+    connect(about, &QAction::triggered, this, &CTarvikDlg::ShowAboutBox);
+    addAction(about);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void CTarvikDlg::ShowAboutBox() {
+    CTemplateDialog about(kAboutTemplate, this);
+    about.exec();
+}
+
+void CTarvikDlg::OnOK() {
+    if (ControlsToFields()) {
+        accept();
+    }
+}
+
+void CTarvikDlg::keyPressEvent(QKeyEvent* event) {
+    // A push button with the focus takes Enter itself.
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            OnOK();
+            return;
+        }
+    }
+    CTemplateDialog::keyPressEvent(event);
+}
+
+void CTarvikDlg::ShowMessage(const std::string& text) {
+    ShowMessageBox(this, text);
+}
+
+bool CTarvikDlg::Confirm(const std::string& text, const std::string& caption) {
+    QWidget* modal = QApplication::activeModalWidget();
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), DisplayText(text),
+                    QMessageBox::Ok | QMessageBox::Cancel, modal != nullptr ? modal : this);
+    return box.exec() == QMessageBox::Ok;
+}
+
+void CTarvikDlg::Beep() {
+    QApplication::beep();
+}
+
+void CTarvikDlg::ShowError(const std::string& text) {
+    m_errorWindow.ShowError(text);
+}
+
+void CTarvikDlg::Trace(const std::string& line) {
+    qCDebug(lcTrace).noquote() << QString::fromStdString(line).trimmed();
+}
+
+void CTarvikDlg::FieldsToControls() {
+    tarvik::FieldsToControls(m_session->Fields(), *this);
+}
+
+bool CTarvikDlg::ControlsToFields() {
+    return tarvik::ControlsToFields(m_session->Fields(), *this);
+}
+
+void CTarvikDlg::SetBlinkFieldsEditable(bool editable) {
+    for (int id : kBlinkEdits) {
+        ControlAs<QLineEdit>(id)->setReadOnly(!editable);
+    }
+}
+
+bool CTarvikDlg::RunPasswordDialog(const PasswordCheck& check) {
+    CPwdDlg dialog(this, check);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool CTarvikDlg::RunChangePasswordDialog(const NewPasswordCheck& check, std::string& newPassword) {
+    CChangePwdDlg dialog(this, check);
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    newPassword = dialog.NewPassword();
+    return true;
+}
+
+CProgressDlg& CTarvikDlg::Progress(EProgressWindow window) {
+    return window == EProgressWindow::Readout ? m_readoutProgress : m_updateProgress;
+}
+
+void CTarvikDlg::ShowProgressWindow(EProgressWindow window) {
+    Progress(window).Create(this);
+}
+
+void CTarvikDlg::CloseProgressWindow(EProgressWindow window) {
+    Progress(window).Destroy();
+}
+
+void CTarvikDlg::SetProgress(EProgressWindow window, int percent) {
+    Progress(window).SetProgress(percent);
+}
+
+bool CTarvikDlg::ChooseModificationFile(std::string& path) {
+    QFileDialog chooser(this, QString(), QString(), QStringLiteral("Modification Files (*.mod)"));
+    chooser.setFileMode(QFileDialog::ExistingFile);
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) {
+        return false;
+    }
+    path = chooser.selectedFiles().front().toStdString();
+    return true;
+}
+
+bool CTarvikDlg::RunUpdateDialog(CUpdateDialogValues& values) {
+    CUpdateDlg dialog(this, values);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void CTarvikDlg::StartTimer(int id, std::uint32_t periodMs) {
+    m_loop->StartTimer(id, periodMs);
+}
+
+void CTarvikDlg::StopTimer(int id) {
+    m_loop->StopTimer(id);
+}
+
+std::tm CTarvikDlg::LocalTime() {
+    return frontend::LocalTimeNow();
+}
+
+}  // namespace tarvik

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/session_loop.h"
+#include "app/tarvik_session.h"
+#include "dialogs/error_dlg.h"
+#include "dialogs/progress_dlg.h"
+#include "interfaces/session_host.h"
+#include "interfaces/settings.h"
+#include "resources/dialog_builder.h"
+#include "usb/hid_platform.h"
+#include "usb/usb_hid_driver.h"
+
+namespace tarvik {
+
+// The main window: the controls of the device's fields and the buttons of the
+// user commands, in front of a session that does all the work. It owns the
+// HID platform, the transport and the event-loop glue the session runs on.
+class CTarvikDlg : public CTemplateDialog, public CSessionHost {
+public:
+    CTarvikDlg(std::unique_ptr<CHidPlatform> platform, const CSettings& settings,
+               CErrorDlg& errorWindow);
+    ~CTarvikDlg() override;
+
+    CTarvikSession& Session() { return *m_session; }
+    CProgressDlg& ReadoutProgress() { return m_readoutProgress; }
+    CProgressDlg& UpdateProgress() { return m_updateProgress; }
+    // Why the device found at start could not be opened (missing access
+    // rights, for example); empty when it opened or none was found.
+    const std::string& OpenHint() const { return m_openHint; }
+    void ShowAboutBox();
+
+    // CSessionHost
+    void ShowMessage(const std::string& text) override;
+    bool Confirm(const std::string& text, const std::string& caption) override;
+    void Beep() override;
+    void ShowError(const std::string& text) override;
+    void Trace(const std::string& line) override;
+    void FieldsToControls() override;
+    bool ControlsToFields() override;
+    void SetBlinkFieldsEditable(bool editable) override;
+    bool RunPasswordDialog(const PasswordCheck& check) override;
+    bool RunChangePasswordDialog(const NewPasswordCheck& check, std::string& newPassword) override;
+    void ShowProgressWindow(EProgressWindow window) override;
+    void CloseProgressWindow(EProgressWindow window) override;
+    void SetProgress(EProgressWindow window, int percent) override;
+    bool ChooseModificationFile(std::string& path) override;
+    bool RunUpdateDialog(CUpdateDialogValues& values) override;
+    void StartTimer(int id, std::uint32_t periodMs) override;
+    void StopTimer(int id) override;
+    std::tm LocalTime() override;
+
+protected:
+    // Enter where no push button has the focus: take the controls, and end
+    // the program if they all could be taken.
+    void OnOK() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ConnectCommands();
+    void AddAboutMenuItem();
+    CProgressDlg& Progress(EProgressWindow window);
+
+    CErrorDlg& m_errorWindow;
+    CSettings m_settings;
+    CProgressDlg m_readoutProgress;
+    CProgressDlg m_updateProgress;
+    // In the order they are needed; destroyed the other way round.
+    std::unique_ptr<CHidPlatform> m_platform;
+    std::unique_ptr<CUSBHIDDriver> m_driver;
+    std::unique_ptr<CSessionLoop> m_loop;
+    std::unique_ptr<CTarvikSession> m_session;
+    std::string m_openHint;
+};
+
+}  // namespace tarvik

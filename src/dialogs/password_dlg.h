@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+#include "interfaces/session_host.h"
+#include "resources/dialog_builder.h"
+
+namespace tarvik {
+
+// The password dialog: OK closes it only when the check accepts what was
+// typed; the check tells the user why not.
+class CPwdDlg : public CTemplateDialog {
+public:
+    CPwdDlg(QWidget* owner, CSessionHost::PasswordCheck check);
+
+protected:
+    void OnOK() override;
+
+private:
+    CSessionHost::PasswordCheck m_check;
+};
+
+// The change-password dialog: the new password twice.
+class CChangePwdDlg : public CTemplateDialog {
+public:
+    CChangePwdDlg(QWidget* owner, CSessionHost::NewPasswordCheck check);
+
+    const std::string& NewPassword() const { return m_newPassword; }
+
+protected:
+    void OnOK() override;
+
+private:
+    CSessionHost::NewPasswordCheck m_check;
+    std::string m_newPassword;
+};
+
+}  // namespace tarvik

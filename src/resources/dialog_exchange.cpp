@@ -1,0 +1,51 @@
+#include "resources/dialog_exchange.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace tarvik {
+namespace {
+
+void RefuseEdit(QLineEdit& edit, const QString& text) {
+    ShowMessageBox(edit.window(), text.toStdString());
+    edit.setFocus(Qt::OtherFocusReason);
+    edit.selectAll();
+}
+
+}  // namespace
+
+QString DisplayText(const std::string& text) {
+    QString shown = QString::fromStdString(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
+}
+
+void ShowMessageBox(QWidget* owner, const std::string& text) {
+    QWidget* modal = QApplication::activeModalWidget();
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), DisplayText(text),
+                    QMessageBox::Ok, modal != nullptr ? modal : owner);
+    box.exec();
+}
+
+bool TakeText(QLineEdit& edit, std::size_t maxChars, std::string& value) {
+    const QString text = edit.text();
+    if (maxChars > 0 && static_cast<std::size_t>(text.size()) > maxChars) {
+        RefuseEdit(edit, QStringLiteral("Enter no more than %1 characters.").arg(maxChars));
+        return false;
+    }
+    value = text.toStdString();
+    return true;
+}
+
+bool TakeNumber(QLineEdit& edit, std::uint32_t highest, std::uint32_t& value) {
+    bool ok = false;
+    const qulonglong number = edit.text().trimmed().toULongLong(&ok, 10);
+    if (!ok || number > highest) {
+        RefuseEdit(edit, QStringLiteral("Enter a whole number from 0 to %1.").arg(highest));
+        return false;
+    }
+    value = static_cast<std::uint32_t>(number);
+    return true;
+}
+
+}  // namespace tarvik

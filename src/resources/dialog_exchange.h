@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tarvik {
+
+// A text of the core as a message box shows it: UTF-8, with the CR of a CR LF
+// line end dropped, since a label shows a CR as a glyph of its own.
+QString DisplayText(const std::string& text);
+
+// A modal message box with an OK button and the application's name as its
+// caption, over the dialog that is in front.
+void ShowMessageBox(QWidget* owner, const std::string& text);
+
+// Taking an edit's value into a field. On a value the field cannot take, the
+// user is told the field's limit, the focus goes to the edit, and false is
+// returned.
+bool TakeText(QLineEdit& edit, std::size_t maxChars, std::string& value);
+bool TakeNumber(QLineEdit& edit, std::uint32_t highest, std::uint32_t& value);
+
+}  // namespace tarvik

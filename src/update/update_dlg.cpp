@@ -1,0 +1,61 @@
+#include "update/update_dlg.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "resources/dialog_exchange.h"
+
+namespace tarvik {
+namespace {
+
+constexpr int kFileNameId = 1086;
+constexpr int kBootLoaderPasswordId = 1082;
+constexpr int kMagicNumberId = 1087;
+constexpr int kBrowseId = 1069;
+constexpr int kFileNameMaxChars = 512;
+constexpr std::uint32_t kHighestNumber = 2147483647;
+
+}  // namespace
+
+CUpdateDlg::CUpdateDlg(QWidget* owner, CUpdateDialogValues& values)
+    : CTemplateDialog(kUpdateTemplate, owner), m_values(values) {
+    ControlAs<QLineEdit>(kFileNameId)->setMaxLength(kFileNameMaxChars);
+    connect(ControlAs<QPushButton>(kBrowseId), &QPushButton::clicked, this, [this] { Browse(); });
+    Fill();
+}
+
+void CUpdateDlg::Fill() {
+    ControlAs<QLineEdit>(kFileNameId)->setText(QString::fromStdString(m_values.m_updateFileName));
+    ControlAs<QLineEdit>(kBootLoaderPasswordId)
+        ->setText(QString::number(m_values.m_bootLoaderPassword));
+    ControlAs<QLineEdit>(kMagicNumberId)->setText(QString::number(m_values.m_magicNumber));
+}
+
+void CUpdateDlg::Browse() {
+    QFileDialog chooser(this, QString(), QString(), QStringLiteral("Update Files (*.bup)"));
+    chooser.setFileMode(QFileDialog::ExistingFile);
+    if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty()) {
+        m_values.m_updateFileName = chooser.selectedFiles().front().toStdString();
+    }
+    // Also after Cancel: numbers typed since the dialog opened give way to
+    // the stored ones.
+    Fill();
+}
+
+void CUpdateDlg::OnOK() {
+    CUpdateDialogValues taken;
+    std::uint32_t password = 0;
+    std::uint32_t magic = 0;
+    if (!TakeText(*ControlAs<QLineEdit>(kFileNameId), kFileNameMaxChars, taken.m_updateFileName) ||
+        !TakeNumber(*ControlAs<QLineEdit>(kBootLoaderPasswordId), kHighestNumber, password) ||
+        !TakeNumber(*ControlAs<QLineEdit>(kMagicNumberId), kHighestNumber, magic)) {
+        return;
+    }
+    taken.m_bootLoaderPassword = static_cast<std::int32_t>(password);
+    taken.m_magicNumber = static_cast<std::int32_t>(magic);
+    m_values = taken;
+    accept();
+}
+
+}  // namespace tarvik
