@@ -8,17 +8,22 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Folder: the folders its files may include from (its own always allowed).
+# The window's files live beside the core files of their folder and may use
+# resources (dialog templates and the widgets built from them); the progress
+# windows show the update's text progress bar.
 declare -A allowed=(
     [src/interfaces]=""
     [src/protocol]="interfaces"
     [src/engine]="interfaces protocol"
-    [src/device]="interfaces protocol engine"
-    [src/update]="interfaces protocol engine"
-    [src/modification]="interfaces protocol engine"
-    [src/dialogs]="interfaces protocol engine"
-    [src/app]="interfaces protocol engine device update modification dialogs usb"
+    [src/resources]="interfaces"
+    [src/device]="interfaces protocol engine resources"
+    [src/update]="interfaces protocol engine resources"
+    [src/modification]="interfaces protocol engine resources"
+    [src/dialogs]="interfaces protocol engine resources update"
+    [src/app]="interfaces protocol engine device update modification dialogs resources usb frontend"
     [src/usb]="interfaces protocol"
     [sim]="interfaces protocol usb"
+    [frontend]="interfaces protocol usb sim"
 )
 
 status=0
