@@ -2,50 +2,18 @@
 
 namespace tarvik::cli {
 
-bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, std::string& error) {
-    GlobalOptions& options = line.options;
-    if (!frontend::ReadEnvironment(options, error)) {
-        return false;
-    }
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        switch (frontend::TakeDeviceOption(args, i, options, error)) {
-            case frontend::EOptionMatch::Taken:
-                continue;
-            case frontend::EOptionMatch::Malformed:
-                return false;
-            case frontend::EOptionMatch::NotMine:
-                break;
-        }
-        if (arg == "--yes") {
-            options.yes = true;
-            continue;
-        }
-        if (arg == "--json") {
-            options.json = true;
-            continue;
-        }
-        if (arg == "-v" || arg == "--verbose") {
-            options.verbose = true;
-            continue;
-        }
-        std::string value;
-        bool matched = false;
-        if (!frontend::TakeValue(args, i, "--password", value, matched)) {
-            error = "--password needs a password";
-            return false;
-        }
-        if (matched) {
-            options.password = value;
-            continue;
-        }
-        if (line.command.empty() && (arg.empty() || arg[0] != '-')) {
-            line.command = arg;
-        } else {
-            line.arguments.push_back(arg);
-        }
-    }
-    return true;
+void AddGlobalOptions(CLI::App& app, GlobalOptions& options) {
+    frontend::AddDeviceOptions(app, options);
+    app.add_option_function<std::string>(
+           "--password", [&options](const std::string& text) { options.password = text; },
+           "what to enter when the tool asks for a password")
+        ->type_name("PW");
+    app.add_flag("--yes", options.yes, "answer OK when the tool asks for confirmation");
+    app.add_flag("--json", options.json,
+                 "print one JSON document: the device's fields as read, the command's "
+                 "results, all messages and \"ok\"");
+    app.add_flag("-v,--verbose", options.verbose,
+                 "print traces of the USB link and the commands on standard error");
 }
 
 }  // namespace tarvik::cli

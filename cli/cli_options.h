@@ -1,8 +1,8 @@
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "frontend/device_options.h"
 
@@ -18,14 +18,6 @@ struct GlobalOptions : frontend::DeviceOptions {
     bool verbose = false;
 };
 
-struct CommandLine {
-    GlobalOptions options;
-    std::string command;
-    std::vector<std::string> arguments;  // everything else, in order
-};
-
-// Separates the global options from the command and its own arguments.
-// False with a text for the user when an option is malformed.
-bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, std::string& error);
+void AddGlobalOptions(CLI::App& app, GlobalOptions& options);
 
 }  // namespace tarvik::cli

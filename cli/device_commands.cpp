@@ -1,5 +1,7 @@
 #include "device_commands.h"
 
+#include <QCoreApplication>
+
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
@@ -14,6 +16,7 @@
 
 #include "app/field_bindings.h"
 #include "device/feature_word.h"
+#include "device_command_options.h"
 #include "device_node_check.h"
 #include "device_report.h"
 #include "device_session.h"
@@ -29,56 +32,17 @@ namespace {
 // How often a terminal's progress bar is brought up to date.
 constexpr int kProgressIntervalMs = 50;
 
-// What a command's own arguments ask for, read before anything is opened so
-// that a usage error never touches the device.
-struct CommandPlan {
-    ConsoleAnswers answers;
-    std::vector<std::pair<std::string, ControlValue>> controls;  // typed into the window
-    std::vector<std::pair<std::string, int>> boxes;              // check boxes clicked to a state
-    std::optional<std::tm> clock;                                // the clock to set
-    std::string readoutDirectory;
-    bool clearAfterReadout = false;  // readout --clear
-    bool checkOnly = false;          // modify --check
-    std::deque<std::string> texts;   // commands for "send"
-    // What the command reports beyond the device's fields: printed as it is,
-    // or put into the JSON document under its key.
-    Json result = Json::object();
-    std::string summary;
-    bool partialResults = false;  // the summary is worth printing even after a failure
-};
-
-using Prepare = bool (*)(const std::vector<std::string>& args, CommandPlan& plan,
-                         std::string& error);
 using Execute = bool (*)(CDeviceSession& device, CommandPlan& plan);
 // What a person reads when the command did what it says.
 using Summarize = std::string (*)(const CDeviceFields& fields);
 
 struct DeviceCommand {
     const char* name;
-    Prepare prepare;
+    const char* description;
+    const CommandArguments& arguments;
     Execute execute;
     Summarize summarize;  // may be null: the command's own summary says it all
 };
-
-bool NoArguments(const std::vector<std::string>& args, CommandPlan&, std::string& error) {
-    if (!args.empty()) {
-        error = "unexpected argument \"" + args.front() + "\"";
-        return false;
-    }
-    return true;
-}
-
-std::optional<std::uint32_t> ParseUnsigned(const std::string& text) {
-    if (text.empty() || text.size() > 10 ||
-        text.find_first_not_of("0123456789") != std::string::npos) {
-        return std::nullopt;
-    }
-    const unsigned long long value = std::stoull(text);
-    if (value > 0xFFFFFFFFull) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(value);
-}
 
 // Logs in, then runs one user command; true when the sequence it started did
 // all it was meant to. When the command was refused before anything was sent,
@@ -126,34 +90,6 @@ bool ClearEvents(CDeviceSession& device, CommandPlan& plan) {
     return RunAfterLogin(device, [](CTarvikSession& s) { s.ClearEvents(); });
 }
 
-// "now", or "YYYY-MM-DD HH:MM:SS" as one argument or two.
-bool PrepareClock(const std::vector<std::string>& args, CommandPlan& plan, std::string& error) {
-    std::tm clock{};
-    if (args.empty() || (args.size() == 1 && args[0] == "now")) {
-        const std::time_t now = std::time(nullptr);
-        localtime_r(&now, &clock);
-    } else {
-        std::string text;
-        for (const std::string& arg : args) {
-            text += (text.empty() ? "" : " ") + arg;
-        }
-        std::istringstream in(text);
-        char rest = 0;
-        in >> std::get_time(&clock, "%Y-%m-%d %H:%M:%S");
-        if (in.fail() || (in >> rest)) {
-            error = "the clock is \"now\" or \"YYYY-MM-DD HH:MM:SS\", not \"" + text + "\"";
-            return false;
-        }
-    }
-    // The window offers the years 2010 to 2040 only.
-    if (clock.tm_year + 1900 < 2010 || clock.tm_year + 1900 > 2040) {
-        error = "the device's clock takes the years 2010 to 2040";
-        return false;
-    }
-    plan.clock = clock;
-    return true;
-}
-
 bool SetClock(CDeviceSession& device, CommandPlan& plan) {
     CConsoleHost& host = device.Host();
     const std::tm& clock = *plan.clock;
@@ -173,76 +109,6 @@ bool SetClock(CDeviceSession& device, CommandPlan& plan) {
         host.SetControl("seconds", std::string(two));
         s.SetClock();
     });
-}
-
-std::string KebabCase(const std::string& camel) {
-    std::string kebab;
-    for (char c : camel) {
-        if (std::isupper(static_cast<unsigned char>(c))) {
-            kebab += '-';
-            kebab += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        } else {
-            kebab += c;
-        }
-    }
-    return kebab;
-}
-
-// The numeric settings of the Features group, by option.
-struct NumberOption {
-    const char* option;
-    const char* field;
-};
-constexpr NumberOption kNumberOptions[] = {
-    {"--pulse-width", "out2PulseWidth"},    {"--sensor-blink-count", "sensorBlinkCount"},
-    {"--sensor-pause", "sensorPause"},      {"--key-blink-count", "keyBlinkCount"},
-    {"--key-blink-pause", "keyBlinkPause"},
-};
-
-bool PrepareFeatures(const std::vector<std::string>& args, CommandPlan& plan, std::string& error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& option = args[i];
-        if (i + 1 >= args.size()) {
-            error = "unknown option or missing value: \"" + option + "\"";
-            return false;
-        }
-        const std::string& value = args[++i];
-        const auto number = std::find_if(std::begin(kNumberOptions), std::end(kNumberOptions),
-                                         [&](const NumberOption& n) { return option == n.option; });
-        if (number != std::end(kNumberOptions)) {
-            const auto parsed = ParseUnsigned(value);
-            if (!parsed) {
-                error = option + " takes a whole number, not \"" + value + "\"";
-                return false;
-            }
-            const FieldBinding& binding = *FindBinding(number->field);
-            if (std::holds_alternative<std::string CDeviceFields::*>(binding.field)) {
-                // A text edit takes only so many characters.
-                if (value.size() > binding.maxChars) {
-                    error =
-                        option + " takes at most " + std::to_string(binding.maxChars) + " digits";
-                    return false;
-                }
-                plan.controls.emplace_back(number->field, value);
-            } else {
-                plan.controls.emplace_back(number->field, *parsed);
-            }
-            continue;
-        }
-        const auto feature = std::find_if(
-            kFeatureBits.begin(), kFeatureBits.end(),
-            [&](const FeatureBit& bit) { return option == "--" + KebabCase(bit.name); });
-        if (feature == kFeatureBits.end()) {
-            error = "unknown option \"" + option + "\"";
-            return false;
-        }
-        if (value != "on" && value != "off") {
-            error = option + " takes on or off, not \"" + value + "\"";
-            return false;
-        }
-        plan.boxes.emplace_back(feature->name, value == "on" ? 1 : 0);
-    }
-    return true;
 }
 
 // The boxes whose clicks carry rules of their own.
@@ -294,32 +160,9 @@ bool SetFeatures(CDeviceSession& device, CommandPlan& plan) {
     });
 }
 
-bool PreparePassword(const std::vector<std::string>& args, CommandPlan& plan, std::string& error) {
-    if (args.size() != 1) {
-        error = "password takes the new password as its one argument";
-        return false;
-    }
-    plan.answers.newPassword = args[0];
-    return true;
-}
-
 bool ChangePassword(CDeviceSession& device, CommandPlan& plan) {
     plan.summary = "Password changed.\n";
     return RunAfterLogin(device, [](CTarvikSession& s) { s.ChangePassword(); });
-}
-
-bool PrepareReadout(const std::vector<std::string>& args, CommandPlan& plan, std::string& error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--dir" && i + 1 < args.size()) {
-            plan.readoutDirectory = args[++i];
-        } else if (args[i] == "--clear") {
-            plan.clearAfterReadout = true;
-        } else {
-            error = "readout takes only --dir DIR and --clear";
-            return false;
-        }
-    }
-    return true;
 }
 
 // The readout file as the technician finds it, and what it holds.
@@ -366,23 +209,6 @@ bool Readout(CDeviceSession& device, CommandPlan& plan) {
     return cleared;
 }
 
-bool PrepareModify(const std::vector<std::string>& args, CommandPlan& plan, std::string& error) {
-    std::vector<std::string> files;
-    for (const std::string& arg : args) {
-        if (arg == "--check") {
-            plan.checkOnly = true;
-        } else {
-            files.push_back(arg);
-        }
-    }
-    if (files.size() != 1) {
-        error = "modify takes the modification file as its one argument";
-        return false;
-    }
-    plan.answers.modificationFile = files[0];
-    return true;
-}
-
 bool Modify(CDeviceSession& device, CommandPlan& plan) {
     const std::string& path = *plan.answers.modificationFile;
     std::ifstream file(path, std::ios::binary);
@@ -423,37 +249,6 @@ bool Modify(CDeviceSession& device, CommandPlan& plan) {
     return done;
 }
 
-bool PrepareUpdate(const std::vector<std::string>& args, CommandPlan& plan, std::string& error) {
-    CUpdateDialogValues values;
-    std::optional<std::uint32_t> bootPassword;
-    std::optional<std::uint32_t> magic;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if ((args[i] == "--boot-password" || args[i] == "--magic") && i + 1 < args.size()) {
-            const auto value = ParseUnsigned(args[i + 1]);
-            // The update dialog takes 0 to 2147483647.
-            if (!value || *value > 0x7FFFFFFFu) {
-                error = args[i] + " takes a number from 0 to 2147483647";
-                return false;
-            }
-            (args[i] == "--magic" ? magic : bootPassword) = value;
-            ++i;
-        } else if (values.m_updateFileName.empty() && args[i].rfind("--", 0) != 0) {
-            values.m_updateFileName = args[i];
-        } else {
-            error = "unexpected argument \"" + args[i] + "\"";
-            return false;
-        }
-    }
-    if (values.m_updateFileName.empty() || !bootPassword || !magic) {
-        error = "update needs FILE.bup --boot-password N --magic N";
-        return false;
-    }
-    values.m_bootLoaderPassword = static_cast<std::int32_t>(*bootPassword);
-    values.m_magicNumber = static_cast<std::int32_t>(*magic);
-    plan.answers.update = values;
-    return true;
-}
-
 bool Update(CDeviceSession& device, CommandPlan& plan) {
     // The transfer steps are skipped while the device's software version is
     // unknown, so the login readout comes first.
@@ -468,15 +263,6 @@ bool Update(CDeviceSession& device, CommandPlan& plan) {
     }
     plan.result["deviceInBootLoader"] = !done && update.m_bootLoaderAnswered;
     return done;
-}
-
-bool PrepareSend(const std::vector<std::string>& args, CommandPlan& plan, std::string& error) {
-    if (args.empty()) {
-        error = "send needs at least one command text, e.g. tarvik-cli send \"PR 260\"";
-        return false;
-    }
-    plan.texts.assign(args.begin(), args.end());
-    return true;
 }
 
 // One step, sent again for each command text, each answer kept.
@@ -513,91 +299,48 @@ bool Send(CDeviceSession& device, CommandPlan& plan) {
 }
 
 const DeviceCommand kDeviceCommands[] = {
-    {"info", NoArguments, Info, IdentityAndEverything},
-    {"counters", NoArguments, Counters, CountersBlock},
-    {"clear-counters", NoArguments, ClearCounters, CountersBlock},
-    {"set-clock", PrepareClock, SetClock, nullptr},
-    {"set-features", PrepareFeatures, SetFeatures, FeaturesAndParameters},
-    {"password", PreparePassword, ChangePassword, nullptr},
-    {"readout", PrepareReadout, Readout, nullptr},
-    {"clear-events", NoArguments, ClearEvents, CountersBlock},
-    {"modify", PrepareModify, Modify, nullptr},
-    {"update", PrepareUpdate, Update, nullptr},
-    {"send", PrepareSend, Send, nullptr},
+    {"info", "the login readout: identity, battery, clock, counters, settings", kNoArguments, Info,
+     IdentityAndEverything},
+    {"counters", "read the counters", kNoArguments, Counters, CountersBlock},
+    {"clear-counters",
+     "clear the counters (asks: give --yes). A device that keeps an event memory "
+     "(events-readout on) refuses this: its counters are cleared with the events, by "
+     "readout --clear",
+     kNoArguments, ClearCounters, CountersBlock},
+    {"set-clock", "set the device clock", kClockArguments, SetClock, nullptr},
+    {"set-features",
+     "write the feature settings and parameters (needs --password); a setting the device "
+     "cannot take as asked writes nothing",
+     kFeatureArguments, SetFeatures, FeaturesAndParameters},
+    {"password", "change the device password (needs --password)", kPasswordArguments,
+     ChangePassword, nullptr},
+    {"readout",
+     "copy the event memory into a new readout file. Ctrl-C stops it after the answer on its "
+     "way; the file keeps every event read (exit status 130)",
+     kReadoutArguments, Readout, nullptr},
+    {"clear-events",
+     "clear the event memory and the counters. The device allows it only after a complete "
+     "readout in the same run, so this alone is always refused: use readout --clear",
+     kNoArguments, ClearEvents, CountersBlock},
+    {"modify", "send the commands of a modification file", kModifyArguments, Modify, nullptr},
+    {"update",
+     "load new device software; Ctrl-C cancels it as the window's Cancel does, a second "
+     "Ctrl-C ends at once",
+     kUpdateArguments, Update, nullptr},
+    {"send", "send command texts and print each answer (needs --password)", kSendArguments, Send,
+     nullptr},
 };
 
-const DeviceCommand* FindDeviceCommand(const std::string& name) {
-    const auto row = std::find_if(std::begin(kDeviceCommands), std::end(kDeviceCommands),
-                                  [&](const DeviceCommand& c) { return name == c.name; });
-    return row == std::end(kDeviceCommands) ? nullptr : &*row;
-}
-
-}  // namespace
-
-const char* const kDeviceCommandsHelp =
-    "Device commands (each logs in first, as the window requires):\n"
-    "  list                 the devices of the vendor that are present\n"
-    "  info                 the login readout: identity, battery, clock, counters, settings\n"
-    "  counters             read the counters\n"
-    "  clear-counters       clear the counters (asks: give --yes). A device that keeps\n"
-    "                       an event memory (events-readout on) refuses this: its\n"
-    "                       counters are cleared with the events, by readout --clear\n"
-    "  set-clock [now | YYYY-MM-DD HH:MM:SS]\n"
-    "                       set the device clock (default: now)\n"
-    "  set-features [--pulse-width N] [--sensor-blink-count N] [--sensor-pause N]\n"
-    "               [--key-blink-count N] [--key-blink-pause N] [--FEATURE on|off]...\n"
-    "                       write the feature settings; FEATURE is one of beacon-sensor,\n"
-    "                       radar-sensor, infrared-sensor, key-sensor, beacon-always-on,\n"
-    "                       radar-and-infrared, out2-pulsed, events-readout, show-leds,\n"
-    "                       feature9, feature10, feature11 (needs --password)\n"
-    "  password NEW         change the device password (needs --password)\n"
-    "  readout [--dir DIR] [--clear]\n"
-    "                       copy the event memory into a new readout file; with\n"
-    "                       --clear, then clear the events and the counters (asks:\n"
-    "                       give --yes), never after an incomplete readout.\n"
-    "                       Ctrl-C stops it after the answer on its way; the file\n"
-    "                       keeps every event read (exit status 130)\n"
-    "  clear-events         clear the event memory. The device allows it only after\n"
-    "                       a complete readout in the same run, so this alone is\n"
-    "                       always refused: use readout --clear\n"
-    "  modify [--check] FILE.mod\n"
-    "                       send the commands of a modification file; with --check,\n"
-    "                       only report each line the device would refuse\n"
-    "  update FILE.bup --boot-password N --magic N\n"
-    "                       load new device software; Ctrl-C cancels it as the\n"
-    "                       window's Cancel does, a second Ctrl-C ends at once\n"
-    "  send TEXT...         send command texts and print each answer (needs --password)\n";
-
-const char* const kCommandLineOptionsHelp =
-    "  --password PW              what to enter when the tool asks for a password\n"
-    "  --yes                      answer OK when the tool asks for confirmation\n"
-    "  --json                     print one JSON document: the device's fields as read,\n"
-    "                             the command's results, all messages and \"ok\"\n"
-    "  -v, --verbose              print traces of the USB link and the commands\n";
-
-bool IsDeviceCommand(const std::string& command) {
-    return command == "list" || FindDeviceCommand(command) != nullptr;
-}
-
-int RunDeviceCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
-    if (line.command == "list") {
-        return line.arguments.empty() ? ListDevices(line.options, out, err) : kExitUsage;
-    }
-    const DeviceCommand& command = *FindDeviceCommand(line.command);
-    CommandPlan plan;
-    std::string error;
-    if (!command.prepare(line.arguments, plan, error)) {
-        err << line.command << ": " << error << '\n';
-        return kExitUsage;
-    }
+// Runs one device command to its end; returns the exit status.
+int RunOnDevice(const DeviceCommand& command, const GlobalOptions& options, CommandPlan& plan,
+                std::ostream& out, std::ostream& err) {
     if (plan.checkOnly) {
-        return CheckModificationFile(*plan.answers.modificationFile, line.options.json, out, err);
+        return CheckModificationFile(*plan.answers.modificationFile, options.json, out, err);
     }
-    if (!line.options.simulate && !line.options.devicePath.empty()) {
-        if (const std::string problem = DeviceNodeProblem(line.options.devicePath);
-            !problem.empty()) {
+    if (!options.simulate && !options.devicePath.empty()) {
+        if (const std::string problem = DeviceNodeProblem(options.devicePath); !problem.empty()) {
             err << problem << '\n';
-            if (line.options.json) {
+            if (options.json) {
                 out << JsonText({{"loggedIn", false}, {"messages", {problem}}, {"ok", false}})
                     << '\n';
             }
@@ -609,18 +352,19 @@ int RunDeviceCommand(const CommandLine& line, std::ostream& out, std::ostream& e
     char name[] = "tarvik-cli";
     char* argv[] = {name, nullptr};
     QCoreApplication application(argc, argv);
-    auto platform = frontend::CreatePlatform(line.options, error);
+    std::string error;
+    auto platform = frontend::CreatePlatform(options, error);
     if (!platform) {
         err << error << '\n';
         return kExitUsage;
     }
-    plan.answers.confirm = line.options.yes;
-    plan.answers.password = line.options.password;
+    plan.answers.confirm = options.yes;
+    plan.answers.password = options.password;
 
-    CDeviceSession device(std::move(platform), line.options, plan.answers, err);
+    CDeviceSession device(std::move(platform), options, plan.answers, err);
     const bool ok = device.Connect() && command.execute(device, plan) && !device.Interrupted();
     const CDeviceFields& fields = device.Session().Fields();
-    if (line.options.json) {
+    if (options.json) {
         Json report = DeviceFieldsJson(fields);
         report.update(plan.result);
         report["messages"] = device.Host().Messages();
@@ -636,6 +380,32 @@ int RunDeviceCommand(const CommandLine& line, std::ostream& out, std::ostream& e
         return kExitInterrupted;
     }
     return ok ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+void AddDeviceCommands(CLI::App& app, CommandPlan& plan) {
+    for (const DeviceCommand& command : kDeviceCommands) {
+        command.arguments.define(*app.add_subcommand(command.name, command.description), plan);
+    }
+}
+
+bool IsDeviceCommand(const CLI::App& chosen) {
+    return std::any_of(std::begin(kDeviceCommands), std::end(kDeviceCommands),
+                       [&](const DeviceCommand& c) { return chosen.get_name() == c.name; });
+}
+
+int RunDeviceCommand(const CLI::App& chosen, const GlobalOptions& options, CommandPlan& plan,
+                     std::ostream& out, std::ostream& err) {
+    const DeviceCommand& command =
+        *std::find_if(std::begin(kDeviceCommands), std::end(kDeviceCommands),
+                      [&](const DeviceCommand& c) { return chosen.get_name() == c.name; });
+    std::string error;
+    if (!command.arguments.check(chosen, plan, error)) {
+        err << command.name << ": " << error << '\n';
+        return kExitUsage;
+    }
+    return RunOnDevice(command, options, plan, out, err);
 }
 
 }  // namespace tarvik::cli

@@ -1,20 +1,20 @@
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <ostream>
-#include <string>
-#include <vector>
 
 #include "cli_options.h"
+#include "command_plan.h"
 
 namespace tarvik::cli {
 
-// Runs a command on the device (real or simulated); nothing when `command` is
-// not a device command. Returns the exit status.
-bool IsDeviceCommand(const std::string& command);
-int RunDeviceCommand(const CommandLine& line, std::ostream& out, std::ostream& err);
+// Adds a subcommand for each command that runs a session on the device (real
+// or simulated), its own arguments read into `plan`.
+void AddDeviceCommands(CLI::App& app, CommandPlan& plan);
+bool IsDeviceCommand(const CLI::App& chosen);
 
-// Help text of the device commands, and of the options only the command line has.
-extern const char* const kDeviceCommandsHelp;
-extern const char* const kCommandLineOptionsHelp;
+// Checks the chosen command's arguments and runs it; returns the exit status.
+int RunDeviceCommand(const CLI::App& chosen, const GlobalOptions& options, CommandPlan& plan,
+                     std::ostream& out, std::ostream& err);
 
 }  // namespace tarvik::cli

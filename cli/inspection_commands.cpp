@@ -5,11 +5,11 @@
 #include <sstream>
 
 #include "exit_status.h"
+#include "frontend/platforms.h"
 #include "interfaces/error_reporter.h"
 #include "interfaces/settings.h"
 #include "json_report.h"
 #include "modification_listing.h"
-#include "frontend/platforms.h"
 #include "protocol/command_parser.h"
 #include "protocol/text_encoding.h"
 

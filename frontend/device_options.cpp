@@ -51,15 +51,59 @@ std::optional<int> ParseVendorId(const std::string& text) {
     return static_cast<int>(value);
 }
 
+namespace {
+
+// Why a value typed for --vendor-id will not do; empty when it will.
+std::string VendorIdProblem(const std::string& text) {
+    return ParseVendorId(text) ? std::string()
+                               : "takes a USB vendor ID from 0 to 0xFFFF, not \"" + text + "\"";
+}
+
+std::string ServicePasswordProblem(const std::string& text) {
+    // An empty service password would open every guarded command with an
+    // empty entry.
+    return text.empty() ? "must not be empty" : std::string();
+}
+
+}  // namespace
+
+void AddDeviceOptions(CLI::App& app, DeviceOptions& options) {
+    // A flag, so that its optional value can only come as --simulate=FILE and
+    // the next argument is never taken for it.
+    app.add_flag("--simulate{-}",
+                 "use the virtual Wardpost instead of a real device; =PROFILE.json makes it "
+                 "a device of your own")
+        ->each([&options](const std::string& value) {
+            options.simulate = true;
+            options.profilePath = value == "-" ? std::string() : value;
+        });
+    app.add_option("--device", options.devicePath, "use this hidraw device node")
+        ->type_name("PATH");
+    app.add_option_function<std::string>(
+           "--vendor-id",
+           [&options](const std::string& text) { options.vendorId = ParseVendorId(text); },
+           "USB vendor ID (also TARVIK_VENDOR_ID; default 0x1209)")
+        ->type_name("ID")
+        ->check(CLI::Validator(VendorIdProblem, ""));
+    app.add_option_function<std::string>(
+           "--service-password",
+           [&options](const std::string& text) { options.servicePassword = text; },
+           "service password (also TARVIK_SERVICE_PASSWORD; never empty)")
+        ->type_name("PW")
+        ->check(CLI::Validator(ServicePasswordProblem, ""));
+}
+
 bool ReadEnvironment(DeviceOptions& options, std::string& error) {
-    if (const char* vendor = std::getenv("TARVIK_VENDOR_ID")) {
+    const char* vendor = std::getenv("TARVIK_VENDOR_ID");
+    if (vendor != nullptr && !options.vendorId) {
         options.vendorId = ParseVendorId(vendor);
         if (!options.vendorId) {
             error = "TARVIK_VENDOR_ID is not a USB vendor ID (0 to 0xFFFF)";
             return false;
         }
     }
-    if (const char* service = std::getenv("TARVIK_SERVICE_PASSWORD")) {
+    const char* service = std::getenv("TARVIK_SERVICE_PASSWORD");
+    if (service != nullptr && !options.servicePassword) {
         if (*service == '\0') {
             // An empty service password would open every guarded command
             // with an empty entry.

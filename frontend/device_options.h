@@ -1,5 +1,6 @@
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -19,9 +20,14 @@ struct DeviceOptions {
     std::optional<std::string> servicePassword;
 };
 
-// The settings from TARVIK_VENDOR_ID and TARVIK_SERVICE_PASSWORD; options on
-// the command line, read afterwards, take their place. False with a text for
-// the user when a variable is malformed.
+// Adds --simulate[=PROFILE.json], --device, --vendor-id and --service-password
+// to a command line, each checked as it is read.
+void AddDeviceOptions(CLI::App& app, DeviceOptions& options);
+
+// The settings from TARVIK_VENDOR_ID and TARVIK_SERVICE_PASSWORD, where the
+// command line gave none: it overrides the environment. Read only by the
+// commands that use them. False with a text for the user when a variable is
+// malformed.
 bool ReadEnvironment(DeviceOptions& options, std::string& error);
 
 enum class EOptionMatch { NotMine, Taken, Malformed };

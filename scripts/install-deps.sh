@@ -6,7 +6,7 @@ set -euo pipefail
 exec 1>&2
 packages=(
     build-essential cmake ninja-build pkg-config
-    libgtest-dev libgmock-dev nlohmann-json3-dev
+    libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev
     qt6-base-dev libudev-dev umockdev libumockdev-dev
 )
 missing=()

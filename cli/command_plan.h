@@ -1,0 +1,40 @@
+#pragma once
+
+#include <ctime>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/field_bindings.h"
+#include "console_host.h"
+#include "json_report.h"
+
+namespace tarvik::cli {
+
+// What a device command's own arguments ask for, read before anything is
+// opened so that a usage error never touches the device; then what the
+// command reports beyond the device's fields.
+struct CommandPlan {
+    // As typed, before they are checked.
+    std::vector<std::string> words;                  // positional arguments
+    std::map<std::string, std::string> optionTexts;  // option name -> value
+
+    ConsoleAnswers answers;
+    std::vector<std::pair<std::string, ControlValue>> controls;  // typed into the window
+    std::vector<std::pair<std::string, int>> boxes;  // check boxes clicked to a state, in order
+    std::optional<std::tm> clock;                    // the clock to set
+    std::string readoutDirectory;
+    bool clearAfterReadout = false;  // readout --clear
+    bool checkOnly = false;          // modify --check
+    std::deque<std::string> texts;   // commands for "send"
+
+    // Printed as it is, or put into the JSON document under its key.
+    Json result = Json::object();
+    std::string summary;
+    bool partialResults = false;  // the summary is worth printing even after a failure
+};
+
+}  // namespace tarvik::cli

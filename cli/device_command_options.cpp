@@ -1,0 +1,234 @@
+#include "device_command_options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <sstream>
+
+#include "device/feature_word.h"
+
+namespace tarvik::cli {
+namespace {
+
+std::optional<std::uint32_t> ParseUnsigned(const std::string& text) {
+    if (text.empty() || text.size() > 10 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const unsigned long long value = std::stoull(text);
+    if (value > 0xFFFFFFFFull) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+// An option whose value is kept as typed, to be checked once all are read.
+void AddTextOption(CLI::App& command, CommandPlan& plan, const std::string& name,
+                   const std::string& valueName, const std::string& description) {
+    command
+        .add_option_function<std::string>(
+            name, [&plan, name](const std::string& value) { plan.optionTexts[name] = value; },
+            description)
+        ->type_name(valueName);
+}
+
+void DefineNothing(CLI::App&, CommandPlan&) {}
+
+bool CheckNothing(const CLI::App&, CommandPlan&, std::string&) {
+    return true;
+}
+
+// "now", or "YYYY-MM-DD HH:MM:SS" as one argument or two.
+void DefineClock(CLI::App& command, CommandPlan& plan) {
+    command.add_option("TIME", plan.words, "now (the default) or YYYY-MM-DD HH:MM:SS")
+        ->expected(0, 2);
+}
+
+bool CheckClock(const CLI::App&, CommandPlan& plan, std::string& error) {
+    std::tm clock{};
+    const std::vector<std::string>& args = plan.words;
+    if (args.empty() || (args.size() == 1 && args[0] == "now")) {
+        const std::time_t now = std::time(nullptr);
+        localtime_r(&now, &clock);
+    } else {
+        std::string text;
+        for (const std::string& arg : args) {
+            text += (text.empty() ? "" : " ") + arg;
+        }
+        std::istringstream in(text);
+        char rest = 0;
+        in >> std::get_time(&clock, "%Y-%m-%d %H:%M:%S");
+        if (in.fail() || (in >> rest)) {
+            error = "the clock is \"now\" or \"YYYY-MM-DD HH:MM:SS\", not \"" + text + "\"";
+            return false;
+        }
+    }
+    // The window offers the years 2010 to 2040 only.
+    if (clock.tm_year + 1900 < 2010 || clock.tm_year + 1900 > 2040) {
+        error = "the device's clock takes the years 2010 to 2040";
+        return false;
+    }
+    plan.clock = clock;
+    return true;
+}
+
+std::string KebabCase(const std::string& camel) {
+    std::string kebab;
+    for (char c : camel) {
+        if (std::isupper(static_cast<unsigned char>(c))) {
+            kebab += '-';
+            kebab += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else {
+            kebab += c;
+        }
+    }
+    return kebab;
+}
+
+// The numeric settings of the Features group, by option.
+struct NumberOption {
+    const char* option;
+    const char* field;
+    const char* description;
+};
+constexpr NumberOption kNumberOptions[] = {
+    {"--pulse-width", "out2PulseWidth", "OUT 2 pulse width in ms, 500 to 10000"},
+    {"--sensor-blink-count", "sensorBlinkCount", "sensor blink count, 1 to 10"},
+    {"--sensor-pause", "sensorPause", "sensor pause in ms, 100 to 10000"},
+    {"--key-blink-count", "keyBlinkCount", "key blink count, 1 to 10"},
+    {"--key-blink-pause", "keyBlinkPause", "key pause in ms, 100 to 10000"},
+};
+
+void DefineFeatures(CLI::App& command, CommandPlan& plan) {
+    for (const NumberOption& number : kNumberOptions) {
+        AddTextOption(command, plan, number.option, "N", number.description);
+    }
+    for (const FeatureBit& bit : kFeatureBits) {
+        AddTextOption(command, plan, "--" + KebabCase(bit.name), "on|off",
+                      "switch the feature " + KebabCase(bit.name) + " on or off");
+    }
+}
+
+bool CheckFeatures(const CLI::App& command, CommandPlan& plan, std::string& error) {
+    // Boxes are clicked in the order they were given: a rule of one box may
+    // change another.
+    for (const CLI::Option* given : command.parse_order()) {
+        const std::string option = given->get_name();
+        const std::string& value = plan.optionTexts[option];
+        const auto number = std::find_if(std::begin(kNumberOptions), std::end(kNumberOptions),
+                                         [&](const NumberOption& n) { return option == n.option; });
+        if (number != std::end(kNumberOptions)) {
+            const auto parsed = ParseUnsigned(value);
+            if (!parsed) {
+                error = option + " takes a whole number, not \"" + value + "\"";
+                return false;
+            }
+            const FieldBinding& binding = *FindBinding(number->field);
+            if (std::holds_alternative<std::string CDeviceFields::*>(binding.field)) {
+                // A text edit takes only so many characters.
+                if (value.size() > binding.maxChars) {
+                    error =
+                        option + " takes at most " + std::to_string(binding.maxChars) + " digits";
+                    return false;
+                }
+                plan.controls.emplace_back(number->field, value);
+            } else {
+                plan.controls.emplace_back(number->field, *parsed);
+            }
+            continue;
+        }
+        const auto feature = std::find_if(
+            kFeatureBits.begin(), kFeatureBits.end(),
+            [&](const FeatureBit& bit) { return option == "--" + KebabCase(bit.name); });
+        if (value != "on" && value != "off") {
+            error = option + " takes on or off, not \"" + value + "\"";
+            return false;
+        }
+        plan.boxes.emplace_back(feature->name, value == "on" ? 1 : 0);
+    }
+    return true;
+}
+
+void DefinePassword(CLI::App& command, CommandPlan& plan) {
+    command.add_option("NEW", plan.words, "the new device password, 5 to 8 characters")
+        ->required()
+        ->expected(1);
+}
+
+bool CheckPassword(const CLI::App&, CommandPlan& plan, std::string&) {
+    plan.answers.newPassword = plan.words.front();
+    return true;
+}
+
+void DefineReadout(CLI::App& command, CommandPlan& plan) {
+    command.add_option("--dir", plan.readoutDirectory, "create the readout file in DIR")
+        ->type_name("DIR");
+    command.add_flag("--clear", plan.clearAfterReadout,
+                     "then clear the events and the counters (asks: give --yes)");
+}
+
+void DefineModify(CLI::App& command, CommandPlan& plan) {
+    command.add_option("FILE", plan.words, "the modification file (.mod)")->required()->expected(1);
+    command.add_flag("--check", plan.checkOnly,
+                     "only report each line the device would refuse; nothing is sent");
+}
+
+bool CheckModify(const CLI::App&, CommandPlan& plan, std::string&) {
+    plan.answers.modificationFile = plan.words.front();
+    return true;
+}
+
+void DefineUpdate(CLI::App& command, CommandPlan& plan) {
+    command.add_option("FILE", plan.words, "the update image (.bup)")->required()->expected(1);
+    AddTextOption(command, plan, "--boot-password", "N",
+                  "the boot loader's password, 0 to 2147483647");
+    AddTextOption(command, plan, "--magic", "N", "the image's magic number, 0 to 2147483647");
+}
+
+bool CheckUpdate(const CLI::App&, CommandPlan& plan, std::string& error) {
+    CUpdateDialogValues values;
+    values.m_updateFileName = plan.words.front();
+    for (const char* option : {"--boot-password", "--magic"}) {
+        const auto typed = plan.optionTexts.find(option);
+        if (typed == plan.optionTexts.end()) {
+            error = "update needs FILE.bup --boot-password N --magic N";
+            return false;
+        }
+        const auto value = ParseUnsigned(typed->second);
+        // The update dialog takes 0 to 2147483647.
+        if (!value || *value > 0x7FFFFFFFu) {
+            error = std::string(option) + " takes a number from 0 to 2147483647";
+            return false;
+        }
+        (std::string(option) == "--magic" ? values.m_magicNumber : values.m_bootLoaderPassword) =
+            static_cast<std::int32_t>(*value);
+    }
+    plan.answers.update = values;
+    return true;
+}
+
+void DefineSend(CLI::App& command, CommandPlan& plan) {
+    command.add_option("TEXT", plan.words, "command texts, e.g. \"PR 260\"");
+}
+
+bool CheckSend(const CLI::App&, CommandPlan& plan, std::string& error) {
+    if (plan.words.empty()) {
+        error = "send needs at least one command text, e.g. tarvik-cli send \"PR 260\"";
+        return false;
+    }
+    plan.texts.assign(plan.words.begin(), plan.words.end());
+    return true;
+}
+
+}  // namespace
+
+const CommandArguments kNoArguments = {DefineNothing, CheckNothing};
+const CommandArguments kClockArguments = {DefineClock, CheckClock};
+const CommandArguments kFeatureArguments = {DefineFeatures, CheckFeatures};
+const CommandArguments kPasswordArguments = {DefinePassword, CheckPassword};
+const CommandArguments kReadoutArguments = {DefineReadout, CheckNothing};
+const CommandArguments kModifyArguments = {DefineModify, CheckModify};
+const CommandArguments kUpdateArguments = {DefineUpdate, CheckUpdate};
+const CommandArguments kSendArguments = {DefineSend, CheckSend};
+
+}  // namespace tarvik::cli

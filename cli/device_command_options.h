@@ -1,0 +1,26 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <string>
+
+#include "command_plan.h"
+
+namespace tarvik::cli {
+
+// Each device command's own arguments: Define adds them to its subcommand,
+// Check turns what was typed into the plan, false with a text for the user.
+struct CommandArguments {
+    void (*define)(CLI::App& command, CommandPlan& plan);
+    bool (*check)(const CLI::App& command, CommandPlan& plan, std::string& error);
+};
+
+extern const CommandArguments kNoArguments;
+extern const CommandArguments kClockArguments;
+extern const CommandArguments kFeatureArguments;
+extern const CommandArguments kPasswordArguments;
+extern const CommandArguments kReadoutArguments;
+extern const CommandArguments kModifyArguments;
+extern const CommandArguments kUpdateArguments;
+extern const CommandArguments kSendArguments;
+
+}  // namespace tarvik::cli
