@@ -14,3 +14,6 @@ ctest --test-dir build-test --output-on-failure
 cmake -S . -B build-tsan -G Ninja -DTARVIK_SANITIZE=thread
 cmake --build build-tsan --target ring_stress_tests transport_tests
 ctest --test-dir build-tsan -L tsan --output-on-failure
+
+# The .deb, installed and checked as a technician's administrator would.
+scripts/check-package.sh
