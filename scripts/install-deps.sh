@@ -7,4 +7,4 @@ $SUDO apt-get update
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends \
     build-essential cmake ninja-build pkg-config \
     libgtest-dev libgmock-dev nlohmann-json3-dev \
-    qt6-base-dev libudev-dev umockdev libumockdev-dev
+    qt6-base-dev libqt6svg6 fonts-liberation2 libudev-dev umockdev libumockdev-dev
