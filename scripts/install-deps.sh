@@ -7,7 +7,7 @@ exec 1>&2
 packages=(
     build-essential cmake ninja-build pkg-config
     libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev
-    qt6-base-dev libudev-dev umockdev libumockdev-dev
+    qt6-base-dev libqt6svg6 fonts-liberation2 libudev-dev umockdev libumockdev-dev
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -1,6 +1,5 @@
 #include "app/tarvik_app.h"
 
-#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 #include <iostream>
@@ -34,7 +33,6 @@ int Refuse(const std::string& text) {
 }  // namespace
 
 CTarvikApp::CTarvikApp(int& argc, char** argv) : QApplication(argc, argv) {
-    setWindowIcon(QIcon(QStringLiteral(":/tarvik.svg")));
     setFont(DialogFont());
 }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -68,6 +69,7 @@ CTarvikDlg::CTarvikDlg(std::unique_ptr<CHidPlatform> platform, const CSettings& 
       m_driver(std::make_unique<CUSBHIDDriver>(*m_platform, *this)),
       m_loop(std::make_unique<CSessionLoop>(*m_platform, *m_driver)),
       m_session(std::make_unique<CTarvikSession>(*this, *m_driver, m_settings)) {
+    setWindowIcon(QIcon(QStringLiteral(":/tarvik.svg")));
     m_errorWindow.SetOwner(this);
     LimitEdits(*this);
     ConnectCommands();

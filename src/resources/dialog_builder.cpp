@@ -1,6 +1,5 @@
 #include "resources/dialog_builder.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -149,7 +148,7 @@ QWidget* CTemplateDialog::MakeControl(const DialogControl& control,
         case EControlKind::Icon: {
             auto* label = new QLabel(this);
             const QRect box = m_units.ToPixels(0, 0, control.cx, control.cy);
-            label->setPixmap(QApplication::windowIcon().pixmap(box.size()));
+            label->setPixmap(windowIcon().pixmap(box.size()));
             widget = label;
             break;
         }

@@ -1,0 +1,379 @@
+// The main window as the user meets it: its controls, keys, checks and
+// messages, through real clicks on the virtual Wardpost.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "modal_script.h"
+#include "window_bench.h"
+
+namespace tarvik::test {
+
+const QString kLoginFirst = QStringLiteral("Please do a Login first. ");
+const QString kServicePassword = QStringLiteral("#k7p=w");
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void StartsWithTheInitialFields();
+    void ControlsSitWhereTheTemplateSays();
+    void EveryTextFitsItsBox();
+    void EveryControlHasASpokenName();
+    void TabOrderIsTheTemplates();
+    void EnterTakesTheControlsThenEndsAndEscEnds();
+    void EnterWithABadNumberKeepsTheWindowOpen();
+    void ResizingMovesNoControl();
+    void RefusalsShowTheirExactText_data();
+    void RefusalsShowTheirExactText();
+    void InterlocksThroughClicks_data();
+    void InterlocksThroughClicks();
+    void LoginWithoutDeviceSaysSo();
+    void AboutBoxFromTheMenu();
+    void ErrorWindowShowsOneAtATime();
+};
+
+void MainWindowTest::StartsWithTheInitialFields() {
+    CWindowBench bench;
+    const std::map<int, QString> texts = {
+        {1003, "WD000000"}, {1004, "0"}, {1005, "0"}, {1055, ""},  {1056, ""},    {1017, "00"},
+        {1018, "00"},       {1025, "0"}, {1061, "0"}, {1062, "0"}, {1026, "0"},   {1027, "0"},
+        {1063, "0"},        {1064, "0"}, {1028, "0"}, {1072, "0"}, {1032, "---"}, {1073, ""},
+        {1093, "0"},        {1082, "0"}, {1094, "0"}, {1095, "0"}};
+    for (const auto& [id, text] : texts) {
+        QCOMPARE(bench.Control<QLineEdit>(id)->text(), text);
+    }
+    const std::map<int, QString> combos = {
+        {1013, "2010"}, {1014, "January"}, {1015, "1"}, {1016, "00"}};
+    for (const auto& [id, text] : combos) {
+        QCOMPARE(bench.Control<QComboBox>(id)->currentIndex(), 0);
+        QCOMPARE(bench.Control<QComboBox>(id)->currentText(), text);
+    }
+    QCOMPARE(bench.Control<QComboBox>(1013)->count(), 31);
+    QCOMPARE(bench.Control<QComboBox>(1013)->itemText(30), QString("2040"));
+    QCOMPARE(bench.Control<QComboBox>(1016)->itemText(23), QString("23"));
+    QVERIFY(!bench.Control<QComboBox>(1013)->isEditable());
+    QVERIFY(bench.Control<QComboBox>(1014)->isEditable());
+    for (QCheckBox* box : bench.window->findChildren<QCheckBox*>()) {
+        QVERIFY(!box->isChecked());
+    }
+    for (int id : {1093, 1082, 1094, 1095, 1003, 1032}) {
+        QVERIFY(bench.Control<QLineEdit>(id)->isReadOnly());
+    }
+    QCOMPARE(bench.Control<QLineEdit>(1003)->maxLength(), 8);
+    QCOMPARE(bench.Control<QLineEdit>(1017)->maxLength(), 2);
+    QCOMPARE(bench.Control<QLineEdit>(1073)->maxLength(), 5);
+    QVERIFY(!bench.Control<QLineEdit>(1073)->isReadOnly());
+    QCOMPARE(bench.Control<QLineEdit>(1073)->alignment() & Qt::AlignRight, Qt::AlignRight);
+    QCOMPARE(bench.window->focusWidget(), bench.Control(kCancelId));
+    QCOMPARE(bench.window->windowTitle(), QString("Wardpost 2011 Tool"));
+    QVERIFY(!bench.window->windowIcon().pixmap(32).isNull());
+}
+
+void MainWindowTest::ControlsSitWhereTheTemplateSays() {
+    CWindowBench bench;
+    const CDialogUnits units(DialogFont());
+    QCOMPARE(bench.window->size(), units.ToPixels(0, 0, 550, 375).size());
+    for (std::size_t i = 0; i < kMainWindowTemplate.controlCount; ++i) {
+        const DialogControl& c = kMainWindowTemplate.controls[i];
+        if (c.id == kStaticId) {
+            continue;
+        }
+        QWidget* control = bench.Control(c.id);
+        QVERIFY2(control != nullptr, qPrintable(QString::number(c.id)));
+        const QRect place = units.ToPixels(c.x, c.y, c.cx, c.cy);
+        QCOMPARE(control->pos(), place.topLeft());
+        if (c.kind != EControlKind::ComboBox) {  // a closed combo box is as high as an edit
+            QCOMPARE(control->size(), place.size());
+        }
+        if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            QCOMPARE(button->text(), QString(c.text));
+        }
+        if (auto* box = qobject_cast<QGroupBox*>(control)) {
+            QCOMPARE(box->title(), QString(c.text));
+        }
+    }
+    // Base units from the dialog font, as the templates were drawn for.
+    QCOMPARE(units.ToPixels(0, 0, 4, 8).size(), QSize(units.BaseX(), units.BaseY()));
+}
+
+void MainWindowTest::EveryTextFitsItsBox() {
+    const CDialogUnits units(DialogFont());
+    const QFontMetrics metrics(DialogFont());
+    QCOMPARE(QFontInfo(DialogFont()).family(), QString("Liberation Sans"));
+    for (const DialogTemplate* t : {&kMainWindowTemplate, &kAboutTemplate, &kErrorTemplate,
+                                    &kPasswordTemplate, &kChangePasswordTemplate, &kUpdateTemplate,
+                                    &kUpdateProgressTemplate, &kReadoutProgressTemplate}) {
+        for (std::size_t i = 0; i < t->controlCount; ++i) {
+            const DialogControl& c = t->controls[i];
+            // A check box's text starts after its box.
+            const int indicator = c.kind == EControlKind::CheckBox ? 20 : 0;
+            if (c.kind == EControlKind::Label || c.kind == EControlKind::CheckBox ||
+                c.kind == EControlKind::PushButton) {
+                const QRect box = units.ToPixels(c.x, c.y, c.cx, c.cy);
+                QVERIFY2(metrics.horizontalAdvance(QString(c.text)) + indicator <= box.width(),
+                         c.text);
+                QVERIFY2(metrics.height() <= box.height(), c.text);
+            }
+        }
+    }
+}
+
+void MainWindowTest::EveryControlHasASpokenName() {
+    CWindowBench bench;
+    QCOMPARE(bench.Control(1055)->accessibleName(), QString("Battery voltage"));
+    QCOMPARE(bench.Control(1056)->accessibleName(), QString("Battery level"));
+    QCOMPARE(bench.Control(1093)->accessibleName(), QString("Sensor Blink Count"));
+    QCOMPARE(bench.Control(1041)->accessibleName(), QString("Set"));
+    for (QWidget* control : bench.window->findChildren<QWidget*>()) {
+        if (control->parent() == bench.window.get() && control->focusPolicy() != Qt::NoFocus) {
+            QVERIFY2(!control->accessibleName().isEmpty(), control->metaObject()->className());
+        }
+    }
+    // The two Readout and the two Clear buttons are told apart.
+    QVERIFY(bench.Control(1029)->accessibleDescription() !=
+            bench.Control(1033)->accessibleDescription());
+    QVERIFY(bench.Control(1030)->accessibleDescription() !=
+            bench.Control(1034)->accessibleDescription());
+}
+
+void MainWindowTest::TabOrderIsTheTemplates() {
+    CWindowBench bench;
+    const std::vector<int> expected = {2,    1003, 1004, 1005, 1013, 1014, 1015, 1016, 1017, 1018,
+                                       1019, 1020, 1025, 1026, 1027, 1028, 1029, 1030, 1032, 1033,
+                                       1034, 1037, 1038, 1039, 1040, 1041, 1045, 1046, 1047, 1048,
+                                       1049, 1055, 1056, 1061, 1062, 1063, 1064, 1066, 1067, 1068,
+                                       1069, 1072, 1073, 1078, 1089, 1093, 1082, 1094, 1095};
+    for (std::size_t i = 1; i < expected.size(); ++i) {
+        QWidget* next = bench.Control(expected[i - 1])->nextInFocusChain();
+        // Labels and group boxes take no focus; an editable combo box hands
+        // the focus to its own line edit first.
+        while (next->parentWidget() != bench.window.get() || next->focusPolicy() == Qt::NoFocus) {
+            next = next->nextInFocusChain();
+        }
+        QCOMPARE(next, bench.Control(expected[i]));
+    }
+}
+
+void MainWindowTest::EnterTakesTheControlsThenEndsAndEscEnds() {
+    {
+        CWindowBench bench;
+        bench.Control(1017)->setFocus();
+        QTest::keyClicks(bench.Control(1017), "x7");  // digits only
+        QCOMPARE(bench.Control<QLineEdit>(1017)->text(), QString("00"));
+        bench.Control<QLineEdit>(1017)->setText("07");
+        bench.Control<QCheckBox>(1068)->setChecked(true);
+        QTest::keyClick(bench.Control(1017), Qt::Key_Return);
+        QCOMPARE(bench.window->result(), int(QDialog::Accepted));
+        QVERIFY(!bench.window->isVisible());
+        QCOMPARE(bench.Session().Fields().m_minutes, std::string("07"));
+        QCOMPARE(bench.Session().Fields().m_keySensor, 1);
+    }
+    {
+        // Enter on a push button presses it: Quit has the focus at start.
+        CWindowBench bench;
+        QTest::keyClick(bench.Control(kCancelId), Qt::Key_Return);
+        QCOMPARE(bench.window->result(), int(QDialog::Rejected));
+        QVERIFY(!bench.window->isVisible());
+    }
+    {
+        CWindowBench bench;
+        QTest::keyClick(bench.Control(1073), Qt::Key_Escape);
+        QVERIFY(!bench.window->isVisible());
+    }
+}
+
+void MainWindowTest::EnterWithABadNumberKeepsTheWindowOpen() {
+    CWindowBench bench;
+    for (const char* text : {"", "4294967296"}) {
+        auto* pause = bench.Control<QLineEdit>(1082);
+        pause->setReadOnly(false);
+        pause->setText(text);
+        bench.Control(1073)->setFocus();
+        CModalScript& script = bench.script;
+        script.Press();
+        QTest::keyClick(bench.Control(1073), Qt::Key_Return);
+        QCOMPARE(script.Texts().last(), QString("Enter a whole number from 0 to 4294967295."));
+        QVERIFY(bench.window->isVisible());
+        QCOMPARE(bench.window->focusWidget(), pause);
+    }
+}
+
+void MainWindowTest::ResizingMovesNoControl() {
+    CWindowBench bench;
+    const QRect before = bench.Control(1041)->geometry();
+    bench.window->resize(400, 300);
+    QCOMPARE(bench.Control(1041)->geometry(), before);
+}
+
+void MainWindowTest::RefusalsShowTheirExactText_data() {
+    QTest::addColumn<bool>("logIn");
+    QTest::addColumn<QStringList>("edits");  // "id=text" typed before the click
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QStringList>("messages");
+    const QStringList none;
+    for (int button : {1020, 1029, 1030, 1041, 1078, 1089}) {
+        QTest::addRow("%d before login", button)
+            << false << none << button << QStringList{kLoginFirst};
+    }
+    QTest::newRow("events readout before login")
+        << false << none << 1033 << QStringList{kLoginFirst};
+    QTest::newRow("events clear before login") << false << none << 1034 << QStringList{kLoginFirst};
+    QTest::newRow("31 April") << true << QStringList{"1014=3", "1015=30"} << 1020
+                              << QStringList{"Too many days for the month"};
+    QTest::newRow("29 February 2025") << true << QStringList{"1013=15", "1014=1", "1015=28"} << 1020
+                                      << QStringList{"Too many days for the month"};
+    QTest::newRow("minutes 60") << true << QStringList{"1017=60"} << 1020
+                                << QStringList{"The minutes range is [00 ... 59]"};
+    QTest::newRow("seconds 60") << true << QStringList{"1017=59", "1018=60"} << 1020
+                                << QStringList{"The seconds range is [00 ... 59]"};
+    QTest::newRow("counters clear with events kept")
+        << true << none << 1030 << QStringList{"You must read out and then\nclear the events"};
+    QTest::newRow("events clear before readout")
+        << true << none << 1034 << QStringList{"Please do a readout before clearing"};
+    QTest::newRow("pulse width 499") << true << QStringList{"1073=499"} << 1041
+                                     << QStringList{"The pulse width must be\n500 ms to 10000 ms"};
+    QTest::newRow("sensor blink count 0")
+        << true << QStringList{"1093=0"} << 1041 << QStringList{"1 <= Sensor Blink Count <= 10"};
+    QTest::newRow("sensor pause 10001") << true << QStringList{"1082=10001"} << 1041
+                                        << QStringList{"100 <= Sensor Pause <= 10'000"};
+    QTest::newRow("key blink count 11")
+        << true << QStringList{"1094=11"} << 1041 << QStringList{"1 <= Key Blink Count <= 10"};
+    QTest::newRow("key pause 99") << true << QStringList{"1095=99"} << 1041
+                                  << QStringList{"100 <= Key Pause <= 10'000"};
+}
+
+void MainWindowTest::RefusalsShowTheirExactText() {
+    QFETCH(bool, logIn);
+    QFETCH(QStringList, edits);
+    QFETCH(int, button);
+    QFETCH(QStringList, messages);
+    CWindowBench bench;
+    if (logIn) {
+        bench.Click(1019);
+        QTRY_VERIFY(bench.Session().Fields().m_loggedIn && bench.Idle());
+    }
+    for (const QString& edit : edits) {
+        const int id = edit.section('=', 0, 0).toInt();
+        const QString text = edit.section('=', 1);
+        if (auto* combo = bench.Control<QComboBox>(id)) {
+            combo->setCurrentIndex(text.toInt());
+        } else {
+            bench.Control<QLineEdit>(id)->setText(text);
+        }
+    }
+    CModalScript& script = bench.script;
+    if (button == 1041 && logIn) {
+        script.Fill({{1077, kServicePassword}});
+    }
+    for (int i = 0; i < messages.size(); ++i) {
+        script.Press();
+    }
+    bench.Click(button);
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(script.Texts(), messages);
+    for (const CModalScript::Box& box : script.Boxes()) {
+        QCOMPARE(box.caption, QApplication::applicationName());
+    }
+    QVERIFY(bench.Idle());
+}
+
+void MainWindowTest::InterlocksThroughClicks_data() {
+    QTest::addColumn<int>("sensorsFitted");
+    QTest::addColumn<QList<int>>("clicks");
+    QTest::addColumn<QList<int>>("checked");  // the boxes checked afterwards
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("radar AND infrared with radar only")
+        << 0x3 << QList<int>{1038} << QList<int>{1045, 1066, 1040}
+        << QStringList{"No sensors or a single sensor only\navailable on this Wardpost"};
+    QTest::newRow("radar AND infrared with both, then radar off")
+        << 0x7 << QList<int>{1038, 1066} << QList<int>{1045, 1066, 1067, 1038, 1040}
+        << QStringList{"You can not turn off the radar sensor\nwhile sensors are combined."};
+    QTest::newRow("beacon only: radar and infrared off leaves the beacon always on")
+        << 0x7 << QList<int>{1066, 1067} << QList<int>{1045, 1037, 1040} << QStringList{};
+    QTest::newRow("beacon always on needs the beacon")
+        << 0x7 << QList<int>{1045, 1037} << QList<int>{1066, 1067, 1040}
+        << QStringList{"The beacon sensor is not activated"};
+    QTest::newRow("no beacon fitted") << 0x6 << QList<int>{1037} << QList<int>{1066, 1067, 1040}
+                                      << QStringList{"No beacon sensor available on this wardpost"};
+}
+
+void MainWindowTest::InterlocksThroughClicks() {
+    QFETCH(int, sensorsFitted);
+    QFETCH(QList<int>, clicks);
+    QFETCH(QList<int>, checked);
+    QFETCH(QStringList, messages);
+    sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
+    profile.sensorsFitted = static_cast<std::uint32_t>(sensorsFitted);
+    CWindowBench bench(profile);
+    bench.Click(1019);
+    QTRY_VERIFY(bench.Session().Fields().m_loggedIn && bench.Idle());
+    CModalScript& script = bench.script;
+    for (int i = 0; i < messages.size(); ++i) {
+        script.Press();
+    }
+    for (int id : clicks) {
+        bench.Click(id);
+    }
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(script.Texts(), messages);
+    for (QCheckBox* box : bench.window->findChildren<QCheckBox*>()) {
+        const bool expected = std::any_of(checked.begin(), checked.end(),
+                                          [&](int c) { return bench.Control(c) == box; });
+        QVERIFY2(box->isChecked() == expected, qPrintable(box->text()));
+    }
+}
+
+void MainWindowTest::LoginWithoutDeviceSaysSo() {
+    CWindowBench bench(sim::DefaultWardpostProfile(), false);
+    CModalScript& script = bench.script;
+    script.Press();
+    bench.Click(1019);
+    QCOMPARE(script.Texts(), QStringList{"No USB device connected."});
+    QVERIFY(!bench.Session().Fields().m_loggedIn);
+}
+
+void MainWindowTest::AboutBoxFromTheMenu() {
+    CWindowBench bench;
+    QCOMPARE(bench.window->actions().size(), 1);
+    QAction* about = bench.window->actions().front();
+    QCOMPARE(about->text(), QString("&About Tarvik..."));
+    QString shown;
+    CModalScript& script = bench.script;
+    script.Then([&](QWidget* window) {
+        auto* box = dynamic_cast<CTemplateDialog*>(window);
+        shown = box->windowTitle() + "|" +
+                qobject_cast<QLabel*>(box->findChildren<QLabel*>().back())->text();
+        QTest::mouseClick(box->Control(kOkId), Qt::LeftButton);
+    });
+    about->trigger();
+    QCOMPARE(shown, QString("About Tarvik|Tarvik, Version 1.3"));
+}
+
+void MainWindowTest::ErrorWindowShowsOneAtATime() {
+    CWindowBench bench;
+    bench.errors.ShowError("No command found");
+    bench.errors.ShowError("Unknown command");
+    QVERIFY(bench.errors.IsOpen());
+    QCOMPARE(bench.window->findChildren<CTemplateDialog*>().size(), 1);
+    auto* label = bench.errors.Window()->ControlAs<QLabel>(1053);
+    QCOMPARE(label->text(), QString("No command found"));
+    // The close box behaves like OK; the next error opens the window again.
+    bench.errors.Window()->close();
+    QVERIFY(!bench.errors.IsOpen());
+    bench.errors.ShowError("Unknown command");
+    QVERIFY(bench.errors.IsOpen());
+    QCOMPARE(bench.errors.Window()->ControlAs<QLabel>(1053)->text(), QString("Unknown command"));
+    QTest::mouseClick(bench.errors.Window()->Control(kOkId), Qt::LeftButton);
+    QVERIFY(!bench.errors.IsOpen());
+}
+
+}  // namespace tarvik::test
+
+QTEST_MAIN(tarvik::test::MainWindowTest)
+#include "main_window_test.moc"

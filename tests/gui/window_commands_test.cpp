@@ -1,0 +1,281 @@
+// Every command of the main window clicked through on the virtual Wardpost,
+// with its dialogs, progress windows and the device's answers.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QtTest>
+
+#include "modal_script.h"
+#include "update/update_image_file.h"
+#include "window_bench.h"
+
+namespace tarvik::test {
+namespace {
+
+const QString kServicePassword = QStringLiteral("#k7p=w");
+
+void LogIn(CWindowBench& bench) {
+    bench.Click(1019);
+    QTRY_VERIFY(bench.Session().Fields().m_loggedIn && bench.Idle());
+}
+
+sim::CWardpostProfile WithEvents(std::size_t count) {
+    sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
+    profile.events.resize(count, profile.events.front());
+    return profile;
+}
+
+QStringList ReadoutFiles(const CWindowBench& bench) {
+    return QDir(bench.files.path()).entryList(QDir::Files);
+}
+
+}  // namespace
+
+class WindowCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void LoginFillsEveryField();
+    void CountersReadoutAndClear();
+    void EventsReadoutShowsProgressAndCancels();
+    void EventsReadoutCompletesAndClosesItsWindow();
+    void UnplugDuringReadoutLeavesAUsableWindow();
+    void ClockSetReachesTheDevice();
+    void FeaturesSetAsksForThePasswordOnce();
+    void PasswordChange();
+    void ModificationFile();
+    void UpdateWithItsProgressWindow();
+};
+
+void WindowCommandsTest::LoginFillsEveryField() {
+    CWindowBench bench;
+    LogIn(bench);
+    const std::map<int, QString> texts = {
+        {1003, "WD004711"}, {1004, "0x05"},  {1005, "0x02"}, {1055, "3.456 V"}, {1056, "85 %"},
+        {1017, "45"},       {1025, "70123"}, {1061, "842"},  {1062, "377"},     {1026, "1096"},
+        {1027, "41"},       {1063, "12"},    {1064, "3"},    {1028, "7"},       {1072, "72501"},
+        {1073, "1000"},     {1093, "3"},     {1082, "500"},  {1094, "2"},       {1095, "400"}};
+    for (const auto& [id, text] : texts) {
+        QCOMPARE(bench.Control<QLineEdit>(id)->text(), text);
+    }
+    QVERIFY(bench.Control<QLineEdit>(1032)->text().startsWith("WD004711_"));
+    QCOMPARE(bench.Control<QComboBox>(1013)->currentText(), QString("2024"));
+    QCOMPARE(bench.Control<QComboBox>(1014)->currentText(), QString("January"));
+    QCOMPARE(bench.Control<QComboBox>(1015)->currentText(), QString("31"));
+    QCOMPARE(bench.Control<QComboBox>(1016)->currentText(), QString("15"));
+    for (int id : {1045, 1066, 1067, 1040}) {
+        QVERIFY(bench.Control<QCheckBox>(id)->isChecked());
+    }
+    for (int id : {1093, 1082, 1094, 1095}) {
+        QVERIFY(!bench.Control<QLineEdit>(id)->isReadOnly());
+    }
+}
+
+void WindowCommandsTest::CountersReadoutAndClear() {
+    sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
+    profile.parameters[0x260] = 0x0007;  // no event memory
+    CWindowBench bench(profile);
+    LogIn(bench);
+    bench.Control<QLineEdit>(1025)->setText("changed");
+    bench.Click(1029);
+    QTRY_VERIFY(bench.Idle() && bench.Control<QLineEdit>(1025)->text() == "70123");
+    CModalScript& script = bench.script;
+    script.Press(QMessageBox::Ok);
+    bench.Click(1030);
+    QCOMPARE(script.Boxes().size(), std::size_t{1});
+    QCOMPARE(script.Boxes()[0].caption, QString("Clear all counters"));
+    QCOMPARE(script.Boxes()[0].text,
+             QString("Do you really want to clear all counters?\nThis can not be undone"));
+    QTRY_VERIFY(bench.Idle() && bench.Control<QLineEdit>(1072)->text() == "0");
+}
+
+void WindowCommandsTest::EventsReadoutShowsProgressAndCancels() {
+    CWindowBench bench(WithEvents(20000));
+    LogIn(bench);
+    bench.script.Press();
+    bench.Click(1033);
+    CProgressDlg& progress = bench.window->ReadoutProgress();
+    QVERIFY(progress.IsOpen());
+    QCOMPARE(progress.Window()->windowTitle(), QString("Readout Progress"));
+    QTRY_VERIFY(progress.Bar()->Pos() > 0);
+    bench.Click(1033);  // a second click while it runs does nothing
+    // Cancel only asks; the window stays until the readout stops.
+    QTest::mouseClick(progress.Window()->findChild<QPushButton*>(), Qt::LeftButton);
+    QVERIFY(bench.Session().Readout().m_cancelRequested);
+    QTRY_VERIFY(bench.Idle() && bench.script.Done());
+    QCOMPARE(bench.script.Texts(), QStringList{"Events readout cancelled."});
+    QVERIFY(!progress.IsOpen());
+    QVERIFY(!bench.Session().Fields().m_eventsRead);
+    QCOMPARE(ReadoutFiles(bench).size(), 1);
+}
+
+void WindowCommandsTest::EventsReadoutCompletesAndClosesItsWindow() {
+    CWindowBench bench;
+    LogIn(bench);
+    bench.script.Press();
+    bench.Click(1033);
+    QTRY_VERIFY(bench.Idle() && bench.script.Done());
+    QCOMPARE(bench.script.Texts(), QStringList{"Events readout completed."});
+    QVERIFY(!bench.window->ReadoutProgress().IsOpen());
+    QVERIFY(bench.Session().Fields().m_eventsRead);
+    QFile file(bench.files.filePath(ReadoutFiles(bench).front()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.size() > 0);
+    // Now the events may be cleared, after the question.
+    bench.script.Press(QMessageBox::Ok);
+    bench.Click(1034);
+    QCOMPARE(bench.script.Boxes()[1].caption, QString("Clear all events"));
+    QTRY_VERIFY(bench.Idle());
+    bench.platform->WithDevice([](sim::CVirtualWardpost& d) { QVERIFY(d.Events().empty()); });
+}
+
+void WindowCommandsTest::UnplugDuringReadoutLeavesAUsableWindow() {
+    CWindowBench bench(WithEvents(20000));
+    LogIn(bench);
+    CModalScript& script = bench.script;
+    script.Press();  // whatever the engine says about the lost device
+    bench.Click(1033);
+    QTRY_VERIFY(bench.window->ReadoutProgress().Bar()->Pos() > 0);
+    bench.platform->WithDevice(
+        [](sim::CVirtualWardpost& d) { d.InjectFault(sim::CFault::Disconnect()); });
+    QTRY_VERIFY(bench.Idle());
+    QTRY_VERIFY(script.Done());
+    QVERIFY(!bench.window->ReadoutProgress().IsOpen());
+    // Everything received before the unplug is in the file, whole lines only.
+    QFile file(bench.files.filePath(ReadoutFiles(bench).front()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.size() > 0);
+    QVERIFY(text.endsWith('\n'));
+    // The window still answers.
+    script.Press();
+    bench.Click(1029);
+    QTRY_VERIFY(script.Done());
+}
+
+void WindowCommandsTest::ClockSetReachesTheDevice() {
+    CWindowBench bench;
+    LogIn(bench);
+    bench.Control<QComboBox>(1013)->setCurrentIndex(14);  // 2024
+    bench.Control<QComboBox>(1014)->setCurrentIndex(1);   // February
+    bench.Control<QComboBox>(1015)->setCurrentIndex(28);  // 29
+    bench.Control<QComboBox>(1016)->setCurrentIndex(23);
+    bench.Control<QLineEdit>(1017)->setText("59");
+    bench.Control<QLineEdit>(1018)->setText("58");
+    bench.Click(1020);
+    QTRY_VERIFY(bench.Idle());
+    bench.platform->WithDevice([](sim::CVirtualWardpost& d) {
+        QCOMPARE(int(d.Clock().year), 2024);
+        QCOMPARE(int(d.Clock().month), 2);
+        QCOMPARE(int(d.Clock().date), 29);
+        QCOMPARE(int(d.Clock().hours), 23);
+    });
+}
+
+void WindowCommandsTest::FeaturesSetAsksForThePasswordOnce() {
+    CWindowBench bench;
+    LogIn(bench);
+    bench.Control<QCheckBox>(1068)->setChecked(true);
+    bench.Control<QLineEdit>(1073)->setText("700");
+    CModalScript& script = bench.script;
+    script.Fill({{1077, "wrong"}}).Press().Fill({{1077, "wardp0st"}});  // the device's own password
+    bench.Click(1041);
+    QTRY_VERIFY(script.Done() && bench.Idle());
+    QCOMPARE(script.Texts(), QStringList{"Incorrect password!\nPlease try again"});
+    bench.platform->WithDevice([](sim::CVirtualWardpost& d) {
+        QCOMPARE(d.Parameters().at(0x251), 700u);
+        QVERIFY((d.Parameters().at(0x260) & 0x8) != 0);
+    });
+    // Accepted once: the next Set does not ask.
+    bench.Click(1041);
+    QTRY_VERIFY(bench.Idle());
+    QVERIFY(script.Done());
+}
+
+void WindowCommandsTest::PasswordChange() {
+    CWindowBench bench;
+    LogIn(bench);
+    CModalScript& script = bench.script;
+    script.Fill({{1077, kServicePassword}})
+        .Fill({{1081, "abcd"}, {1082, "abcd"}})
+        .Press()
+        .Fill({{1081, "abcdefghij"}, {1082, "abcdefgh"}});  // a ninth character cannot be typed
+    bench.Click(1078);
+    QTRY_VERIFY(script.Done() && bench.Idle());
+    QCOMPARE(script.Texts(),
+             QStringList{"The password must be at least 5 characters.\nPlease try again."});
+    bench.platform->WithDevice(
+        [](sim::CVirtualWardpost& d) { QCOMPARE(d.Password(), std::string("abcdefgh")); });
+}
+
+void WindowCommandsTest::ModificationFile() {
+    CWindowBench bench;
+    LogIn(bench);
+    const QString path = bench.files.filePath("changes.mod");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("PW 251 00 00 02 58\r\nPR 251\n");
+    file.close();
+    CModalScript& script = bench.script;
+    script.ChooseFile(path).Press();
+    bench.Click(1089);
+    QTRY_VERIFY(script.Done() && bench.Idle());
+    QCOMPARE(script.Texts(), QStringList{"Modification terminated successfully"});
+    bench.platform->WithDevice(
+        [](sim::CVirtualWardpost& d) { QCOMPARE(d.Parameters().at(0x251), 600u); });
+}
+
+void WindowCommandsTest::UpdateWithItsProgressWindow() {
+    CWindowBench bench;
+    LogIn(bench);
+    const sim::CBootLoaderProfile boot = sim::DefaultWardpostProfile().bootLoader;
+    const std::vector<std::uint8_t> image = ImageBytes(4 * 1024);
+    UpdateImageHeader header;
+    header.hardwareVersion = boot.hardwareVersion;
+    header.startAddress = boot.applicationStart;
+    header.imageSize = static_cast<std::uint32_t>(image.size());
+    header.magicNumber = 4711;
+    header.checksum = ImageChecksum(image);
+    const QString path = bench.files.filePath("new.bup");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const std::string bytes = UpdateImageFileBytes(header, image);
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    file.close();
+
+    CModalScript& script = bench.script;
+    script
+        .Then([&](QWidget* window) {  // the update dialog: Browse first
+            auto* dialog = dynamic_cast<CTemplateDialog*>(window);
+            QTest::mouseClick(dialog->Control(1069), Qt::LeftButton);
+        })
+        .ChooseFile(path)
+        .Then([&](QWidget* window) {
+            auto* dialog = dynamic_cast<CTemplateDialog*>(window);
+            QCOMPARE(dialog->ControlAs<QLineEdit>(1086)->text(), path);
+            QCOMPARE(dialog->ControlAs<QLineEdit>(1082)->echoMode(), QLineEdit::Password);
+            for (const auto& [id, text] : {std::pair{1082, QString::number(boot.bootPassword)},
+                                           std::pair{1087, QString("4711")}}) {
+                dialog->ControlAs<QLineEdit>(id)->clear();
+                QTest::keyClicks(dialog->ControlAs<QLineEdit>(id), text);
+            }
+            QTest::mouseClick(dialog->Control(kOkId), Qt::LeftButton);
+        });
+    bench.Click(1069);
+    QTRY_VERIFY(bench.window->UpdateProgress().IsOpen());
+    QCOMPARE(bench.window->UpdateProgress().Window()->windowTitle(), QString("Update Progress"));
+    QTRY_VERIFY(bench.window->UpdateProgress().Bar()->Pos() > 0);
+    script.Press();
+    QTRY_VERIFY_WITH_TIMEOUT(script.Done() && bench.Idle(), 15000);
+    QCOMPARE(script.Texts(), QStringList{"Update completed successfully"});
+    QVERIFY(!bench.window->UpdateProgress().IsOpen());
+    // The dialog keeps the values of its last OK.
+    QCOMPARE(bench.Session().SoftwareUpdate().m_updateDlg.m_magicNumber, 4711);
+}
+
+}  // namespace tarvik::test
+
+QTEST_MAIN(tarvik::test::WindowCommandsTest)
+#include "window_commands_test.moc"
