@@ -48,17 +48,6 @@ ConsoleCommands AddConsoleCommands(CLI::App& app, std::vector<std::string>& word
     return commands;
 }
 
-// Shows --simulate's optional value as it is written, not as the marker that
-// stands for "no profile".
-class CHelpFormatter : public CLI::Formatter {
-public:
-    std::string make_option_name(const CLI::Option* option, bool positional) const override {
-        std::string name = CLI::Formatter::make_option_name(option, positional);
-        const std::size_t marker = name.find("{-}");
-        return marker == std::string::npos ? name : name.replace(marker, 3, "[=PROFILE.json]");
-    }
-};
-
 // The word where a command should be, when it names none: the first argument
 // that is neither an option nor an option's value.
 std::string CommandWord(const CLI::App& app, const std::vector<std::string>& args) {
@@ -86,7 +75,6 @@ std::string EmptyValueProblem(const std::vector<std::string>& args) {
 
 int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     CLI::App app("Service tool for the Wardpost event counter.", "tarvik-cli");
-    app.formatter(std::make_shared<CHelpFormatter>());
     app.set_version_flag("--version", std::string("tarvik-cli ") + TARVIK_VERSION);
     app.footer(kFooter);
     app.require_subcommand(1);

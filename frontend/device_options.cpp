@@ -5,34 +5,6 @@
 
 namespace tarvik::frontend {
 
-const char* const kDeviceOptionsHelp =
-    "  --simulate[=PROFILE.json]  use the virtual Wardpost instead of a real device\n"
-    "  --device PATH              use this hidraw device node\n"
-    "  --vendor-id ID             USB vendor ID (also TARVIK_VENDOR_ID; default 0x1209)\n"
-    "  --service-password PW      service password (also TARVIK_SERVICE_PASSWORD;\n"
-    "                             never empty)\n";
-
-bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
-               std::string& value, bool& matched) {
-    const std::string& arg = args[i];
-    const std::string withEquals = name + "=";
-    matched = false;
-    if (arg.rfind(withEquals, 0) == 0) {
-        matched = true;
-        value = arg.substr(withEquals.size());
-        return true;
-    }
-    if (arg != name) {
-        return true;
-    }
-    matched = true;
-    if (i + 1 >= args.size()) {
-        return false;
-    }
-    value = args[++i];
-    return true;
-}
-
 std::optional<int> ParseVendorId(const std::string& text) {
     if (text.empty()) {
         return std::nullopt;
@@ -65,9 +37,21 @@ std::string ServicePasswordProblem(const std::string& text) {
     return text.empty() ? "must not be empty" : std::string();
 }
 
+// Shows --simulate's optional value as it is written, not as the marker that
+// stands for "no profile".
+class CHelpFormatter : public CLI::Formatter {
+public:
+    std::string make_option_name(const CLI::Option* option, bool positional) const override {
+        std::string name = CLI::Formatter::make_option_name(option, positional);
+        const std::size_t marker = name.find("{-}");
+        return marker == std::string::npos ? name : name.replace(marker, 3, "[=PROFILE.json]");
+    }
+};
+
 }  // namespace
 
 void AddDeviceOptions(CLI::App& app, DeviceOptions& options) {
+    app.formatter(std::make_shared<CHelpFormatter>());
     // A flag, so that its optional value can only come as --simulate=FILE and
     // the next argument is never taken for it.
     app.add_flag("--simulate{-}",
@@ -113,55 +97,6 @@ bool ReadEnvironment(DeviceOptions& options, std::string& error) {
         options.servicePassword = service;
     }
     return true;
-}
-
-EOptionMatch TakeDeviceOption(const std::vector<std::string>& args, std::size_t& i,
-                              DeviceOptions& options, std::string& error) {
-    const std::string& arg = args[i];
-    if (arg == "--simulate") {
-        options.simulate = true;
-        return EOptionMatch::Taken;
-    }
-    if (arg.rfind("--simulate=", 0) == 0) {
-        options.simulate = true;
-        options.profilePath = arg.substr(11);
-        return EOptionMatch::Taken;
-    }
-    std::string value;
-    bool matched = false;
-    if (!TakeValue(args, i, "--device", value, matched)) {
-        error = "--device needs a hidraw device node";
-        return EOptionMatch::Malformed;
-    }
-    if (matched) {
-        options.devicePath = value;
-        return EOptionMatch::Taken;
-    }
-    if (!TakeValue(args, i, "--vendor-id", value, matched)) {
-        error = "--vendor-id needs a USB vendor ID";
-        return EOptionMatch::Malformed;
-    }
-    if (matched) {
-        options.vendorId = ParseVendorId(value);
-        if (!options.vendorId) {
-            error = "--vendor-id takes a USB vendor ID from 0 to 0xFFFF, not \"" + value + "\"";
-            return EOptionMatch::Malformed;
-        }
-        return EOptionMatch::Taken;
-    }
-    if (!TakeValue(args, i, "--service-password", value, matched)) {
-        error = "--service-password needs a password";
-        return EOptionMatch::Malformed;
-    }
-    if (matched) {
-        if (value.empty()) {
-            error = "--service-password must not be empty";
-            return EOptionMatch::Malformed;
-        }
-        options.servicePassword = value;
-        return EOptionMatch::Taken;
-    }
-    return EOptionMatch::NotMine;
 }
 
 CSettings SettingsFrom(const DeviceOptions& options) {

@@ -30,27 +30,11 @@ void AddDeviceOptions(CLI::App& app, DeviceOptions& options);
 // malformed.
 bool ReadEnvironment(DeviceOptions& options, std::string& error);
 
-enum class EOptionMatch { NotMine, Taken, Malformed };
-
-// Takes args[i] when it is one of the device options (--simulate[=PROFILE],
-// --device, --vendor-id, --service-password), with its value, which may be
-// the next argument; `i` then points at the last argument taken.
-EOptionMatch TakeDeviceOption(const std::vector<std::string>& args, std::size_t& i,
-                              DeviceOptions& options, std::string& error);
-
-// "--name=value" or "--name value": `matched` tells whether args[i] is the
-// option; false when it is but its value is missing.
-bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
-               std::string& value, bool& matched);
-
 // A vendor ID as written by a technician: decimal or 0x-prefixed hexadecimal,
 // 0 to 0xFFFF.
 std::optional<int> ParseVendorId(const std::string& text);
 
 // The settings the options give, the defaults where they are silent.
 CSettings SettingsFrom(const DeviceOptions& options);
-
-// The device options' lines of a help text.
-extern const char* const kDeviceOptionsHelp;
 
 }  // namespace tarvik::frontend

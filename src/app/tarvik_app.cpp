@@ -17,11 +17,6 @@ namespace {
 
 constexpr int kExitUsage = 2;
 
-constexpr const char* kHelp =
-    "Usage: tarvik [OPTIONS]\n"
-    "Service tool for the Wardpost event counter: the window.\n"
-    "\n";
-
 // Before the window exists a refusal still goes to a technician who may not
 // see a terminal.
 int Refuse(const std::string& text) {
@@ -36,29 +31,29 @@ CTarvikApp::CTarvikApp(int& argc, char** argv) : QApplication(argc, argv) {
     setFont(DialogFont());
 }
 
-int CTarvikApp::Run() {
-    std::vector<std::string> args;
-    for (const QString& arg : arguments().mid(1)) {
-        args.push_back(arg.toStdString());
+std::optional<int> ParseWindowOptions(int argc, char** argv, frontend::DeviceOptions& options) {
+    CLI::App command("Service tool for the Wardpost event counter: the window.", "tarvik");
+    command.set_version_flag("--version", std::string("tarvik ") + TARVIK_VERSION);
+    frontend::AddDeviceOptions(command, options);
+    try {
+        command.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << command.help();
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        std::cout << version.what() << '\n';
+        return 0;
+    } catch (const CLI::ParseError& wrong) {
+        std::cerr << wrong.what() << "; see tarvik --help\n";
+        return kExitUsage;
     }
-    frontend::DeviceOptions options;
+    return std::nullopt;
+}
+
+int CTarvikApp::Run(frontend::DeviceOptions options) {
     std::string error;
     if (!frontend::ReadEnvironment(options, error)) {
         return Refuse(error);
-    }
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--help" || args[i] == "-h") {
-            std::cout << kHelp << frontend::kDeviceOptionsHelp;
-            return 0;
-        }
-        switch (frontend::TakeDeviceOption(args, i, options, error)) {
-            case frontend::EOptionMatch::Taken:
-                break;
-            case frontend::EOptionMatch::Malformed:
-                return Refuse(error);
-            case frontend::EOptionMatch::NotMine:
-                return Refuse("Unknown option \"" + args[i] + "\"; see tarvik --help");
-        }
     }
     auto platform = frontend::CreatePlatform(options, error);
     if (!platform) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QApplication>
+#include <optional>
+
+#include "frontend/device_options.h"
 
 namespace tarvik {
 
@@ -10,8 +13,13 @@ class CTarvikApp : public QApplication {
 public:
     CTarvikApp(int& argc, char** argv);
 
-    // The exit status: 0 once the window has closed, 2 for a usage error.
-    int Run();
+    // Opens the window on the device the options choose. The exit status: 0
+    // once the window has closed, 2 when the options cannot be used.
+    int Run(frontend::DeviceOptions options);
 };
+
+// Reads the command line before any window system is needed: an exit status
+// after --help, --version or a usage error, nothing when the window may open.
+std::optional<int> ParseWindowOptions(int argc, char** argv, frontend::DeviceOptions& options);
 
 }  // namespace tarvik
