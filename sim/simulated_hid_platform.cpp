@@ -1,12 +1,15 @@
 #include "sim/simulated_hid_platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
 #include <utility>
+
+#include "usb/errno_text.h"
 
 namespace tarvik::sim {
 
@@ -73,14 +76,21 @@ public:
     }
     EReadResult ReadReport(std::uint8_t* buffer, std::size_t capacity,
                            std::size_t& length) override {
-        return m_bus->ReadReport(m_attachment, m_woken, buffer, capacity, length);
+        m_lastRead = m_bus->ReadReport(m_attachment, m_woken, buffer, capacity, length);
+        return m_lastRead;
     }
     void WakeRead() override { m_bus->WakeRead(m_woken); }
+    // Worded as the host's C library words a read that was given up before a
+    // report came, and one from a device that has left.
+    std::string LastReadError() const override {
+        return ErrnoText(m_lastRead == EReadResult::Woken ? EAGAIN : ENODEV);
+    }
 
 private:
     std::shared_ptr<CSimulatedUsbBus> m_bus;
     const std::uint32_t m_attachment;
     bool m_woken = false;
+    EReadResult m_lastRead = EReadResult::Report;  // reader's thread only
 };
 
 }  // namespace

@@ -46,6 +46,9 @@ public:
     // waiting is kept for the next ReadReport, so a wake given just before the
     // reader starts to wait is never lost.
     virtual void WakeRead() = 0;
+    // Why the last ReadReport returned Woken or Gone, in the system's own
+    // words (on Linux the error number and its message), for traces.
+    virtual std::string LastReadError() const = 0;
 };
 
 // Arrival and removal of HID interfaces, as the system reports them.

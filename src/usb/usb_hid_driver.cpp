@@ -16,12 +16,8 @@ namespace {
 // While no device is open the receive thread looks again this often.
 constexpr auto kIdlePause = std::chrono::milliseconds(80);
 
-// The traces name the outcome of each read in the codes a developer knows
-// from the system's overlapped reads: the wait was signalled; the read was
-// still pending when the thread was woken; the device had gone.
+// The wait state the traces show once a read has ended, however it ended.
 constexpr std::uint32_t kWaitSignalled = 0x0;
-constexpr std::uint32_t kReadStillPending = 0x3E4;
-constexpr std::uint32_t kDeviceNotConnected = 0x48F;
 
 bool SamePathIgnoringCase(const std::string& a, const std::string& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -262,10 +258,12 @@ CUSBHIDDriver::EServeEnd CUSBHIDDriver::ServeDevice(const COpenDevice& open) {
             case CHidDevice::EReadResult::Woken:
                 // Only closing the device wakes a read, so this device is no
                 // longer the open one even if another was opened since.
-                Trace("GetOverlappedResult error: 0x%08x\n", kReadStillPending);
+                m_notifier.Trace("GetOverlappedResult error: " + open.device->LastReadError() +
+                                 "\n");
                 return EServeEnd::Closed;
             case CHidDevice::EReadResult::Gone:
-                Trace("GetOverlappedResult error: 0x%08x\n", kDeviceNotConnected);
+                m_notifier.Trace("GetOverlappedResult error: " + open.device->LastReadError() +
+                                 "\n");
                 return EServeEnd::Gone;
             case CHidDevice::EReadResult::Report:
                 break;

@@ -19,6 +19,9 @@ using Bytes = std::vector<std::uint8_t>;
 class CFakeHidPlatform : public CHidPlatform {
 public:
     static constexpr HidCapabilities kFullSpeedReports{65, 65};
+    // How the fake words a read that was woken and one from a device gone.
+    static constexpr char kReadWoken[] = "fake: read woken";
+    static constexpr char kDeviceGone[] = "fake: device gone";
 
     CFakeHidPlatform();
     ~CFakeHidPlatform() override;

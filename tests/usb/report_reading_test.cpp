@@ -27,6 +27,11 @@ Bytes DataOf(const Bytes& report) {
     return report.empty() ? Bytes{} : Bytes(report.begin() + 1, report.end());
 }
 
+// The trace of a read that ended without a report, for the fake's words.
+std::string ReadErrorTrace(const char* error) {
+    return std::string("GetOverlappedResult error: ") + error + "\n";
+}
+
 Bytes Joined(const std::vector<Bytes>& parts) {
     Bytes joined;
     for (const Bytes& part : parts) {
@@ -209,7 +214,7 @@ TEST_F(ReportReadingTest, RemovalDuringAPendingReadClosesAndAReplugStartsAfresh)
     platform.QueueInputReport(kDevicePath, report);
     ASSERT_TRUE(platform.WaitUntilReading(kDevicePath));
     EXPECT_EQ(ReadAll(), DataOf(report));
-    EXPECT_TRUE(notifier.WaitForTrace("GetOverlappedResult error: 0x000003e4\n"));
+    EXPECT_TRUE(notifier.WaitForTrace(ReadErrorTrace(CFakeHidPlatform::kReadWoken)));
 }
 
 TEST_F(ReportReadingTest, ClosingWakesTheThreadWhichLetsGoOfTheDevice) {
@@ -218,14 +223,14 @@ TEST_F(ReportReadingTest, ClosingWakesTheThreadWhichLetsGoOfTheDevice) {
     driver.CloseDevice();
 
     EXPECT_TRUE(platform.WaitUntilClosed(kDevicePath));
-    EXPECT_TRUE(notifier.WaitForTrace("GetOverlappedResult error: 0x000003e4\n"));
+    EXPECT_TRUE(notifier.WaitForTrace(ReadErrorTrace(CFakeHidPlatform::kReadWoken)));
 }
 
 TEST_F(ReportReadingTest, ADeviceGoneUnderTheThreadIsNotReadAgainUntilFoundAgain) {
     ConnectAndRead();
 
     platform.Unplug(kDevicePath);
-    ASSERT_TRUE(notifier.WaitForTrace("GetOverlappedResult error: 0x0000048f\n"));
+    ASSERT_TRUE(notifier.WaitForTrace(ReadErrorTrace(CFakeHidPlatform::kDeviceGone)));
     // The removal notice has not been handled yet: the device still counts as
     // connected, but the thread does not read it again.
     ASSERT_TRUE(notifier.WaitForTrace("ReadLoop: creating file failed\n"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "data_ready_signal.h"
 #include "protocol/receive_parser.h"
 #include "recording_notifier.h"
+#include "usb/errno_text.h"
 #include "usb/usb_hid_driver.h"
 
 namespace tarvik::test {
@@ -110,6 +112,7 @@ TEST_F(SimulatedHidPlatformTest, ADisconnectedDeviceIsGoneAndComesBackAsANewOne)
     std::size_t length = 0;
 
     EXPECT_EQ(device->ReadReport(report.data(), report.size(), length), EReadResult::Gone);
+    EXPECT_EQ(device->LastReadError(), ErrnoText(ENODEV));
     EXPECT_EQ(device->WriteReport(request.data(), request.size()), 0u);
     EXPECT_TRUE(platform.EnumerateDevices().empty());
     std::string error;

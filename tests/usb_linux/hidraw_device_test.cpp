@@ -208,6 +208,8 @@ TEST_F(HidrawDeviceTest, AnUnpluggedDeviceIsGoneForGood) {
     testbed.Unplug(path);
 
     EXPECT_EQ(waiting.Outcome().result, EReadResult::Gone);
+    // The stand-in node reads as ended where hidraw says EIO.
+    EXPECT_EQ(device->LastReadError(), "19 (No such device)");
     EXPECT_EQ(ReadNow(*device).result, EReadResult::Gone);
     const Bytes report = WithIdZero(Counting(64, 1));
     EXPECT_EQ(device->WriteReport(report.data(), report.size()), 0u);

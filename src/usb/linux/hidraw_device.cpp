@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "usb/errno_text.h"
+
 namespace tarvik {
 
 namespace {
@@ -51,10 +53,12 @@ CHidDevice::EReadResult CHidrawDevice::ReadReport(std::uint8_t* buffer, std::siz
     do {
         switch (WaitForInput()) {
             case EWait::Woken:
+                // The read had not completed when it was given up.
+                m_readError = EAGAIN;
                 return EReadResult::Woken;
             case EWait::Gone:
-                m_gone = true;
-                return EReadResult::Gone;
+                // The node hung up without an error of its own.
+                return Gone(ENODEV);
             case EWait::Readable:
                 break;
         }
@@ -64,8 +68,7 @@ CHidDevice::EReadResult CHidrawDevice::ReadReport(std::uint8_t* buffer, std::siz
         } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
             // hidraw says EIO or ENODEV once the device has left; an emulated
             // node reads as ended.
-            m_gone = true;
-            return EReadResult::Gone;
+            return Gone(count == 0 ? ENODEV : errno);
         }
     } while (have < m_nodeReportLength);
     length = std::min(m_report.size(), capacity);
@@ -78,6 +81,16 @@ void CHidrawDevice::WakeRead() {
     // enormous, and then the reader is woken anyway.
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = ::write(m_wake.Get(), &one, sizeof one);
+}
+
+std::string CHidrawDevice::LastReadError() const {
+    return ErrnoText(m_readError);
+}
+
+CHidDevice::EReadResult CHidrawDevice::Gone(int errorNumber) {
+    m_gone = true;
+    m_readError = errorNumber;
+    return EReadResult::Gone;
 }
 
 CHidrawDevice::EWait CHidrawDevice::WaitForInput() {

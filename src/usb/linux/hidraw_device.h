@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "usb/hid_platform.h"
@@ -24,10 +25,12 @@ public:
     EReadResult ReadReport(std::uint8_t* buffer, std::size_t capacity,
                            std::size_t& length) override;
     void WakeRead() override;
+    std::string LastReadError() const override;
 
 private:
     enum class EWait { Readable, Woken, Gone };
     EWait WaitForInput();
+    EReadResult Gone(int errorNumber);
 
     CUniqueFd m_node;
     CUniqueFd m_wake;
@@ -38,6 +41,7 @@ private:
     std::vector<std::uint8_t> m_report;
     // Receive thread only.
     bool m_gone = false;
+    int m_readError = 0;
 };
 
 }  // namespace tarvik
