@@ -120,6 +120,13 @@ CUSBHIDDriver::EDeviceChange CUSBHIDDriver::HandleDeviceChange(const DeviceNotic
                 return EDeviceChange::Detached;
             }
             return EDeviceChange::Other;
+        case EDeviceNotice::Change:
+            // The rules that give access to a node are applied with a change,
+            // so a device refused for want of rights may open now.
+            if (!IsConnected() && OpenDevice(m_vendorId, m_productId)) {
+                return EDeviceChange::Attached;
+            }
+            break;
         case EDeviceNotice::Other:
             break;
     }

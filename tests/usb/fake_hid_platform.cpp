@@ -166,6 +166,12 @@ void CFakeHidPlatform::RefuseOpening(const std::string& path, const std::string&
     m_shared->Find(path).openError = error;
 }
 
+void CFakeHidPlatform::GrantAccess(const std::string& path) {
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    m_shared->Find(path).openError.clear();
+    m_shared->notices.push_back({EDeviceNotice::Change, path, 0});
+}
+
 void CFakeHidPlatform::FailWrites(const std::string& path) {
     std::lock_guard<std::mutex> lock(m_shared->mutex);
     m_shared->Find(path).writesFail = true;
