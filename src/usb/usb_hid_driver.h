@@ -55,6 +55,9 @@ public:
     EDeviceChange HandleDeviceChange(const DeviceNotice& notice);
     // Forgets the open device; the receive thread lets go of it at once.
     void CloseDevice();
+    // The connection number of the device opened last: 0 until one is opened,
+    // a new one for every successful open, kept after the device is closed.
+    std::uint32_t ConnectionNumber() const { return m_open.number; }
     // Why the last interface that matched could not be opened by the latest
     // OpenDevice (for example missing access rights); empty when none failed.
     const std::string& LastOpenError() const { return m_lastOpenError; }

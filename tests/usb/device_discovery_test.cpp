@@ -138,6 +138,24 @@ TEST_F(DeviceDiscoveryTest, ARefusedDeviceOpensOnceAccessIsGranted) {
     EXPECT_EQ(driver.LastOpenError(), "");
 }
 
+TEST_F(DeviceDiscoveryTest, EveryOpenGetsANewConnectionNumberThatOutlastsTheClose) {
+    EXPECT_EQ(driver.ConnectionNumber(), 0u);
+    Connect();
+    const std::uint32_t first = driver.ConnectionNumber();
+    EXPECT_NE(first, 0u);
+
+    platform.Unplug(kDevicePath);
+    ASSERT_EQ(driver.HandleDeviceChange({EDeviceNotice::Removal, kDevicePath, 0}),
+              EDeviceChange::Detached);
+    EXPECT_EQ(driver.ConnectionNumber(), first);
+    platform.Plug({kDevicePath, kVendorId, kProductId});
+    ASSERT_EQ(driver.HandleDeviceChange({EDeviceNotice::Arrival, kDevicePath, 0}),
+              EDeviceChange::Attached);
+
+    EXPECT_NE(driver.ConnectionNumber(), first);
+    EXPECT_NE(driver.ConnectionNumber(), 0u);
+}
+
 struct CNoticeCase {
     const char* name;
     bool connectedBefore;
