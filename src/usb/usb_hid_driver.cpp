@@ -43,15 +43,12 @@ CUSBHIDDriver::~CUSBHIDDriver() {
 }
 
 void CUSBHIDDriver::SetDataReadyNotifier(std::function<void()> dataReady) {
-    std::lock_guard<std::mutex> lock(m_dataReadyMutex);
-    m_dataReady = std::move(dataReady);
+    m_dataReady.Set(std::move(dataReady));
 }
 
-void CUSBHIDDriver::NotifyDataReady() {
-    std::lock_guard<std::mutex> lock(m_dataReadyMutex);
-    if (m_dataReady) {
-        m_dataReady();
-    }
+void CUSBHIDDriver::SetDeviceGoneNotifier(
+    std::function<void(std::uint32_t connection)> deviceGone) {
+    m_deviceGone.Set(std::move(deviceGone));
 }
 
 void CUSBHIDDriver::Initialize() {
@@ -132,6 +129,14 @@ CUSBHIDDriver::EDeviceChange CUSBHIDDriver::HandleDeviceChange(const DeviceNotic
     }
     Trace("WM_DEVICECHANGE Event: 0x%08x\n", notice.code);
     return EDeviceChange::Other;
+}
+
+CUSBHIDDriver::EDeviceChange CUSBHIDDriver::HandleDeviceGone(std::uint32_t connection) {
+    if (!IsConnected() || m_open.number != connection) {
+        return EDeviceChange::Other;
+    }
+    CloseDevice();
+    return EDeviceChange::Detached;
 }
 
 void CUSBHIDDriver::CloseDevice() {
@@ -240,6 +245,7 @@ void CUSBHIDDriver::ReadLoop() {
                 m_notifier.Trace("ReadLoop: starting inner loop\n");
                 if (ServeDevice(open) == EServeEnd::Gone) {
                     goneNumber = open.number;
+                    m_deviceGone.Call(open.number);
                 }
             }
         }
@@ -291,7 +297,7 @@ bool CUSBHIDDriver::PutIntoRing(const std::uint8_t* bytes, std::size_t count,
     while (stored < count) {
         // The ring is full. The rest of the report waits here rather than
         // being lost, and so does the device's next report.
-        NotifyDataReady();
+        m_dataReady.Call();
         std::unique_lock<std::mutex> lock(m_mutex);
         const auto serving = [&] { return IsConnected() && m_open.number == number; };
         m_wake.wait(lock, [&] { return !m_ring.IsFull() || !serving(); });
@@ -302,7 +308,7 @@ bool CUSBHIDDriver::PutIntoRing(const std::uint8_t* bytes, std::size_t count,
         stored += m_ring.Put(bytes + stored, count - stored);
     }
     if (count > 0) {
-        NotifyDataReady();
+        m_dataReady.Call();
     }
     return true;
 }

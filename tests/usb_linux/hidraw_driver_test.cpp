@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "device_gone_log.h"
 #include "enforced_permissions.h"
 #include "hidraw_fixture.h"
 #include "recording_notifier.h"
@@ -32,7 +33,10 @@ long VoluntarySwitches() {
 // notices passed on by the test.
 class HidrawDriverTest : public HidrawTest {
 protected:
-    HidrawDriverTest() { driver.Initialize(); }
+    HidrawDriverTest() {
+        driver.SetDeviceGoneNotifier([this](std::uint32_t connection) { gone.Notify(connection); });
+        driver.Initialize();
+    }
 
     // Passes udev's notices to the driver until it answers `change`, within a
     // generous bound.
@@ -53,6 +57,7 @@ protected:
     }
 
     CRecordingNotifier notifier;
+    CDeviceGoneLog gone;
     CUSBHIDDriver driver{platform, notifier};
 };
 
@@ -80,6 +85,31 @@ TEST_F(HidrawDriverTest, ARefusedOpenReturnsAtOnceAndTheDeviceOpensOnceAccessIsG
 
     EXPECT_TRUE(PassNoticesUntil(EDeviceChange::Attached));
     EXPECT_TRUE(driver.IsConnected());
+}
+
+TEST_F(HidrawDriverTest, ADeviceGoneWithoutRemovalNoticeIsClosedAndTheNextArrivalOpens) {
+    const std::string first = testbed.Plug({"hidraw0"});
+    ASSERT_TRUE(driver.OpenDevice(kVendorId, kProductId));
+    const std::uint32_t connection = driver.ConnectionNumber();
+
+    // The removal notice stays unread; only the read learns that the device left.
+    testbed.Unplug(first);
+    ASSERT_EQ(gone.WaitForCalls(1), std::vector<std::uint32_t>{connection});
+    // The stand-in node reads as ended where hidraw says EIO.
+    EXPECT_TRUE(notifier.WaitForTrace("GetOverlappedResult error: 19 (No such device)\n"));
+    EXPECT_EQ(driver.HandleDeviceGone(connection), EDeviceChange::Detached);
+    EXPECT_FALSE(driver.IsConnected());
+
+    const std::string second = testbed.Plug({"hidraw1"});
+    ASSERT_TRUE(PassNoticesUntil(EDeviceChange::Attached)) << driver.LastOpenError();
+    EXPECT_NE(driver.ConnectionNumber(), connection);
+    CFrameBuffer frame{};
+    frame[kMessageIdOffset] = 17;
+    std::uint32_t sendError = 0;
+    ASSERT_TRUE(driver.SendBytes(frame, sendError));
+    const Bytes request = testbed.ReceiveBytes(second, 65);
+    EXPECT_EQ(Bytes(request.begin(), request.begin() + 6),
+              (Bytes{0, 0x01, 0x00, 0x11, 0x03, 0x12}));
 }
 
 }  // namespace
