@@ -267,19 +267,11 @@ CUSBHIDDriver::EServeEnd CUSBHIDDriver::ServeDevice(const COpenDevice& open) {
         const CHidDevice::EReadResult result =
             open.device->ReadReport(report.data(), open.caps.inputReportLength, length);
         Trace("ReadLoop: single object state: 0x%08x\n", kWaitSignalled);
-        switch (result) {
-            case CHidDevice::EReadResult::Woken:
-                // Only closing the device wakes a read, so this device is no
-                // longer the open one even if another was opened since.
-                m_notifier.Trace("GetOverlappedResult error: " + open.device->LastReadError() +
-                                 "\n");
-                return EServeEnd::Closed;
-            case CHidDevice::EReadResult::Gone:
-                m_notifier.Trace("GetOverlappedResult error: " + open.device->LastReadError() +
-                                 "\n");
-                return EServeEnd::Gone;
-            case CHidDevice::EReadResult::Report:
-                break;
+        if (result != CHidDevice::EReadResult::Report) {
+            m_notifier.Trace("GetOverlappedResult error: " + open.device->LastReadError() + "\n");
+            // Only closing the device wakes a read, so a woken device is no
+            // longer the open one even if another was opened since.
+            return result == CHidDevice::EReadResult::Woken ? EServeEnd::Closed : EServeEnd::Gone;
         }
         Trace("GetOverlappedResult nBytesRead: 0x%08x\n", static_cast<std::uint32_t>(length));
         if (length == 0) {

@@ -57,7 +57,7 @@ public:
     // the product ID (0: any product of the vendor) that can be opened. True
     // when a device is open afterwards; true at once while one is open.
     bool OpenDevice(std::int32_t vendorId, std::int32_t productId);
-    // One arrival, removal or other device notice from the platform.
+    // One arrival, removal, change or other device notice from the platform.
     EDeviceChange HandleDeviceChange(const DeviceNotice& notice);
     // The receive thread found the device of this connection gone. Closes it
     // if it is still the open one and answers Detached, to be reported like a
