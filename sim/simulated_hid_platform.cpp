@@ -1,6 +1,7 @@
 #include "sim/simulated_hid_platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -8,7 +9,20 @@
 #include <optional>
 #include <utility>
 
+#include "usb/errno_text.h"
+
 namespace tarvik::sim {
+
+// Bytes the device sent during one stay on the bus that the host has not read
+// yet. The host keeps them for the handles opened during that stay, also
+// once the device has left the bus; a new stay starts with none.
+using CUnreadBytes = std::deque<std::uint8_t>;
+
+// One stay of the device on the bus: its number and what it sent.
+struct CStay {
+    std::uint32_t number = 0;
+    std::shared_ptr<CUnreadBytes> unread;  // guarded by the bus's lock
+};
 
 // The device model and the host's view of the bus, shared by the platform and
 // every device it opened. The model runs on the real steady clock: whoever
@@ -18,14 +32,14 @@ public:
     CSimulatedUsbBus(CWardpostProfile profile, CUsbTiming timing)
         : m_device(std::move(profile)), m_timing(timing), m_start(Clock::now()) {}
 
-    // The number of the device's current stay on the bus; none while it is off.
-    std::optional<std::uint32_t> Attachment();
+    // The device's current stay on the bus; none while it is off.
+    std::optional<CStay> Attachment();
     std::vector<DeviceNotice> TakeNotices();
     void WithDevice(const std::function<void(CVirtualWardpost&)>& action);
 
-    // For a device opened during stay `attachment`; `woken` is that device's
-    // own wake flag, guarded by the bus's lock.
-    CHidDevice::EReadResult ReadReport(std::uint32_t attachment, bool& woken, std::uint8_t* buffer,
+    // For a device opened during `stay`; `woken` is that device's own wake
+    // flag, guarded by the bus's lock.
+    CHidDevice::EReadResult ReadReport(const CStay& stay, bool& woken, std::uint8_t* buffer,
                                        std::size_t capacity, std::size_t& length);
     std::size_t WriteReport(std::uint32_t attachment, const std::uint8_t* report,
                             std::size_t length);
@@ -37,7 +51,8 @@ private:
     // With the lock held.
     void CatchUp();
     void Observe();
-    void FillReport(std::uint8_t* buffer, std::size_t capacity, std::size_t& length);
+    void FillReport(CUnreadBytes& unread, std::uint8_t* buffer, std::size_t capacity,
+                    std::size_t& length);
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -46,10 +61,8 @@ private:
     const Clock::time_point m_start;
     std::uint64_t m_elapsedMs = 0;  // how far the model's time has been moved on
     bool m_attached = true;
-    std::uint32_t m_attachment = 1;
-    // Bytes the device has sent during the current stay that the host has not
-    // read yet; a device that leaves after answering still gets them out.
-    std::deque<std::uint8_t> m_pending;
+    // The current stay, or the last one while the device is off the bus.
+    CStay m_stay{1, std::make_shared<CUnreadBytes>()};
     Clock::time_point m_nextReport;
     std::vector<DeviceNotice> m_notices;
 };
@@ -62,33 +75,40 @@ constexpr auto kLeastPollInterval = std::chrono::milliseconds(1);
 
 class CSimulatedHidDevice : public CHidDevice {
 public:
-    CSimulatedHidDevice(std::shared_ptr<CSimulatedUsbBus> bus, std::uint32_t attachment)
-        : m_bus(std::move(bus)), m_attachment(attachment) {}
+    CSimulatedHidDevice(std::shared_ptr<CSimulatedUsbBus> bus, CStay stay)
+        : m_bus(std::move(bus)), m_stay(std::move(stay)) {}
 
     HidCapabilities Capabilities() const override {
         return {CSimulatedHidPlatform::kReportLength, CSimulatedHidPlatform::kReportLength};
     }
     std::size_t WriteReport(const std::uint8_t* report, std::size_t length) override {
-        return m_bus->WriteReport(m_attachment, report, length);
+        return m_bus->WriteReport(m_stay.number, report, length);
     }
     EReadResult ReadReport(std::uint8_t* buffer, std::size_t capacity,
                            std::size_t& length) override {
-        return m_bus->ReadReport(m_attachment, m_woken, buffer, capacity, length);
+        m_lastRead = m_bus->ReadReport(m_stay, m_woken, buffer, capacity, length);
+        return m_lastRead;
     }
     void WakeRead() override { m_bus->WakeRead(m_woken); }
+    // Worded as the host's C library words a read that was given up before a
+    // report came, and one from a device that has left.
+    std::string LastReadError() const override {
+        return ErrnoText(m_lastRead == EReadResult::Woken ? EAGAIN : ENODEV);
+    }
 
 private:
     std::shared_ptr<CSimulatedUsbBus> m_bus;
-    const std::uint32_t m_attachment;
+    const CStay m_stay;
     bool m_woken = false;
+    EReadResult m_lastRead = EReadResult::Report;  // reader's thread only
 };
 
 }  // namespace
 
-std::optional<std::uint32_t> CSimulatedUsbBus::Attachment() {
+std::optional<CStay> CSimulatedUsbBus::Attachment() {
     std::lock_guard<std::mutex> lock(m_mutex);
     CatchUp();
-    return m_attached ? std::optional<std::uint32_t>(m_attachment) : std::nullopt;
+    return m_attached ? std::optional<CStay>(m_stay) : std::nullopt;
 }
 
 std::vector<DeviceNotice> CSimulatedUsbBus::TakeNotices() {
@@ -104,7 +124,7 @@ void CSimulatedUsbBus::WithDevice(const std::function<void(CVirtualWardpost&)>& 
     Observe();
 }
 
-CHidDevice::EReadResult CSimulatedUsbBus::ReadReport(std::uint32_t attachment, bool& woken,
+CHidDevice::EReadResult CSimulatedUsbBus::ReadReport(const CStay& stay, bool& woken,
                                                      std::uint8_t* buffer, std::size_t capacity,
                                                      std::size_t& length) {
     const auto pollInterval = std::max<Clock::duration>(m_timing.frameInterval, kLeastPollInterval);
@@ -115,18 +135,17 @@ CHidDevice::EReadResult CSimulatedUsbBus::ReadReport(std::uint32_t attachment, b
             woken = false;
             return CHidDevice::EReadResult::Woken;
         }
-        const bool ours = attachment == m_attachment;
         const Clock::time_point now = Clock::now();
-        if (ours && !m_pending.empty()) {
+        if (!stay.unread->empty()) {
             if (now >= m_nextReport) {
-                FillReport(buffer, capacity, length);
+                FillReport(*stay.unread, buffer, capacity, length);
                 m_nextReport = now + m_timing.frameInterval;
                 return CHidDevice::EReadResult::Report;
             }
             m_changed.wait_until(lock, m_nextReport);
             continue;
         }
-        if (!ours || !m_attached) {
+        if (stay.number != m_stay.number || !m_attached) {
             return CHidDevice::EReadResult::Gone;
         }
         m_changed.wait_until(lock, now + pollInterval);
@@ -137,7 +156,7 @@ std::size_t CSimulatedUsbBus::WriteReport(std::uint32_t attachment, const std::u
                                           std::size_t length) {
     std::lock_guard<std::mutex> lock(m_mutex);
     CatchUp();
-    if (!m_attached || attachment != m_attachment || length == 0) {
+    if (!m_attached || attachment != m_stay.number || length == 0) {
         return 0;
     }
     // The frame follows the report ID; the device ignores the padding.
@@ -169,9 +188,8 @@ void CSimulatedUsbBus::Observe() {
     if (m_device.IsAttached() != m_attached) {
         m_attached = !m_attached;
         if (m_attached) {
-            // A new stay: nothing from the last one is read any more.
-            ++m_attachment;
-            m_pending.clear();
+            // What the last stay sent stays with the handles opened then.
+            m_stay = CStay{m_stay.number + 1, std::make_shared<CUnreadBytes>()};
         }
         m_notices.push_back({m_attached ? EDeviceNotice::Arrival : EDeviceNotice::Removal,
                              CSimulatedHidPlatform::kDevicePath, 0});
@@ -180,19 +198,20 @@ void CSimulatedUsbBus::Observe() {
     if (m_attached) {
         const std::vector<std::uint8_t> due = m_device.TakeDueBytes();
         if (!due.empty()) {
-            m_pending.insert(m_pending.end(), due.begin(), due.end());
+            m_stay.unread->insert(m_stay.unread->end(), due.begin(), due.end());
             m_changed.notify_all();
         }
     }
 }
 
-void CSimulatedUsbBus::FillReport(std::uint8_t* buffer, std::size_t capacity, std::size_t& length) {
+void CSimulatedUsbBus::FillReport(CUnreadBytes& unread, std::uint8_t* buffer, std::size_t capacity,
+                                  std::size_t& length) {
     // Report ID 0, then data bytes, zero bytes after the last one.
     length = std::min(capacity, CSimulatedHidPlatform::kReportLength);
     std::fill_n(buffer, length, std::uint8_t{0});
-    for (std::size_t i = 1; i < length && !m_pending.empty(); ++i) {
-        buffer[i] = m_pending.front();
-        m_pending.pop_front();
+    for (std::size_t i = 1; i < length && !unread.empty(); ++i) {
+        buffer[i] = unread.front();
+        unread.pop_front();
     }
 }
 
@@ -211,12 +230,12 @@ std::vector<HidDeviceInfo> CSimulatedHidPlatform::EnumerateDevices() {
 
 std::unique_ptr<CHidDevice> CSimulatedHidPlatform::OpenDevice(const std::string& path,
                                                               std::string& error) {
-    const std::optional<std::uint32_t> attachment = m_bus->Attachment();
-    if (path != kDevicePath || !attachment) {
+    std::optional<CStay> stay = m_bus->Attachment();
+    if (path != kDevicePath || !stay) {
         error = "No device at " + path + ".";
         return nullptr;
     }
-    return std::make_unique<CSimulatedHidDevice>(m_bus, *attachment);
+    return std::make_unique<CSimulatedHidDevice>(m_bus, std::move(*stay));
 }
 
 std::vector<DeviceNotice> CSimulatedHidPlatform::TakeNotices() {

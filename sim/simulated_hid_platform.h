@@ -27,7 +27,9 @@ class CSimulatedUsbBus;
 // program runs without hardware. Input and output reports are 65 bytes
 // (report ID 0 and 64 data bytes). When the device leaves the bus (a
 // Disconnect fault, a restart into the boot loader) or comes back, removal
-// and arrival notices say so.
+// and arrival notices say so. What the device sent before it left is still
+// read through the handles opened before, as the host keeps it for them;
+// what it had not sent yet is lost.
 class CSimulatedHidPlatform : public CHidPlatform {
 public:
     static constexpr char kDevicePath[] = "sim://wardpost";

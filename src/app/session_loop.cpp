@@ -29,9 +29,26 @@ CSessionLoop::CSessionLoop(CHidPlatform& platform, CUSBHIDDriver& driver)
             },
             Qt::QueuedConnection);
     });
+    // Called on the receive thread when a read found the device gone: close
+    // it on this one and report the detach, should the removal notice never
+    // come.
+    m_driver.SetDeviceGoneNotifier([this](std::uint32_t connection) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, connection] {
+                if (m_driver.HandleDeviceGone(connection) ==
+                        CUSBHIDDriver::EDeviceChange::Detached &&
+                    m_session != nullptr) {
+                    m_session->OnDeviceDetached();
+                    AfterEvent();
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 CSessionLoop::~CSessionLoop() {
+    m_driver.SetDeviceGoneNotifier(nullptr);
     m_driver.SetDataReadyNotifier(nullptr);
 }
 

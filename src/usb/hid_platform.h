@@ -46,15 +46,20 @@ public:
     // waiting is kept for the next ReadReport, so a wake given just before the
     // reader starts to wait is never lost.
     virtual void WakeRead() = 0;
+    // Why the last ReadReport returned Woken or Gone, in the system's own
+    // words (on Linux the error number and its message), for traces.
+    virtual std::string LastReadError() const = 0;
 };
 
-// Arrival and removal of HID interfaces, as the system reports them.
-enum class EDeviceNotice { Arrival, Removal, Other };
+// Arrival and removal of HID interfaces, as the system reports them. Change:
+// the system applied new settings to an interface, access rights among them,
+// so one that could not be opened may open now.
+enum class EDeviceNotice { Arrival, Removal, Change, Other };
 
 struct DeviceNotice {
     EDeviceNotice kind = EDeviceNotice::Other;
     std::string path;
-    std::uint32_t code = 0;  // the system's own event code, for Other
+    std::uint32_t code = 0;  // the system's own event code, for Change and Other
 };
 
 // The operating system's HID services: what the transport needs to find,

@@ -17,12 +17,8 @@ namespace {
 // While no device is open the receive thread looks again this often.
 constexpr auto kIdlePause = std::chrono::milliseconds(80);
 
-// The traces name the outcome of each read in the codes a developer knows
-// from the system's overlapped reads: the wait was signalled; the read was
-// still pending when the thread was woken; the device had gone.
+// The wait state the traces show once a read has ended, however it ended.
 constexpr std::uint32_t kWaitSignalled = 0x0;
-constexpr std::uint32_t kReadStillPending = 0x3E4;
-constexpr std::uint32_t kDeviceNotConnected = 0x48F;
 
 bool SamePathIgnoringCase(const std::string& a, const std::string& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -48,15 +44,12 @@ CUSBHIDDriver::~CUSBHIDDriver() {
 }
 
 void CUSBHIDDriver::SetDataReadyNotifier(std::function<void()> dataReady) {
-    std::lock_guard<std::mutex> lock(m_dataReadyMutex);
-    m_dataReady = std::move(dataReady);
+    m_dataReady.Set(std::move(dataReady));
 }
 
-void CUSBHIDDriver::NotifyDataReady() {
-    std::lock_guard<std::mutex> lock(m_dataReadyMutex);
-    if (m_dataReady) {
-        m_dataReady();
-    }
+void CUSBHIDDriver::SetDeviceGoneNotifier(
+    std::function<void(std::uint32_t connection)> deviceGone) {
+    m_deviceGone.Set(std::move(deviceGone));
 }
 
 void CUSBHIDDriver::Initialize() {
@@ -125,11 +118,26 @@ CUSBHIDDriver::EDeviceChange CUSBHIDDriver::HandleDeviceChange(const DeviceNotic
                 return EDeviceChange::Detached;
             }
             return EDeviceChange::Other;
+        case EDeviceNotice::Change:
+            // The rules that give access to a node are applied with a change,
+            // so a device refused for want of rights may open now.
+            if (!IsConnected() && OpenDevice(m_vendorId, m_productId)) {
+                return EDeviceChange::Attached;
+            }
+            break;
         case EDeviceNotice::Other:
             break;
     }
     Trace("WM_DEVICECHANGE Event: 0x%08x\n", notice.code);
     return EDeviceChange::Other;
+}
+
+CUSBHIDDriver::EDeviceChange CUSBHIDDriver::HandleDeviceGone(std::uint32_t connection) {
+    if (!IsConnected() || m_open.number != connection) {
+        return EDeviceChange::Other;
+    }
+    CloseDevice();
+    return EDeviceChange::Detached;
 }
 
 void CUSBHIDDriver::CloseDevice() {
@@ -238,6 +246,7 @@ void CUSBHIDDriver::ReadLoop() {
                 m_notifier.Trace("ReadLoop: starting inner loop\n");
                 if (ServeDevice(open) == EServeEnd::Gone) {
                     goneNumber = open.number;
+                    m_deviceGone.Call(open.number);
                 }
             }
         }
@@ -259,17 +268,11 @@ CUSBHIDDriver::EServeEnd CUSBHIDDriver::ServeDevice(const COpenDevice& open) {
         const CHidDevice::EReadResult result =
             open.device->ReadReport(report.data(), open.caps.inputReportLength, length);
         Trace("ReadLoop: single object state: 0x%08x\n", kWaitSignalled);
-        switch (result) {
-            case CHidDevice::EReadResult::Woken:
-                // Only closing the device wakes a read, so this device is no
-                // longer the open one even if another was opened since.
-                Trace("GetOverlappedResult error: 0x%08x\n", kReadStillPending);
-                return EServeEnd::Closed;
-            case CHidDevice::EReadResult::Gone:
-                Trace("GetOverlappedResult error: 0x%08x\n", kDeviceNotConnected);
-                return EServeEnd::Gone;
-            case CHidDevice::EReadResult::Report:
-                break;
+        if (result != CHidDevice::EReadResult::Report) {
+            m_notifier.Trace("GetOverlappedResult error: " + open.device->LastReadError() + "\n");
+            // Only closing the device wakes a read, so a woken device is no
+            // longer the open one even if another was opened since.
+            return result == CHidDevice::EReadResult::Woken ? EServeEnd::Closed : EServeEnd::Gone;
         }
         Trace("GetOverlappedResult nBytesRead: 0x%08x\n", static_cast<std::uint32_t>(length));
         if (length == 0) {
@@ -287,7 +290,7 @@ bool CUSBHIDDriver::PutIntoRing(const std::uint8_t* bytes, std::size_t count,
     while (stored < count) {
         // The ring is full. The rest of the report waits here rather than
         // being lost, and so does the device's next report.
-        NotifyDataReady();
+        m_dataReady.Call();
         std::unique_lock<std::mutex> lock(m_mutex);
         const auto serving = [&] { return IsConnected() && m_open.number == number; };
         m_wake.wait(lock, [&] { return !m_ring.IsFull() || !serving(); });
@@ -298,7 +301,7 @@ bool CUSBHIDDriver::PutIntoRing(const std::uint8_t* bytes, std::size_t count,
         stored += m_ring.Put(bytes + stored, count - stored);
     }
     if (count > 0) {
-        NotifyDataReady();
+        m_dataReady.Call();
     }
     return true;
 }

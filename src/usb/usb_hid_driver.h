@@ -14,6 +14,7 @@
 #include "interfaces/transport.h"
 #include "interfaces/transport_notifier.h"
 #include "usb/hid_platform.h"
+#include "usb/notifier_slot.h"
 #include "usb/receive_ring.h"
 
 namespace tarvik {
@@ -44,6 +45,11 @@ public:
     // with an empty function) at any time: once this returns, the old one is
     // neither running nor called again. It must not call back into this.
     void SetDataReadyNotifier(std::function<void()> dataReady);
+    // Called by the receive thread when a read finds the device gone, with
+    // the device's connection number, so that the front end closes it on the
+    // window thread (HandleDeviceGone) even when no removal notice comes.
+    // Replaced and cleared as the data ready notifier is.
+    void SetDeviceGoneNotifier(std::function<void(std::uint32_t connection)> deviceGone);
 
     // Starts the receive thread; returns once it runs. Called once.
     void Initialize();
@@ -51,10 +57,17 @@ public:
     // the product ID (0: any product of the vendor) that can be opened. True
     // when a device is open afterwards; true at once while one is open.
     bool OpenDevice(std::int32_t vendorId, std::int32_t productId);
-    // One arrival, removal or other device notice from the platform.
+    // One arrival, removal, change or other device notice from the platform.
     EDeviceChange HandleDeviceChange(const DeviceNotice& notice);
+    // The receive thread found the device of this connection gone. Closes it
+    // if it is still the open one and answers Detached, to be reported like a
+    // removal; Other when it was closed already or another one opened since.
+    EDeviceChange HandleDeviceGone(std::uint32_t connection);
     // Forgets the open device; the receive thread lets go of it at once.
     void CloseDevice();
+    // The connection number of the device opened last: 0 until one is opened,
+    // a new one for every successful open, kept after the device is closed.
+    std::uint32_t ConnectionNumber() const { return m_open.number; }
     // Why the last interface that matched could not be opened by the latest
     // OpenDevice (for example missing access rights); empty when none failed.
     const std::string& LastOpenError() const { return m_lastOpenError; }
@@ -91,12 +104,10 @@ private:
     bool PutIntoRing(const std::uint8_t* bytes, std::size_t count, std::uint32_t number);
     void PauseWhileIdle(std::uint32_t lastNumber);
 
-    void NotifyDataReady();
-
     CHidPlatform& m_platform;
     CTransportNotifier& m_notifier;
-    std::mutex m_dataReadyMutex;
-    std::function<void()> m_dataReady;
+    CNotifierSlot<> m_dataReady;
+    CNotifierSlot<std::uint32_t> m_deviceGone;
 
     // Window thread only.
     std::int32_t m_vendorId = 0;

@@ -120,6 +120,42 @@ TEST_F(DeviceDiscoveryTest, ProductZeroIsReplacedByTheProductOpened) {
     EXPECT_EQ(driver.HandleDeviceChange({EDeviceNotice::Arrival, "a", 0}), EDeviceChange::Attached);
 }
 
+TEST_F(DeviceDiscoveryTest, ARefusedDeviceOpensOnceAccessIsGranted) {
+    platform.Plug({kDevicePath, kVendorId, kProductId});
+    platform.RefuseOpening(kDevicePath, "Permission denied: add a udev rule for the device.");
+    ASSERT_FALSE(driver.OpenDevice(kVendorId, kProductId));
+    EXPECT_EQ(driver.LastOpenError(), "Permission denied: add a udev rule for the device.");
+    platform.TakeNotices();
+
+    platform.GrantAccess(kDevicePath);
+    std::vector<EDeviceChange> changes;
+    for (const DeviceNotice& notice : platform.TakeNotices()) {
+        changes.push_back(driver.HandleDeviceChange(notice));
+    }
+
+    EXPECT_EQ(changes, std::vector<EDeviceChange>{EDeviceChange::Attached});
+    EXPECT_TRUE(driver.IsConnected());
+    EXPECT_EQ(driver.LastOpenError(), "");
+}
+
+TEST_F(DeviceDiscoveryTest, EveryOpenGetsANewConnectionNumberThatOutlastsTheClose) {
+    EXPECT_EQ(driver.ConnectionNumber(), 0u);
+    Connect();
+    const std::uint32_t first = driver.ConnectionNumber();
+    EXPECT_NE(first, 0u);
+
+    platform.Unplug(kDevicePath);
+    ASSERT_EQ(driver.HandleDeviceChange({EDeviceNotice::Removal, kDevicePath, 0}),
+              EDeviceChange::Detached);
+    EXPECT_EQ(driver.ConnectionNumber(), first);
+    platform.Plug({kDevicePath, kVendorId, kProductId});
+    ASSERT_EQ(driver.HandleDeviceChange({EDeviceNotice::Arrival, kDevicePath, 0}),
+              EDeviceChange::Attached);
+
+    EXPECT_NE(driver.ConnectionNumber(), first);
+    EXPECT_NE(driver.ConnectionNumber(), 0u);
+}
+
 struct CNoticeCase {
     const char* name;
     bool connectedBefore;
@@ -217,6 +253,22 @@ INSTANTIATE_TEST_SUITE_P(
                                 true,
                                 0,
                                 {}},
+                    CNoticeCase{"ChangeWhileAbsentOpensOurDevice",
+                                false,
+                                HidDeviceInfo{kDevicePath, kVendorId, kProductId},
+                                {EDeviceNotice::Change, kDevicePath, 2},
+                                EDeviceChange::Attached,
+                                true,
+                                1,
+                                {}},
+                    CNoticeCase{"ChangeWhileConnected",
+                                true,
+                                std::nullopt,
+                                {EDeviceNotice::Change, kDevicePath, 2},
+                                EDeviceChange::Other,
+                                true,
+                                0,
+                                {"WM_DEVICECHANGE Event: 0x00000002\n"}},
                     CNoticeCase{"OtherEventCode",
                                 true,
                                 std::nullopt,

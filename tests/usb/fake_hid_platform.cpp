@@ -94,9 +94,11 @@ public:
         --device.waitingReads;
         if (m_woken) {
             m_woken = false;
+            m_lastError = CFakeHidPlatform::kReadWoken;
             return EReadResult::Woken;
         }
         if (IsGone(device)) {
+            m_lastError = CFakeHidPlatform::kDeviceGone;
             return EReadResult::Gone;
         }
         const Bytes report = std::move(device.reports.front());
@@ -112,6 +114,8 @@ public:
         m_shared->changed.notify_all();
     }
 
+    std::string LastReadError() const override { return m_lastError; }
+
 private:
     bool IsGone(const CFakeInterface& device) const {
         return !device.plugged || device.plugging != m_plugging;
@@ -121,7 +125,8 @@ private:
     const std::string m_path;
     HidCapabilities m_caps;
     std::uint32_t m_plugging = 0;
-    bool m_woken = false;  // guarded by the shared mutex
+    bool m_woken = false;     // guarded by the shared mutex
+    std::string m_lastError;  // the reader's own
 };
 
 }  // namespace
@@ -159,6 +164,12 @@ void CFakeHidPlatform::Unplug(const std::string& path) {
 void CFakeHidPlatform::RefuseOpening(const std::string& path, const std::string& error) {
     std::lock_guard<std::mutex> lock(m_shared->mutex);
     m_shared->Find(path).openError = error;
+}
+
+void CFakeHidPlatform::GrantAccess(const std::string& path) {
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    m_shared->Find(path).openError.clear();
+    m_shared->notices.push_back({EDeviceNotice::Change, path, 0});
 }
 
 void CFakeHidPlatform::FailWrites(const std::string& path) {

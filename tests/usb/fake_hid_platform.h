@@ -19,6 +19,9 @@ using Bytes = std::vector<std::uint8_t>;
 class CFakeHidPlatform : public CHidPlatform {
 public:
     static constexpr HidCapabilities kFullSpeedReports{65, 65};
+    // How the fake words a read that was woken and one from a device gone.
+    static constexpr char kReadWoken[] = "fake: read woken";
+    static constexpr char kDeviceGone[] = "fake: device gone";
 
     CFakeHidPlatform();
     ~CFakeHidPlatform() override;
@@ -32,6 +35,9 @@ public:
     // read Gone. Queues its removal notice.
     void Unplug(const std::string& path);
     void RefuseOpening(const std::string& path, const std::string& error);
+    // Lets a refused interface be opened and queues a change notice for it,
+    // as the system does when it grants access.
+    void GrantAccess(const std::string& path);
     void FailWrites(const std::string& path);
     void QueueInputReport(const std::string& path, Bytes report);
     std::vector<Bytes> Writes(const std::string& path) const;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "device_gone_log.h"
 #include "driver_fixture.h"
 
 namespace tarvik::test {
@@ -25,6 +26,11 @@ Bytes InputReport(std::size_t length, std::uint8_t first) {
 
 Bytes DataOf(const Bytes& report) {
     return report.empty() ? Bytes{} : Bytes(report.begin() + 1, report.end());
+}
+
+// The trace of a read that ended without a report, for the fake's words.
+std::string ReadErrorTrace(const char* error) {
+    return std::string("GetOverlappedResult error: ") + error + "\n";
 }
 
 Bytes Joined(const std::vector<Bytes>& parts) {
@@ -209,7 +215,7 @@ TEST_F(ReportReadingTest, RemovalDuringAPendingReadClosesAndAReplugStartsAfresh)
     platform.QueueInputReport(kDevicePath, report);
     ASSERT_TRUE(platform.WaitUntilReading(kDevicePath));
     EXPECT_EQ(ReadAll(), DataOf(report));
-    EXPECT_TRUE(notifier.WaitForTrace("GetOverlappedResult error: 0x000003e4\n"));
+    EXPECT_TRUE(notifier.WaitForTrace(ReadErrorTrace(CFakeHidPlatform::kReadWoken)));
 }
 
 TEST_F(ReportReadingTest, ClosingWakesTheThreadWhichLetsGoOfTheDevice) {
@@ -218,14 +224,14 @@ TEST_F(ReportReadingTest, ClosingWakesTheThreadWhichLetsGoOfTheDevice) {
     driver.CloseDevice();
 
     EXPECT_TRUE(platform.WaitUntilClosed(kDevicePath));
-    EXPECT_TRUE(notifier.WaitForTrace("GetOverlappedResult error: 0x000003e4\n"));
+    EXPECT_TRUE(notifier.WaitForTrace(ReadErrorTrace(CFakeHidPlatform::kReadWoken)));
 }
 
 TEST_F(ReportReadingTest, ADeviceGoneUnderTheThreadIsNotReadAgainUntilFoundAgain) {
     ConnectAndRead();
 
     platform.Unplug(kDevicePath);
-    ASSERT_TRUE(notifier.WaitForTrace("GetOverlappedResult error: 0x0000048f\n"));
+    ASSERT_TRUE(notifier.WaitForTrace(ReadErrorTrace(CFakeHidPlatform::kDeviceGone)));
     // The removal notice has not been handled yet: the device still counts as
     // connected, but the thread does not read it again.
     ASSERT_TRUE(notifier.WaitForTrace("ReadLoop: creating file failed\n"));
@@ -248,6 +254,55 @@ TEST_F(ReportReadingTest, ADeviceGoneUnderTheThreadIsNotReadAgainUntilFoundAgain
     platform.QueueInputReport(kDevicePath, report);
     ASSERT_TRUE(platform.WaitUntilReading(kDevicePath));
     EXPECT_EQ(ReadAll(), DataOf(report));
+}
+
+TEST_F(ReportReadingTest, ADeviceGoneWithoutRemovalNoticeIsClosedAndTheNextArrivalOpens) {
+    CDeviceGoneLog gone;
+    driver.SetDeviceGoneNotifier([&](std::uint32_t connection) { gone.Notify(connection); });
+    ConnectAndRead();
+    const std::uint32_t connection = driver.ConnectionNumber();
+
+    // The removal notice is lost; only the read learns that the device left.
+    platform.Unplug(kDevicePath);
+    platform.TakeNotices();
+    ASSERT_EQ(gone.WaitForCalls(1), std::vector<std::uint32_t>{connection});
+
+    EXPECT_EQ(driver.HandleDeviceGone(connection), EDeviceChange::Detached);
+    EXPECT_FALSE(driver.IsConnected());
+    EXPECT_TRUE(platform.WaitUntilClosed(kDevicePath));
+    // Reported once: the same notice again is nothing new.
+    EXPECT_EQ(driver.HandleDeviceGone(connection), EDeviceChange::Other);
+
+    platform.Plug({kDevicePath, kVendorId, kProductId});
+    ASSERT_EQ(driver.HandleDeviceChange({EDeviceNotice::Arrival, kDevicePath, 0}),
+              EDeviceChange::Attached);
+    ASSERT_TRUE(platform.WaitUntilReading(kDevicePath));
+    const Bytes report = InputReport(65, 21);
+    platform.QueueInputReport(kDevicePath, report);
+    ASSERT_TRUE(platform.WaitUntilReading(kDevicePath));
+    EXPECT_EQ(ReadAll(), DataOf(report));
+    EXPECT_EQ(gone.WaitForCalls(1).size(), 1u);
+}
+
+TEST_F(ReportReadingTest, AGoneNoticeLateForItsDeviceLeavesTheNextOneOpen) {
+    CDeviceGoneLog gone;
+    driver.SetDeviceGoneNotifier([&](std::uint32_t connection) { gone.Notify(connection); });
+    ConnectAndRead();
+    platform.Unplug(kDevicePath);
+    const std::vector<std::uint32_t> connections = gone.WaitForCalls(1);
+    ASSERT_EQ(connections.size(), 1u);
+
+    // The removal notice came first, and the device is back already.
+    for (const DeviceNotice& notice : platform.TakeNotices()) {
+        driver.HandleDeviceChange(notice);
+    }
+    platform.Plug({kDevicePath, kVendorId, kProductId});
+    ASSERT_EQ(driver.HandleDeviceChange({EDeviceNotice::Arrival, kDevicePath, 0}),
+              EDeviceChange::Attached);
+
+    EXPECT_EQ(driver.HandleDeviceGone(connections[0]), EDeviceChange::Other);
+    EXPECT_TRUE(driver.IsConnected());
+    EXPECT_TRUE(platform.WaitUntilReading(kDevicePath));
 }
 
 TEST_F(ReportReadingTest, DestructionEndsTheThreadAndClosesTheDevice) {

@@ -65,6 +65,9 @@ public:
         m_changed.notify_all();
     }
 
+    // It never leaves; only a wake ends its reads without a report.
+    std::string LastReadError() const override { return "woken"; }
+
     // True once every byte was sent and handed on: the reader waits again.
     bool AllHandedOn() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -109,6 +112,7 @@ private:
             return m_device->ReadReport(buffer, capacity, length);
         }
         void WakeRead() override { m_device->WakeRead(); }
+        std::string LastReadError() const override { return m_device->LastReadError(); }
 
     private:
         std::shared_ptr<CStreamingDevice> m_device;

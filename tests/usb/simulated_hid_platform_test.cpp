@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,6 +15,7 @@
 #include "data_ready_signal.h"
 #include "protocol/receive_parser.h"
 #include "recording_notifier.h"
+#include "usb/errno_text.h"
 #include "usb/usb_hid_driver.h"
 
 namespace tarvik::test {
@@ -28,6 +32,12 @@ constexpr std::uint8_t kUpdateConnect = 232;  // UC
 
 // Long enough for any machine; only a hang reaches it.
 constexpr auto kPatience = std::chrono::seconds(10);
+
+sim::CWardpostProfile QuickRestartProfile() {
+    sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
+    profile.bootLoader.reattachDelayMs = 20;
+    return profile;
+}
 
 // The request frame for a message id without payload, as a 65-byte report.
 Bytes RequestReport(std::uint8_t messageId) {
@@ -110,6 +120,7 @@ TEST_F(SimulatedHidPlatformTest, ADisconnectedDeviceIsGoneAndComesBackAsANewOne)
     std::size_t length = 0;
 
     EXPECT_EQ(device->ReadReport(report.data(), report.size(), length), EReadResult::Gone);
+    EXPECT_EQ(device->LastReadError(), ErrnoText(ENODEV));
     EXPECT_EQ(device->WriteReport(request.data(), request.size()), 0u);
     EXPECT_TRUE(platform.EnumerateDevices().empty());
     std::string error;
@@ -127,6 +138,43 @@ TEST_F(SimulatedHidPlatformTest, ADisconnectedDeviceIsGoneAndComesBackAsANewOne)
     EXPECT_EQ(notices[0].kind, EDeviceNotice::Removal);
     EXPECT_EQ(notices[1].kind, EDeviceNotice::Arrival);
     EXPECT_EQ(notices[1].path, CSimulatedHidPlatform::kDevicePath);
+}
+
+// A reader that comes late, only once the device is back from a restart, still
+// gets what the device sent before it left, through the handle of that stay;
+// what the device sends after it is back goes to the new handle only.
+TEST(SimulatedHidRestartTest, WhatWasSentBeforeAndAfterARestartIsKeptApart) {
+    CSimulatedHidPlatform platform{QuickRestartProfile(), kVendorId};
+    std::string error;
+    const auto before = platform.OpenDevice(CSimulatedHidPlatform::kDevicePath, error);
+    ASSERT_TRUE(before) << error;
+    const Bytes request = RequestReport(kUpdateConnect);
+    ASSERT_EQ(before->WriteReport(request.data(), request.size()), 65u);
+    std::vector<EDeviceNotice> notices;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (notices.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        for (const DeviceNotice& notice : platform.TakeNotices()) {
+            notices.push_back(notice.kind);
+        }
+    }
+    ASSERT_EQ(notices,
+              (std::vector<EDeviceNotice>{EDeviceNotice::Removal, EDeviceNotice::Arrival}));
+    const auto after = platform.OpenDevice(CSimulatedHidPlatform::kDevicePath, error);
+    ASSERT_TRUE(after) << error;
+    const sim::CPayload greeting(3, 0x5A);
+    platform.WithDevice(
+        [&](sim::CVirtualWardpost& wardpost) { wardpost.SendSpontaneous(40, greeting); });
+    std::array<std::uint8_t, 65> report{};
+    std::size_t length = 0;
+
+    ASSERT_EQ(before->ReadReport(report.data(), report.size(), length), EReadResult::Report);
+    const std::vector<std::uint8_t> answer = sim::BuildFrame(kUpdateConnect, {});
+    EXPECT_TRUE(std::equal(answer.begin(), answer.end(), report.begin() + 1));
+    EXPECT_EQ(before->ReadReport(report.data(), report.size(), length), EReadResult::Gone);
+
+    ASSERT_EQ(after->ReadReport(report.data(), report.size(), length), EReadResult::Report);
+    const std::vector<std::uint8_t> frame = sim::BuildFrame(40, greeting);
+    EXPECT_TRUE(std::equal(frame.begin(), frame.end(), report.begin() + 1));
 }
 
 // The real driver over the simulated Wardpost, as a front end runs it.
@@ -169,23 +217,22 @@ protected:
     }
 
     // Passes notices on until one the driver answers with `change` has come.
+    // Answers that came in the same batch after it are kept for the next wait.
     bool WaitForChange(EDeviceChange change) {
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        while (std::chrono::steady_clock::now() < deadline) {
-            for (EDeviceChange passed : PassNotices()) {
-                if (passed == change) {
-                    return true;
-                }
+        for (;;) {
+            const auto found = std::find(m_changes.begin(), m_changes.end(), change);
+            if (found != m_changes.end()) {
+                m_changes.erase(m_changes.begin(), found + 1);
+                return true;
             }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            const std::vector<EDeviceChange> passed = PassNotices();
+            m_changes.insert(m_changes.end(), passed.begin(), passed.end());
             std::this_thread::yield();
         }
-        return false;
-    }
-
-    static sim::CWardpostProfile QuickRestartProfile() {
-        sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
-        profile.bootLoader.reattachDelayMs = 20;
-        return profile;
     }
 
     CSimulatedHidPlatform platform{QuickRestartProfile(), kVendorId};
@@ -193,6 +240,8 @@ protected:
     CDataReadySignal dataReady;
     CReceiveParser parser;
     CUSBHIDDriver driver{platform, notifier};
+    // Answers to notices passed on that no wait has taken yet.
+    std::deque<EDeviceChange> m_changes;
 };
 
 TEST_F(SimulatedWardpostLinkTest, ReadsTheSerialNumber) {

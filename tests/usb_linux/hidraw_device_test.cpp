@@ -8,6 +8,7 @@
 #include <string>
 
 #include "hidraw_fixture.h"
+#include "report_node.h"
 #include "usb/linux/hidraw_open.h"
 
 namespace tarvik::test {
@@ -137,66 +138,75 @@ TEST_F(HidrawDeviceTest, WritesTheWholeOutputReport) {
     EXPECT_EQ(testbed.ReceiveBytes(path, kWardpostReportBytes), report);
 }
 
-TEST_F(HidrawDeviceTest, ReadsOneReportPerCallWithReportIdZeroInFront) {
-    const std::string path = testbed.Plug({"hidraw0"});
-    const auto device = Open(path);
-    ASSERT_TRUE(device);
-    // Two reports back to back: the node does not keep them apart by itself.
-    const Bytes both = Counting(128, 1);
-    const Bytes first(both.begin(), both.begin() + 64);
-    const Bytes second(both.begin() + 64, both.end());
-    testbed.SendReport(path, both);
+// Reading, on a node that keeps report boundaries as hidraw does.
+class HidrawReadTest : public testing::Test {
+protected:
+    static constexpr ReportLengths kWardpostLengths{kWardpostReportBytes, kWardpostReportBytes,
+                                                    false};
 
-    const ReadOutcome firstRead = ReadNow(*device);
+    // Reads as the receive thread does, so that a read left waiting for more
+    // of a report fails the test instead of hanging it.
+    static ReadOutcome Read(CReportNode& node) { return CPendingRead(node.Device()).Outcome(); }
+
+    CReportNode wardpost{kWardpostLengths};
+};
+
+TEST_F(HidrawReadTest, ReadsOneReportPerCallWithReportIdZeroInFront) {
+    // Two reports back to back.
+    wardpost.SendReport(Counting(64, 1));
+    wardpost.SendReport(Counting(64, 65));
+
+    const ReadOutcome firstRead = Read(wardpost);
     EXPECT_EQ(firstRead.result, EReadResult::Report);
-    EXPECT_EQ(firstRead.report, WithIdZero(first));
-    const ReadOutcome secondRead = ReadNow(*device);
+    EXPECT_EQ(firstRead.report, WithIdZero(Counting(64, 1)));
+    const ReadOutcome secondRead = Read(wardpost);
     EXPECT_EQ(secondRead.result, EReadResult::Report);
-    EXPECT_EQ(secondRead.report, WithIdZero(second));
+    EXPECT_EQ(secondRead.report, WithIdZero(Counting(64, 65)));
 }
 
-TEST_F(HidrawDeviceTest, AReportSentInPiecesIsReadWhole) {
-    const std::string path = testbed.Plug({"hidraw0"});
-    const auto device = Open(path);
-    ASSERT_TRUE(device);
-    const Bytes report = Counting(64, 1);
+TEST_F(HidrawReadTest, AShortReportIsReadAsTheWholeReportItIs) {
+    wardpost.SendReport(Counting(10, 1));
+    wardpost.SendReport(Counting(64, 11));
 
-    testbed.SendReport(path, Bytes(report.begin(), report.begin() + 10));
-    CPendingRead read(*device);
-    testbed.SendReport(path, Bytes(report.begin() + 10, report.end()));
-
-    const ReadOutcome outcome = read.Outcome();
-    EXPECT_EQ(outcome.result, EReadResult::Report);
-    EXPECT_EQ(outcome.report, WithIdZero(report));
+    EXPECT_EQ(Read(wardpost).report, WithIdZero(Counting(10, 1)));
+    EXPECT_EQ(Read(wardpost).report, WithIdZero(Counting(64, 11)));
 }
 
-TEST_F(HidrawDeviceTest, NumberedReportsAreReadAsTheyCome) {
-    const std::string path = testbed.Plug({"hidraw0", 0x1209, 2, kNumberedDescriptor});
-    const auto device = Open(path);
-    ASSERT_TRUE(device);
+TEST_F(HidrawReadTest, NumberedReportsAreReadAsTheyCome) {
+    // Input report 1 of 32 bytes and, shorter, input report 3 of 4 bytes.
+    CReportNode numbered({33, 17, true});
     Bytes report = Counting(32, 0x40);
     report.insert(report.begin(), 1);
-    testbed.SendReport(path, report);
+    const Bytes shortReport = {3, 0xA1, 0xA2, 0xA3, 0xA4};
+    numbered.SendReport(report);
+    numbered.SendReport(shortReport);
 
-    const ReadOutcome outcome = ReadNow(*device);
-    EXPECT_EQ(outcome.result, EReadResult::Report);
-    EXPECT_EQ(outcome.report, report);
+    const ReadOutcome first = Read(numbered);
+    EXPECT_EQ(first.result, EReadResult::Report);
+    EXPECT_EQ(first.report, report);
+    EXPECT_EQ(Read(numbered).report, shortReport);
 }
 
-TEST_F(HidrawDeviceTest, WakeReadEndsAWaitingReadAndIsKeptUntilOneWaits) {
-    const std::string path = testbed.Plug({"hidraw0"});
-    const auto device = Open(path);
-    ASSERT_TRUE(device);
-
-    CPendingRead waiting(*device);
-    device->WakeRead();
+TEST_F(HidrawReadTest, WakeReadEndsAWaitingReadAndIsKeptUntilOneWaits) {
+    CPendingRead waiting(wardpost.Device());
+    wardpost.Device().WakeRead();
     EXPECT_EQ(waiting.Outcome().result, EReadResult::Woken);
+    EXPECT_EQ(wardpost.Device().LastReadError(), "11 (Resource temporarily unavailable)");
 
     // Given before the read, the wake ends it before the waiting report.
-    testbed.SendReport(path, Counting(64, 1));
-    device->WakeRead();
-    EXPECT_EQ(ReadNow(*device).result, EReadResult::Woken);
-    EXPECT_EQ(ReadNow(*device).report, WithIdZero(Counting(64, 1)));
+    wardpost.SendReport(Counting(64, 1));
+    wardpost.Device().WakeRead();
+    EXPECT_EQ(Read(wardpost).result, EReadResult::Woken);
+    EXPECT_EQ(Read(wardpost).report, WithIdZero(Counting(64, 1)));
+}
+
+TEST_F(HidrawReadTest, ReportsSentBeforeTheDeviceLeftAreReadBeforeItIsGone) {
+    wardpost.SendReport(Counting(64, 1));
+    wardpost.Unplug();
+
+    EXPECT_EQ(Read(wardpost).report, WithIdZero(Counting(64, 1)));
+    EXPECT_EQ(Read(wardpost).result, EReadResult::Gone);
+    EXPECT_EQ(wardpost.Device().LastReadError(), "19 (No such device)");
 }
 
 TEST_F(HidrawDeviceTest, AnUnpluggedDeviceIsGoneForGood) {
@@ -208,6 +218,8 @@ TEST_F(HidrawDeviceTest, AnUnpluggedDeviceIsGoneForGood) {
     testbed.Unplug(path);
 
     EXPECT_EQ(waiting.Outcome().result, EReadResult::Gone);
+    // The stand-in node reads as ended where hidraw says EIO.
+    EXPECT_EQ(device->LastReadError(), "19 (No such device)");
     EXPECT_EQ(ReadNow(*device).result, EReadResult::Gone);
     const Bytes report = WithIdZero(Counting(64, 1));
     EXPECT_EQ(device->WriteReport(report.data(), report.size()), 0u);

@@ -94,7 +94,7 @@ TEST_F(HidrawDiscoveryTest, ArrivalsAndRemovalsBecomeNoticesWithTheNode) {
     testbed.Announce(first, "change");
     testbed.Unplug(first);
     EXPECT_THAT(AllFields(WaitForNotices(2)),
-                ElementsAre(std::make_tuple(EDeviceNotice::Other, first, 2u),
+                ElementsAre(std::make_tuple(EDeviceNotice::Change, first, 2u),
                             std::make_tuple(EDeviceNotice::Removal, first, 1u)));
     EXPECT_TRUE(platform.EnumerateDevices().empty());
 
@@ -124,6 +124,7 @@ TEST_P(NoticeForActionTest, KeepsTheNodeAndTheKernelsActionNumber) {
 INSTANTIATE_TEST_SUITE_P(Actions, NoticeForActionTest,
                          testing::Values(ActionCase{"add", EDeviceNotice::Arrival, 0},
                                          ActionCase{"remove", EDeviceNotice::Removal, 1},
+                                         ActionCase{"change", EDeviceNotice::Change, 2},
                                          ActionCase{"bind", EDeviceNotice::Other, 6},
                                          ActionCase{"unbind", EDeviceNotice::Other, 7},
                                          ActionCase{"reborn", EDeviceNotice::Other, 0xFFFFFFFF},

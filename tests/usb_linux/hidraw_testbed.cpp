@@ -4,7 +4,11 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
 
 #include <algorithm>
 #include <chrono>
@@ -150,6 +154,34 @@ void CHidrawTestbed::Unplug(const std::string& path) {
     ::dup2(standIn, DeviceSide(path));
     ::close(standIn);
     umockdev_testbed_remove_device(m_testbed, m_sysPaths.at(path).c_str());
+}
+
+// The node umockdev makes is a link to the terminal that stands in for it.
+std::string CHidrawTestbed::NodeFile(const std::string& path) const {
+    gchar* root = umockdev_testbed_get_root_dir(m_testbed);
+    const std::string link = root + path;
+    g_free(root);
+    char target[PATH_MAX];
+    if (::realpath(link.c_str(), target) == nullptr) {
+        throw std::runtime_error("no node file for " + path);
+    }
+    return target;
+}
+
+void CHidrawTestbed::DenyAccess(const std::string& path) {
+    const std::string file = NodeFile(path);
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0 || ::chmod(file.c_str(), 0) != 0) {
+        throw std::runtime_error("cannot deny access to " + path);
+    }
+    m_deniedModes[path] = status.st_mode & 07777;
+}
+
+void CHidrawTestbed::GrantAccess(const std::string& path) {
+    if (::chmod(NodeFile(path).c_str(), m_deniedModes.at(path)) != 0) {
+        throw std::runtime_error("cannot grant access to " + path);
+    }
+    Announce(path, "change");
 }
 
 int CHidrawTestbed::DeviceSide(const std::string& path) {

@@ -60,6 +60,14 @@ public:
     // and takes the device away.
     void Unplug(const std::string& path);
 
+    // Takes every access right to the node away, as a system without a rule
+    // for the device leaves it. Only holds for root with its overrides
+    // dropped (CEnforcedPermissions).
+    void DenyAccess(const std::string& path);
+    // Gives the rights back and announces it with a change of the node, as
+    // udev does when it applies them.
+    void GrantAccess(const std::string& path);
+
     // The device's side of the node. Until the code under test opens the node
     // it reads as hung up.
     int DeviceSide(const std::string& path);
@@ -72,10 +80,14 @@ public:
     struct CIoctlAnswers;
 
 private:
+    std::string NodeFile(const std::string& path) const;
+
     UMockdevTestbed* m_testbed;
     std::vector<std::unique_ptr<CIoctlAnswers>> m_answers;
     // Node path to the system path of its hidraw device.
     std::map<std::string, std::string> m_sysPaths;
+    // Node path to the mode its node had before access to it was denied.
+    std::map<std::string, unsigned> m_deniedModes;
 };
 
 }  // namespace tarvik::test

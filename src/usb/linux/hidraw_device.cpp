@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "usb/errno_text.h"
+
 namespace tarvik {
 
 namespace {
@@ -21,11 +23,7 @@ std::size_t AddedIdBytes(const ReportLengths& lengths) {
 }  // namespace
 
 CHidrawDevice::CHidrawDevice(CUniqueFd node, CUniqueFd wake, const ReportLengths& lengths)
-    : m_node(std::move(node)),
-      m_wake(std::move(wake)),
-      m_lengths(lengths),
-      m_nodeReportLength(lengths.input - AddedIdBytes(lengths)),
-      m_report(lengths.input, 0) {}
+    : m_node(std::move(node)), m_wake(std::move(wake)), m_lengths(lengths) {}
 
 HidCapabilities CHidrawDevice::Capabilities() const {
     return HidCapabilities{m_lengths.input, m_lengths.output};
@@ -44,33 +42,33 @@ CHidDevice::EReadResult CHidrawDevice::ReadReport(std::uint8_t* buffer, std::siz
     if (m_gone) {
         return EReadResult::Gone;
     }
-    std::uint8_t* const nodeReport = m_report.data() + AddedIdBytes(m_lengths);
-    // hidraw hands over one whole report per read; an emulated node is a
-    // byte stream, so the report may come in pieces.
-    std::size_t have = 0;
-    do {
+    const std::size_t added = std::min(AddedIdBytes(m_lengths), capacity);
+    for (;;) {
         switch (WaitForInput()) {
             case EWait::Woken:
+                // The read had not completed when it was given up.
+                m_readError = EAGAIN;
                 return EReadResult::Woken;
-            case EWait::Gone:
-                m_gone = true;
-                return EReadResult::Gone;
+            case EWait::Failed:
+                return Gone(errno);
             case EWait::Readable:
                 break;
         }
-        const ssize_t count = ::read(m_node.Get(), nodeReport + have, m_nodeReportLength - have);
+        // One read() hands over one whole report, however short; what does
+        // not fit the buffer is dropped.
+        const ssize_t count = ::read(m_node.Get(), buffer + added, capacity - added);
         if (count > 0) {
-            have += static_cast<std::size_t>(count);
-        } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-            // hidraw says EIO or ENODEV once the device has left; an emulated
-            // node reads as ended.
-            m_gone = true;
-            return EReadResult::Gone;
+            std::fill_n(buffer, added, std::uint8_t{0});
+            length = added + static_cast<std::size_t>(count);
+            return EReadResult::Report;
         }
-    } while (have < m_nodeReportLength);
-    length = std::min(m_report.size(), capacity);
-    std::copy_n(m_report.begin(), length, buffer);
-    return EReadResult::Report;
+        if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        }
+        // hidraw says EIO once the device has left; a node whose other end
+        // is gone reads as ended.
+        return Gone(count == 0 ? ENODEV : errno);
+    }
 }
 
 void CHidrawDevice::WakeRead() {
@@ -80,27 +78,36 @@ void CHidrawDevice::WakeRead() {
     [[maybe_unused]] const ssize_t written = ::write(m_wake.Get(), &one, sizeof one);
 }
 
+std::string CHidrawDevice::LastReadError() const {
+    return ErrnoText(m_readError);
+}
+
+CHidDevice::EReadResult CHidrawDevice::Gone(int errorNumber) {
+    m_gone = true;
+    m_readError = errorNumber;
+    return EReadResult::Gone;
+}
+
 CHidrawDevice::EWait CHidrawDevice::WaitForInput() {
-    // A device without input reports is only watched for leaving.
-    const short nodeEvents = m_nodeReportLength > 0 ? POLLIN : 0;
+    // A device without input reports is only watched for leaving. Once the
+    // node hangs up, the read tells why; hidraw still hands over the reports
+    // it holds before it says the device has gone.
+    const short nodeEvents = m_lengths.input > 0 ? POLLIN : 0;
     for (;;) {
         std::array<pollfd, 2> fds{{{m_wake.Get(), POLLIN, 0}, {m_node.Get(), nodeEvents, 0}}};
         if (::poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return EWait::Gone;
+            return EWait::Failed;
         }
         if ((fds[0].revents & POLLIN) != 0) {
             std::uint64_t wakes = 0;
             [[maybe_unused]] const ssize_t taken = ::read(m_wake.Get(), &wakes, sizeof wakes);
             return EWait::Woken;
         }
-        if ((fds[1].revents & POLLIN) != 0) {
+        if (fds[1].revents != 0) {
             return EWait::Readable;
-        }
-        if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-            return EWait::Gone;
         }
     }
 }

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <string>
 
 #include "usb/hid_platform.h"
 #include "usb/linux/report_descriptor.h"
@@ -11,7 +11,8 @@
 namespace tarvik {
 
 // An open hidraw node. Reads wait in poll() on the node and on an eventfd
-// that WakeRead signals. Reports always start with their report ID: for a
+// that WakeRead signals; each read() of the node takes one whole report, a
+// short one included. Reports always start with their report ID: for a
 // device without report IDs the ID byte 0 is put in front of what the node
 // delivers, and the node takes written reports with that 0 in front.
 class CHidrawDevice : public CHidDevice {
@@ -24,20 +25,19 @@ public:
     EReadResult ReadReport(std::uint8_t* buffer, std::size_t capacity,
                            std::size_t& length) override;
     void WakeRead() override;
+    std::string LastReadError() const override;
 
 private:
-    enum class EWait { Readable, Woken, Gone };
+    enum class EWait { Readable, Woken, Failed };
     EWait WaitForInput();
+    EReadResult Gone(int errorNumber);
 
     CUniqueFd m_node;
     CUniqueFd m_wake;
     ReportLengths m_lengths;
-    // What one read takes from the node: the input report, less the ID
-    // byte the node leaves out.
-    std::size_t m_nodeReportLength;
-    std::vector<std::uint8_t> m_report;
     // Receive thread only.
     bool m_gone = false;
+    int m_readError = 0;
 };
 
 }  // namespace tarvik

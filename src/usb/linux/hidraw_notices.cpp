@@ -20,7 +20,7 @@ struct ActionNotice {
 constexpr std::array<ActionNotice, 8> kActionNotices = {{
     {"add", EDeviceNotice::Arrival, 0},
     {"remove", EDeviceNotice::Removal, 1},
-    {"change", EDeviceNotice::Other, 2},
+    {"change", EDeviceNotice::Change, 2},
     {"move", EDeviceNotice::Other, 3},
     {"online", EDeviceNotice::Other, 4},
     {"offline", EDeviceNotice::Other, 5},

@@ -26,8 +26,8 @@ private:
 };
 
 // The notice for a udev event with this action on this node (either may be
-// null). Actions other than "add" and "remove" become Other with the
-// kernel's number for the action.
+// null), with the kernel's number for the action. "add", "remove" and
+// "change" become Arrival, Removal and Change, all other actions Other.
 DeviceNotice NoticeForAction(const char* action, const char* node);
 
 }  // namespace tarvik

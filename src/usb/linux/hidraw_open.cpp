@@ -6,11 +6,9 @@
 #include <sys/ioctl.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include "usb/linux/hidraw_device.h"
@@ -21,24 +19,8 @@ namespace tarvik {
 
 namespace {
 
-// Right after a device arrives, udev may not yet have given the user access
-// to its node.
-constexpr auto kPermissionWait = std::chrono::milliseconds(1000);
-constexpr auto kPermissionRetryStep = std::chrono::milliseconds(50);
-
 std::string ErrorName(int errorNumber) {
     return std::generic_category().message(errorNumber);
-}
-
-CUniqueFd OpenNode(const std::string& path, int& errorNumber) {
-    for (auto waited = std::chrono::milliseconds(0);; waited += kPermissionRetryStep) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-        errorNumber = errno;
-        if (fd >= 0 || errorNumber != EACCES || waited >= kPermissionWait) {
-            return CUniqueFd(fd);
-        }
-        std::this_thread::sleep_for(kPermissionRetryStep);
-    }
 }
 
 std::optional<ReportLengths> ReadReportLengths(int fd, const std::string& path,
@@ -80,10 +62,12 @@ std::string OpenFailureText(const std::string& path, int errorNumber) {
 }
 
 std::unique_ptr<CHidDevice> OpenHidrawDevice(const std::string& path, std::string& error) {
-    int errorNumber = 0;
-    CUniqueFd node = OpenNode(path, errorNumber);
+    // Refused access is not waited out here: this runs on the window thread.
+    // udev announces the rights it gives with a change of the node, and the
+    // driver tries again then.
+    CUniqueFd node(::open(path.c_str(), O_RDWR | O_CLOEXEC));
     if (!node.IsOpen()) {
-        error = OpenFailureText(path, errorNumber);
+        error = OpenFailureText(path, errno);
         return nullptr;
     }
     const std::optional<ReportLengths> lengths = ReadReportLengths(node.Get(), path, error);
