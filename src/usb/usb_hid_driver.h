@@ -65,14 +65,13 @@ public:
     EDeviceChange HandleDeviceGone(std::uint32_t connection);
     // Forgets the open device; the receive thread lets go of it at once.
     void CloseDevice();
-    // The connection number of the device opened last: 0 until one is opened,
-    // a new one for every successful open, kept after the device is closed.
-    std::uint32_t ConnectionNumber() const { return m_open.number; }
     // Why the last interface that matched could not be opened by the latest
     // OpenDevice (for example missing access rights); empty when none failed.
     const std::string& LastOpenError() const { return m_lastOpenError; }
 
     bool IsConnected() const override { return m_connected.load(std::memory_order_acquire); }
+    // The connection number of the device opened last: 0 until one is opened,
+    // a new one for every successful open, kept after the device is closed.
     // Window thread only: the open device's number is written there alone.
     std::uint32_t ConnectionNumber() const override { return m_open.number; }
     std::size_t ReadBytes(std::uint8_t* buffer, std::size_t capacity) override;

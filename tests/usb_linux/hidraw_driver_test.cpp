@@ -10,6 +10,7 @@
 #include "device_gone_log.h"
 #include "enforced_permissions.h"
 #include "hidraw_fixture.h"
+#include "protocol/message_frame.h"
 #include "recording_notifier.h"
 #include "usb/usb_hid_driver.h"
 
