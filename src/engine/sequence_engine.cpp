@@ -92,6 +92,9 @@ bool CSequenceEngine::Start(int number) {
         m_host.ShowMessage(Format("Illegal sequence number: %d", number, 0));
         return false;
     }
+    // Nothing was asked while idle: a frame begun then is line noise or a
+    // message cut short, and must not swallow the first answer.
+    m_receiveParser.DropPartialFrame();
     m_activeSequence = number;
     m_succeeded = false;
     ++m_sequencesStarted;

@@ -107,6 +107,19 @@ TEST(SequenceEngine, UnknownMessageIdIsAnIllegalResponse) {
     EXPECT_EQ(bench.host.timers.count(kStepTimer), 0u);
 }
 
+TEST(SequenceEngine, NoiseEndingInHalfAFrameDoesNotSwallowTheNextAnswer) {
+    CVirtualBench bench;
+    bench.Run(kPollPeriodMs);
+    // SOH, a length and an id, then nothing: the start of a frame that never ends.
+    bench.device.InjectFault(CFault::SendGarbage({0x55, 0x01, 0x04, 0x12}));
+    bench.session.Login();
+    bench.Run(2000);
+    EXPECT_EQ(bench.host.messages, Commands{"Action terminated due to USB interface timeout"});
+    bench.host.messages.clear();
+    EXPECT_TRUE(bench.LogIn());
+    EXPECT_EQ(bench.host.messages, Commands{});
+}
+
 TEST(SequenceEngine, DeviceErrorReportsEndTheSequence) {
     const struct {
         std::uint32_t number;
