@@ -17,49 +17,22 @@
 #include "device/readout_directory.h"
 #include "engine/timer_ids.h"
 #include "protocol/command_table.h"
+#include "support/every_step_setup.h"
 #include "support/temp_file.h"
 #include "support/virtual_bench.h"
-#include "update/update_image_file.h"
 
 namespace tarvik::test {
 namespace {
 
 using sim::CFault;
 
-// Twenty events: the readout takes a WR, two WA with records and a last WA
-// with none.
-constexpr int kEventCount = 20;
 constexpr std::size_t kRecordsPerAnswer = 8;
-constexpr std::uint32_t kMagic = 0x4711;
-constexpr std::int32_t kBootPassword = 271828;  // the default device's
-constexpr std::uint32_t kApplicationStart = 0x00104000;
-constexpr std::size_t kImageSize = 70;  // three UD commands of at most 32 bytes
 constexpr const char* kUpdateDone = "Update completed successfully";
 constexpr const char* kModificationDone = "Modification terminated successfully";
 constexpr const char* kReadoutDone = "Events readout completed.";
-// What a modification file sets, and what the device holds after it.
-constexpr const char* kModificationLines =
-    "PW 251 00 00 02 58\nPW 232 00 00 01 2c\nPW 235 00 00 00 07\n";
+// What the device holds after the modification file.
 const std::map<std::uint32_t, std::uint32_t> kModifiedParameters = {
     {0x251, 600}, {0x232, 300}, {0x235, 7}};
-
-sim::CWardpostProfile MatrixDevice() {
-    sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
-    profile.events.clear();
-    for (int i = 0; i < kEventCount; ++i) {
-        // Type, then day and hour that differ from record to record.
-        profile.events.push_back(static_cast<std::uint32_t>(i % 7) | 24u << 4 | 2u << 10 |
-                                 static_cast<std::uint32_t>(1 + i) << 14 |
-                                 static_cast<std::uint32_t>(i) << 19);
-    }
-    profile.counters[7] += kEventCount;  // the total the progress bar divides by
-    profile.bootLoader.bytesPerCommand = 32;
-    return profile;
-}
-
-std::vector<std::uint8_t> MatrixImage() {
-    return ImageBytes(kImageSize);
-}
 
 struct CNamedFault {
     const char* name;
@@ -126,7 +99,7 @@ CSequenceTableMaker RecordingTable(std::vector<CSentStep>& sent) {
 // `faultAt`th request.
 class CMatrixRun {
 public:
-    CMatrixRun() : m_bench(MatrixDevice(), RecordingTable(m_sent)) {
+    CMatrixRun() : m_bench(EveryStepDevice(), RecordingTable(m_sent)) {
         m_bench.host.localTime.tm_year = 2024 - 1900;
         m_bench.host.localTime.tm_mon = 0;
         m_bench.host.localTime.tm_mday = 31;
@@ -149,29 +122,8 @@ public:
         m_bench.host.messages.clear();
         m_sent.clear();
         m_firstRequest = m_bench.transport.sentFrames.size();
-        CTarvikSession& session = m_bench.session;
-        switch (sequence) {
-            case kEventsReadoutSequence:
-                session.ReadEvents();
-                break;
-            case kModificationSequence:
-                m_bench.host.chosenModificationFile = modPath;
-                session.Modify();
-                break;
-            case kSoftwareUpdateSequence:
-                m_bench.host.updateDialogEntry = CUpdateDialogValues{
-                    imagePath, kBootPassword, static_cast<std::int32_t>(kMagic)};
-                session.Update();
-                break;
-            case kSetPasswordSequence:
-                session.Passwords().m_newPassword = "newpass1";
-                session.Engine().StartSequence(sequence);
-                break;
-            default:
-                session.Engine().StartSequence(sequence);
-                break;
-        }
-        ASSERT_EQ(session.Engine().ActiveSequence(), sequence);
+        StartAsItsCommand(m_bench, sequence, imagePath, modPath);
+        ASSERT_EQ(m_bench.session.Engine().ActiveSequence(), sequence);
     }
 
     // Runs until the sequence has ended, and on long enough for a late answer
@@ -223,14 +175,8 @@ bool Shown(const CVirtualBench& bench, const std::string& text) {
 class FaultMatrix : public testing::Test {
 protected:
     void SetUp() override {
-        UpdateImageHeader header;
-        header.hardwareVersion = 2;
-        header.startAddress = kApplicationStart;
-        header.imageSize = static_cast<std::uint32_t>(kImageSize);
-        header.magicNumber = kMagic;
-        header.checksum = ImageChecksum(MatrixImage());
-        m_imagePath = WriteTempFile("image.bup", UpdateImageFileBytes(header, MatrixImage()));
-        m_modPath = WriteTempFile("changes.mod", kModificationLines);
+        m_imagePath = WriteTempFile("image.bup", EveryStepImageFile());
+        m_modPath = WriteTempFile("changes.mod", kEveryStepModification);
     }
 
     // The readout file of a run: its one file, whole.
@@ -267,7 +213,7 @@ void FaultMatrix::CheckInvariants(CMatrixRun& run, int sequence, std::size_t fau
         EXPECT_FALSE(session.Readout().m_readoutFile.is_open());
         // The header and the records of every answer before the fault, whole
         // lines only: the clean file cut after that many event lines.
-        const std::size_t kept = std::min<std::size_t>(faultAt * kRecordsPerAnswer, kEventCount);
+        const std::size_t kept = std::min<std::size_t>(faultAt * kRecordsPerAnswer, kEveryStepEvents);
         const std::size_t listStart = cleanReadout.find("Events List:\r\n\r\n") + 16;
         std::size_t end = listStart;
         for (std::size_t line = 0; line < kept; ++line) {
@@ -280,9 +226,9 @@ void FaultMatrix::CheckInvariants(CMatrixRun& run, int sequence, std::size_t fau
     if (Shown(bench, kUpdateDone) ||
         (sequence == kSoftwareUpdateSequence && session.Engine().Succeeded())) {
         std::map<std::uint32_t, std::uint8_t> image;
-        const std::vector<std::uint8_t> bytes = MatrixImage();
+        const std::vector<std::uint8_t> bytes = EveryStepImage();
         for (std::size_t i = 0; i < bytes.size(); ++i) {
-            image[kApplicationStart + static_cast<std::uint32_t>(i)] = bytes[i];
+            image[kEveryStepImageStart + static_cast<std::uint32_t>(i)] = bytes[i];
         }
         EXPECT_EQ(device.Flash(), image) << "update reported done but not written";
     }
@@ -326,7 +272,7 @@ void FaultMatrix::CheckFreshLogin(CMatrixRun& run) {
     if (bench.device.InBootLoader()) {
         // Left waiting in its boot loader: the update is done again first.
         bench.host.updateDialogEntry =
-            CUpdateDialogValues{m_imagePath, kBootPassword, static_cast<std::int32_t>(kMagic)};
+            CUpdateDialogValues{m_imagePath, kEveryStepBootPassword, static_cast<std::int32_t>(kEveryStepMagic)};
         bench.host.messages.clear();
         bench.session.Update();
         for (int tick = 0; tick < 500 && !bench.Idle(); ++tick) {
