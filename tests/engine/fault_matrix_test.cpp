@@ -213,7 +213,8 @@ void FaultMatrix::CheckInvariants(CMatrixRun& run, int sequence, std::size_t fau
         EXPECT_FALSE(session.Readout().m_readoutFile.is_open());
         // The header and the records of every answer before the fault, whole
         // lines only: the clean file cut after that many event lines.
-        const std::size_t kept = std::min<std::size_t>(faultAt * kRecordsPerAnswer, kEveryStepEvents);
+        const std::size_t kept =
+            std::min<std::size_t>(faultAt * kRecordsPerAnswer, kEveryStepEvents);
         const std::size_t listStart = cleanReadout.find("Events List:\r\n\r\n") + 16;
         std::size_t end = listStart;
         for (std::size_t line = 0; line < kept; ++line) {
@@ -271,8 +272,8 @@ void FaultMatrix::CheckFreshLogin(CMatrixRun& run) {
     bench.Run(kPollPeriodMs);
     if (bench.device.InBootLoader()) {
         // Left waiting in its boot loader: the update is done again first.
-        bench.host.updateDialogEntry =
-            CUpdateDialogValues{m_imagePath, kEveryStepBootPassword, static_cast<std::int32_t>(kEveryStepMagic)};
+        bench.host.updateDialogEntry = CUpdateDialogValues{
+            m_imagePath, kEveryStepBootPassword, static_cast<std::int32_t>(kEveryStepMagic)};
         bench.host.messages.clear();
         bench.session.Update();
         for (int tick = 0; tick < 500 && !bench.Idle(); ++tick) {
