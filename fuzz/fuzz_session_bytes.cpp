@@ -102,7 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(!bench.session.Readout().m_readoutFile.is_open());
 
     // The device is still there and talks: a login works, unless an update
-    // left it in its boot loader.
+    // left it in its boot loader. Faults meant for requests the sequence
+    // never sent must not hit the login's.
+    bench.device.ClearFaults();
     if (!bench.device.InBootLoader()) {
         Require(bench.LogIn());
     }

@@ -35,6 +35,8 @@ public:
     // Faults wait in line; each request the device takes consumes the oldest.
     // The profile's fault rules hit only requests that no such fault waits for.
     void InjectFault(CFault fault);
+    // Forgets the injected faults still waiting for their request.
+    void ClearFaults() { m_faults.clear(); }
 
     // Moves the device's now on. The clock runs by whole seconds and keeps the
     // remainder; a clock with a field out of its calendar range stays as it is.
