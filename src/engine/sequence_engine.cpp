@@ -220,6 +220,10 @@ int CSequenceEngine::PollResponses() {
         if (!recognised) {
             outcome = 4;
             StopTimer(m_stepTimer);
+            // The sequence ends here: a re-attach wait or a resume it was in
+            // must not go off later and end, or report on, another one.
+            StopTimer(m_reattachTimer);
+            StopTimer(m_resumeTimer);
             m_host.ShowMessage("Illegal response from\r\n" + ShownCommand(m_lastCommand));
             EndSequence();
             continue;

@@ -342,6 +342,20 @@ TEST_F(SequenceEngineWithTable, DeviceThatStaysAwayEndsTheUpdate) {
     EXPECT_TRUE(bench.session.Engine().StartSequence(kCountersReadoutSequence));
 }
 
+TEST_F(SequenceEngineWithTable, IllegalResponseDuringTheReattachWaitLeavesNoTimerBehind) {
+    CVirtualBench bench(sim::DefaultWardpostProfile(), TableWith(Reattaching()));
+    bench.session.Engine().StartSequence(kSoftwareUpdateSequence);
+    bench.Run(1000);
+    ASSERT_EQ(bench.host.timers.count(kReattachTimer), 1u);
+    bench.device.SendSpontaneous(14, {});  // an id outside the command table
+    bench.Run(kPollPeriodMs);
+    EXPECT_TRUE(bench.Idle());
+    // Nothing goes off later to report on, or end, whatever runs then.
+    bench.Run(6000);
+    EXPECT_EQ(bench.host.messages, Commands{"Illegal response from\r\nVR"});
+    EXPECT_EQ(bench.host.timers.size(), 1u);
+}
+
 TEST_F(SequenceEngineWithTable, NoMessageIsDispatchedTwiceWhenTicksNest) {
     CVirtualBench bench(sim::DefaultWardpostProfile(), TableWith(WithMessageBox()));
     // A second frame waits behind the answer to SR, and timer ticks keep
