@@ -49,15 +49,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tarvik::CSymbols* symbols = (data[0] & 1) != 0 ? &FuzzSymbols() : nullptr;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    tarvik::CFrameBuffer frame{};
+    // The session's frame buffer still holds the last frame it sent: what the
+    // parser accepts, and the frame's id and length, must not depend on it.
+    // (Payload bytes the grammar names nothing for keep the stale bytes, as
+    // designed.)
+    tarvik::CFrameBuffer frame;
+    frame.fill(static_cast<std::uint8_t>(data[0] | 0x80));
     CCountingReporter errors;
     const bool accepted = tarvik::ParseCommand(text, frame, errors, symbols);
+    tarvik::CFrameBuffer fresh{};
+    CCountingReporter freshErrors;
+    if (tarvik::ParseCommand(text, fresh, freshErrors, symbols) != accepted ||
+        freshErrors.m_count != errors.m_count) {
+        std::abort();
+    }
 
     if (accepted) {
         // An accepted frame is silent, names a known command and fits a frame.
+        const auto frameSize = tarvik::CompleteFrame(frame);
         if (errors.m_count != 0 ||
-            tarvik::FindCommandById(frame[tarvik::kMessageIdOffset]) == nullptr ||
-            !tarvik::CompleteFrame(frame)) {
+            tarvik::FindCommandById(frame[tarvik::kMessageIdOffset]) == nullptr || !frameSize ||
+            tarvik::CompleteFrame(fresh) != frameSize ||
+            frame[tarvik::kMessageIdOffset] != fresh[tarvik::kMessageIdOffset]) {
             std::abort();
         }
     } else {

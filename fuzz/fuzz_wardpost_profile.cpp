@@ -2,6 +2,8 @@
 // say why; an accepted one must keep its device texts within their eight bytes,
 // and a device built from it must answer SR, PG and TG with intact frames that
 // carry the profile's values, its clock running only when it is a valid one.
+// Its fault rules must name known commands and occurrences from 1 on, and a
+// device that has them must take any request without failing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "protocol/command_table.h"
 #include "protocol/receive_parser.h"
 #include "sim/virtual_wardpost.h"
 #include "sim/wardpost_profile.h"
@@ -65,6 +68,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(profile.serialNumber.size() <= tarvik::sim::kDeviceTextBytes);
     Check(profile.password.size() <= tarvik::sim::kDeviceTextBytes);
 
+    for (const tarvik::sim::CFaultRule& rule : profile.faults) {
+        Check(rule.after >= 1);
+        Check(!rule.messageId || tarvik::FindCommandById(*rule.messageId) != nullptr);
+    }
+    // A device with the faults still takes every request...
+    CVirtualWardpost faulty(profile);
+    for (const int id : {18, 108, 105, 99, 100, 232}) {
+        const std::uint8_t request[] = {tarvik::kSoh, 0, static_cast<std::uint8_t>(id),
+                                        tarvik::kEtx, static_cast<std::uint8_t>(id ^ tarvik::kEtx)};
+        faulty.HandleRequest(request, sizeof request);
+        faulty.AdvanceTime(100000);
+        faulty.TakeDueBytes();
+    }
+    // ...and without them answers with the profile's values.
+    profile.faults.clear();
     CVirtualWardpost device(profile);
     Check(Ask(device, 18) == Padded(profile.serialNumber));  // SR
     Check(Ask(device, 108) == Padded(profile.password));     // PG

@@ -57,13 +57,32 @@ CFault CFault::Disconnect() {
     return MakeFault(EFaultKind::Disconnect);
 }
 
+CFault CFault::LoseRequest() {
+    return MakeFault(EFaultKind::LoseRequest);
+}
+
+CFault CFault::Replug(std::uint32_t delayMs) {
+    CFault fault = MakeFault(EFaultKind::Replug);
+    fault.delayMs = delayMs;
+    return fault;
+}
+
+CFault CFault::SpontaneousFirst(std::uint8_t messageId, std::vector<std::uint8_t> payload) {
+    CFault fault = MakeFault(EFaultKind::SpontaneousFirst);
+    fault.messageId = messageId;
+    fault.payload = std::move(payload);
+    return fault;
+}
+
 bool CarriesOutRequest(const CFault& fault) {
-    return fault.kind != EFaultKind::DeviceErrorReport && fault.kind != EFaultKind::Disconnect;
+    return fault.kind != EFaultKind::DeviceErrorReport && fault.kind != EFaultKind::Disconnect &&
+           fault.kind != EFaultKind::LoseRequest;
 }
 
 bool ApplyFault(const CFault& fault, CDelivery& delivery) {
     switch (fault.kind) {
         case EFaultKind::DropAnswer:
+        case EFaultKind::LoseRequest:
             return false;
         case EFaultKind::AnswerLate:
             delivery.dueMs += fault.delayMs;
@@ -89,7 +108,14 @@ bool ApplyFault(const CFault& fault, CDelivery& delivery) {
             delivery.bytes = BuildFrame(kErrorReportId, report);
             return true;
         }
+        case EFaultKind::SpontaneousFirst: {
+            std::vector<std::uint8_t> bytes = BuildFrame(fault.messageId, fault.payload);
+            bytes.insert(bytes.end(), delivery.bytes.begin(), delivery.bytes.end());
+            delivery.bytes = std::move(bytes);
+            return true;
+        }
         case EFaultKind::Disconnect:
+        case EFaultKind::Replug:
             return false;  // the device is gone: nothing comes
     }
     return false;

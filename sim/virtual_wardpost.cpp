@@ -84,15 +84,14 @@ void CVirtualWardpost::HandleRequest(const std::uint8_t* bytes, std::size_t size
         (InBootLoader() && !CVirtualBootLoader::Takes(request.messageId))) {
         return;
     }
-    std::optional<CFault> fault;
-    if (!m_faults.empty()) {
-        fault = std::move(m_faults.front());
-        m_faults.pop_front();
-    }
-    if (fault && fault->kind == EFaultKind::Disconnect) {
+    std::optional<CFault> fault = NextFault(request.messageId);
+    if (fault && (fault->kind == EFaultKind::Disconnect || fault->kind == EFaultKind::Replug)) {
+        if (fault->kind == EFaultKind::Replug) {
+            AnswerFrame(request);  // carried out; the answer goes with the device
+            m_replugAtMs = m_nowMs + fault->delayMs;
+        }
         // Whatever was still on its way is lost with the device.
-        m_attached = false;
-        m_outbox.clear();
+        Detach();
         return;
     }
     CDelivery delivery;
@@ -104,6 +103,26 @@ void CVirtualWardpost::HandleRequest(const std::uint8_t* bytes, std::size_t size
         return;
     }
     Queue(delivery.dueMs, std::move(delivery.bytes));
+}
+
+std::optional<CFault> CVirtualWardpost::NextFault(std::uint8_t messageId) {
+    const std::uint32_t occurrence = ++m_requestCounts[messageId];
+    ++m_requestCount;
+    if (!m_faults.empty()) {
+        CFault fault = std::move(m_faults.front());
+        m_faults.pop_front();
+        return fault;
+    }
+    for (const CFaultRule& rule : m_state.faults) {
+        if (!rule.messageId) {
+            if (rule.Hits(m_requestCount)) {
+                return rule.fault;
+            }
+        } else if (*rule.messageId == messageId && rule.Hits(occurrence)) {
+            return rule.fault;
+        }
+    }
+    return std::nullopt;
 }
 
 bool CVirtualWardpost::SendSpontaneous(std::uint8_t messageId, const CPayload& payload) {
@@ -122,6 +141,10 @@ void CVirtualWardpost::AdvanceTime(std::uint32_t ms) {
     LeaveBusForRestart();
     m_nowMs += ms;
     ReturnFromRestart();
+    if (m_replugAtMs && m_nowMs >= *m_replugAtMs) {
+        m_replugAtMs.reset();
+        Attach();
+    }
     const std::uint64_t elapsed = std::uint64_t{m_subSecondMs} + ms;
     m_subSecondMs = static_cast<std::uint32_t>(elapsed % kMillisecondsPerSecond);
     if (IsCalendarValid(m_state.clock)) {

@@ -33,7 +33,10 @@ public:
     bool SendSpontaneous(std::uint8_t messageId, const CPayload& payload);
 
     // Faults wait in line; each request the device takes consumes the oldest.
+    // The profile's fault rules hit only requests that no such fault waits for.
     void InjectFault(CFault fault);
+    // Forgets the injected faults still waiting for their request.
+    void ClearFaults() { m_faults.clear(); }
 
     // Moves the device's now on. The clock runs by whole seconds and keeps the
     // remainder; a clock with a field out of its calendar range stays as it is.
@@ -77,6 +80,9 @@ private:
     // Message id -> answer; every other id of the command table gets an empty payload.
     static const CAnswerRow kAnswerTable[];
 
+    // The fault that hits this request, counting it: the oldest injected one,
+    // else the first profile rule that hits it.
+    std::optional<CFault> NextFault(std::uint8_t messageId);
     CPayload Answer(const CRequest& request);
     void Queue(std::uint64_t dueMs, std::vector<std::uint8_t> bytes);
 
@@ -111,6 +117,9 @@ private:
     std::uint32_t m_attachments = 1;
     std::size_t m_nextEvent = 0;  // the event record the next WA answer starts with
     std::deque<CFault> m_faults;
+    std::map<std::uint8_t, std::uint32_t> m_requestCounts;  // requests taken, by message id
+    std::uint32_t m_requestCount = 0;                       // requests taken, all ids
+    std::optional<std::uint64_t> m_replugAtMs;  // off the bus after a Replug fault until then
     std::multimap<std::uint64_t, std::vector<std::uint8_t>> m_outbox;  // due time -> bytes
     ERunMode m_runMode = ERunMode::Application;
     std::optional<ERunMode> m_restartInto;       // a restart is on its way

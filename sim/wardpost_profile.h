@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/device_clock.h"
+#include "sim/device_faults.h"
 
 namespace tarvik::sim {
 
@@ -45,6 +46,7 @@ struct CWardpostProfile {
     std::string password;               // at most 8 bytes
     std::vector<std::uint32_t> events;  // packed event records, oldest first
     CBootLoaderProfile bootLoader;
+    std::vector<CFaultRule> faults;  // how the device misbehaves, for rehearsals
 };
 
 // A plausible device as it leaves the bench: serial WD004711, software 5,

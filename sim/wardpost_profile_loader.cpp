@@ -4,6 +4,10 @@
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
+
+#include "protocol/command_table.h"
+#include "sim/device_frames.h"
 
 namespace tarvik::sim {
 
@@ -185,6 +189,212 @@ bool ReadParameters(const json& value, const std::string& key, CWardpostProfile&
     return true;
 }
 
+// One entry of "faults" as written, before it is checked as a whole.
+struct CFaultEntry {
+    std::string on;
+    std::uint32_t after = 1;
+    std::string fault;
+    std::optional<std::uint32_t> ms;
+    std::optional<std::uint32_t> number;
+    std::optional<std::uint8_t> id;
+    std::optional<std::vector<std::uint8_t>> bytes;
+    bool repeat = false;
+    std::string key;  // "faults[i]", for messages
+};
+
+template <auto kMember>
+bool ReadOptionalNumberField(const json& value, const std::string& key, CFaultEntry& entry,
+                             std::string& error) {
+    typename std::remove_reference_t<decltype(entry.*kMember)>::value_type number{};
+    if (!ReadNumber(value, key, number, error)) {
+        return false;
+    }
+    entry.*kMember = number;
+    return true;
+}
+
+template <auto kMember>
+bool ReadTextField(const json& value, const std::string& key, CFaultEntry& entry,
+                   std::string& error) {
+    if (!value.is_string()) {
+        error = Quoted(key) + " must be a text";
+        return false;
+    }
+    entry.*kMember = value.get<std::string>();
+    return true;
+}
+
+const CFieldRow<CFaultEntry> kFaultRows[] = {
+    {"on", &ReadTextField<&CFaultEntry::on>},
+    {"after",
+     [](const json& value, const std::string& key, CFaultEntry& entry, std::string& error) {
+         if (!ReadNumber(value, key, entry.after, error) || entry.after == 0) {
+             error = Quoted(key) + " must be a whole number from 1 to 4294967295";
+             return false;
+         }
+         return true;
+     }},
+    {"fault", &ReadTextField<&CFaultEntry::fault>},
+    {"ms", &ReadOptionalNumberField<&CFaultEntry::ms>},
+    {"number", &ReadOptionalNumberField<&CFaultEntry::number>},
+    {"id", &ReadOptionalNumberField<&CFaultEntry::id>},
+    {"bytes",
+     [](const json& value, const std::string& key, CFaultEntry& entry, std::string& error) {
+         std::vector<std::uint8_t> bytes;
+         if (!ReadNumberList(value, key, bytes, error)) {
+             return false;
+         }
+         entry.bytes = std::move(bytes);
+         return true;
+     }},
+    {"repeat",
+     [](const json& value, const std::string& key, CFaultEntry& entry, std::string& error) {
+         if (!value.is_boolean()) {
+             error = Quoted(key) + " must be true or false";
+             return false;
+         }
+         entry.repeat = value.get<bool>();
+         return true;
+     }},
+};
+
+// What an answer with another id carries, and the message a device sends
+// unasked, unless the entry says otherwise: ids of the command table that
+// the tool never sends.
+constexpr std::uint8_t kDefaultWrongId = 16;          // NO
+constexpr std::uint8_t kDefaultSpontaneousId = 48;    // CT
+constexpr std::size_t kDefaultSpontaneousLength = 8;  // all zero
+const std::vector<std::uint8_t> kDefaultGarbage = {0x7f, 0x01, 0x25, 0x00, 0x03, 0x55};
+
+// Which keys a fault takes besides "on", "after", "fault" and "repeat", and
+// which of them it needs.
+struct CFaultKindRow {
+    std::string_view name;
+    bool takesMs;
+    bool needsMs;
+    bool takesNumber;
+    bool takesId;
+    bool takesBytes;
+};
+
+const CFaultKindRow kFaultKinds[] = {
+    {"drop", false, false, false, false, false},
+    {"late", true, true, false, false, false},
+    {"wrong-id", false, false, false, true, false},
+    {"bad-check", false, false, false, false, false},
+    {"garbage", false, false, false, false, true},
+    {"spontaneous", false, false, false, true, false},
+    {"error-report", false, false, true, false, false},
+    {"unplug", false, false, false, false, false},
+    {"replug", true, true, false, false, false},
+};
+
+CFault FaultOf(const CFaultEntry& entry) {
+    const std::string_view kind = entry.fault;
+    if (kind == "drop") {
+        return CFault::LoseRequest();
+    }
+    if (kind == "late") {
+        return CFault::AnswerLate(*entry.ms);
+    }
+    if (kind == "wrong-id") {
+        return CFault::AnswerWithId(entry.id.value_or(kDefaultWrongId));
+    }
+    if (kind == "bad-check") {
+        return CFault::CorruptCheckByte();
+    }
+    if (kind == "garbage") {
+        return CFault::SendGarbage(entry.bytes.value_or(kDefaultGarbage));
+    }
+    if (kind == "spontaneous") {
+        return CFault::SpontaneousFirst(entry.id.value_or(kDefaultSpontaneousId),
+                                        CPayload(kDefaultSpontaneousLength, 0));
+    }
+    if (kind == "error-report") {
+        return CFault::DeviceErrorReport(entry.number.value_or(0), 0);
+    }
+    if (kind == "unplug") {
+        return CFault::Disconnect();
+    }
+    return CFault::Replug(*entry.ms);
+}
+
+// Checks an entry as a whole: the command it is on, its fault and the keys
+// that fault takes.
+bool MakeFaultRule(const CFaultEntry& entry, CFaultRule& rule, std::string& error) {
+    const std::string where = Quoted(entry.key);
+    if (entry.on.empty()) {
+        error = where + " needs \"on\": a command name such as \"WA\", or \"any\"";
+        return false;
+    }
+    if (entry.on != "any") {
+        rule.messageId = LookupCommand(entry.on);
+        if (!rule.messageId) {
+            error = where + ": \"on\" names no command: " + Quoted(entry.on);
+            return false;
+        }
+    }
+    const auto kind =
+        std::find_if(std::begin(kFaultKinds), std::end(kFaultKinds),
+                     [&](const CFaultKindRow& row) { return row.name == entry.fault; });
+    if (kind == std::end(kFaultKinds)) {
+        error = where +
+                ": \"fault\" must be one of drop, late, wrong-id, bad-check, garbage, "
+                "spontaneous, error-report, unplug, replug";
+        return false;
+    }
+    const struct {
+        bool given;
+        bool taken;
+        const char* name;
+    } extras[] = {{entry.ms.has_value(), kind->takesMs, "ms"},
+                  {entry.number.has_value(), kind->takesNumber, "number"},
+                  {entry.id.has_value(), kind->takesId, "id"},
+                  {entry.bytes.has_value(), kind->takesBytes, "bytes"}};
+    for (const auto& extra : extras) {
+        if (extra.given && !extra.taken) {
+            error = where + ": \"" + extra.name + "\" does not apply to the fault \"" +
+                    entry.fault + "\"";
+            return false;
+        }
+    }
+    if (kind->needsMs && !entry.ms) {
+        error = where + ": the fault \"" + entry.fault + "\" needs \"ms\"";
+        return false;
+    }
+    if (kind->name == "error-report" && !entry.number) {
+        error = where + ": the fault \"error-report\" needs \"number\"";
+        return false;
+    }
+    if (entry.bytes && entry.bytes->empty()) {
+        error = where + ": \"bytes\" must not be empty";
+        return false;
+    }
+    rule.after = entry.after;
+    rule.repeat = entry.repeat;
+    rule.fault = FaultOf(entry);
+    return true;
+}
+
+bool ReadFaults(const json& value, const std::string& key, CWardpostProfile& profile,
+                std::string& error) {
+    if (!value.is_array()) {
+        error = Quoted(key) + " must be a list of objects";
+        return false;
+    }
+    std::vector<CFaultRule> rules(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        CFaultEntry entry;
+        entry.key = key + "[" + std::to_string(i) + "]";
+        if (!ReadObject(value[i], entry.key, kFaultRows, entry, error) ||
+            !MakeFaultRule(entry, rules[i], error)) {
+            return false;
+        }
+    }
+    profile.faults = std::move(rules);
+    return true;
+}
+
 const CFieldRow<CWardpostProfile> kProfileRows[] = {
     {"serialNumber",
      [](const json& value, const std::string& key, CWardpostProfile& profile, std::string& error) {
@@ -213,6 +423,7 @@ const CFieldRow<CWardpostProfile> kProfileRows[] = {
      [](const json& value, const std::string& key, CWardpostProfile& profile, std::string& error) {
          return ReadObject(value, key, kBootLoaderRows, profile.bootLoader, error);
      }},
+    {"faults", &ReadFaults},
 };
 
 }  // namespace

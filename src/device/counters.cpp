@@ -3,6 +3,7 @@
 #include <array>
 #include <numeric>
 
+#include "device/answer_id.h"
 #include "device/device_fields.h"
 #include "engine/step_context.h"
 #include "protocol/byte_order.h"
@@ -29,14 +30,27 @@ void StoreFourCounters(CDeviceFields& fields, const CTstMsg& message, std::size_
     }
 }
 
+constexpr std::uint8_t kWcId = 96;
+constexpr std::uint8_t kWgId = 97;
+
 }  // namespace
 
-bool OnWC(CDeviceFields& fields, CStepContext&, const CTstMsg& message, const std::string&) {
+// The counters gate their Clear command: only the device's own answers may
+// fill them, never a message that merely arrived while one was awaited.
+bool OnWC(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
+          const std::string&) {
+    if (!RequireAnswerId(context, message, kWcId, "Illegal response to WC command")) {
+        return false;
+    }
     StoreFourCounters(fields, message, 0);
     return true;
 }
 
-bool OnWG(CDeviceFields& fields, CStepContext&, const CTstMsg& message, const std::string&) {
+bool OnWG(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
+          const std::string&) {
+    if (!RequireAnswerId(context, message, kWgId, "Illegal response to WG command")) {
+        return false;
+    }
     StoreFourCounters(fields, message, 4);
     const auto& values = fields.m_counterValues;
     // The total wraps modulo 2^32, as the device's own arithmetic does.

@@ -14,6 +14,8 @@ namespace tarvik {
 namespace {
 
 constexpr const char* kFirstRequest = "WR";
+constexpr std::uint8_t kWrId = 99;
+constexpr std::uint8_t kWaId = 100;
 // m_counterValues index of the total: the number of records to expect.
 constexpr std::size_t kTotalCount = 8;
 
@@ -131,6 +133,15 @@ bool BuildWR(CEventsReadout& readout, CStepContext& context, std::string& comman
 bool OnWR(CEventsReadout& readout, CStepContext& context, const CTstMsg& message,
           const std::string&) {
     CSessionHost& host = context.Host();
+    // An answer of no records ends the readout as complete, which lets the
+    // events be cleared: only an answer with records of the event memory may
+    // say so. WR and WA answers have one layout, so either id will do.
+    const bool firstRequest = std::string_view(context.CurrentStep().commandText) == kFirstRequest;
+    if (message.MessageId() != kWrId && message.MessageId() != kWaId) {
+        host.ShowMessage(firstRequest ? "Illegal response to WR command"
+                                      : "Illegal response to WA command");
+        return false;
+    }
     const CEventBatch batch = ReadEventBatch(message);
     switch (batch.status) {
         case EEventBatch::TooManyRecords:
@@ -163,7 +174,7 @@ bool OnWR(CEventsReadout& readout, CStepContext& context, const CTstMsg& message
         host.ShowMessage("Events readout cancelled.");
         return false;
     }
-    if (std::string_view(context.CurrentStep().commandText) != kFirstRequest) {
+    if (!firstRequest) {
         // Ask for the next batch with the WA step again.
         context.RepeatCurrentStep();
     }

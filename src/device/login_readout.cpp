@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "device/answer_id.h"
 #include "device/device_fields.h"
 #include "device/feature_word.h"
 #include "engine/step_context.h"
@@ -26,20 +27,11 @@ std::string FormatNumber(const char* format, unsigned value) {
     return text;
 }
 
-bool RequireId(CStepContext& context, const CTstMsg& message, std::uint8_t id,
-               const char* refusal) {
-    if (message.MessageId() == id) {
-        return true;
-    }
-    context.Host().ShowMessage(refusal);
-    return false;
-}
-
 }  // namespace
 
 bool OnSR(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
           const std::string&) {
-    if (!RequireId(context, message, kSrId, "Illegal response to SR command")) {
+    if (!RequireAnswerId(context, message, kSrId, "Illegal response to SR command")) {
         return false;
     }
     std::string serial = PayloadText(message, 4, 8);
@@ -52,7 +44,7 @@ bool OnSR(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
 
 bool OnVR(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
           const std::string&) {
-    if (!RequireId(context, message, kVrId, "Illegal response to VR command")) {
+    if (!RequireAnswerId(context, message, kVrId, "Illegal response to VR command")) {
         return false;
     }
     fields.m_softwareVersionNumber = message.Payload(1);
@@ -85,7 +77,7 @@ bool OnBS(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
 
 bool OnTG(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
           const std::string&) {
-    if (!RequireId(context, message, kTgId, "Illegal response to TG command")) {
+    if (!RequireAnswerId(context, message, kTgId, "Illegal response to TG command")) {
         return false;
     }
     const int year = std::clamp(static_cast<int>(ReadLE16(message, 4)), kFirstYear, kLastYear);
@@ -101,7 +93,7 @@ bool OnTG(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
 
 bool OnPR260(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
              const std::string&) {
-    if (!RequireId(context, message, kPrId, "Illegal response to PR command")) {
+    if (!RequireAnswerId(context, message, kPrId, "Illegal response to PR command")) {
         return false;
     }
     UnpackFeatureWord(fields, ReadBE32(message, 4));
@@ -110,7 +102,7 @@ bool OnPR260(CDeviceFields& fields, CStepContext& context, const CTstMsg& messag
 
 bool OnPR251(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
              const std::string&) {
-    if (!RequireId(context, message, kPrId, "Illegal response to PRW command")) {
+    if (!RequireAnswerId(context, message, kPrId, "Illegal response to PRW command")) {
         return false;
     }
     fields.m_pulseWidth = static_cast<std::int32_t>(ReadBE32(message, 4));

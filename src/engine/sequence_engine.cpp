@@ -92,6 +92,9 @@ bool CSequenceEngine::Start(int number) {
         m_host.ShowMessage(Format("Illegal sequence number: %d", number, 0));
         return false;
     }
+    // Nothing was asked while idle: a frame begun then is line noise or a
+    // message cut short, and must not swallow the first answer.
+    m_receiveParser.DropPartialFrame();
     m_activeSequence = number;
     m_succeeded = false;
     ++m_sequencesStarted;
@@ -218,6 +221,10 @@ int CSequenceEngine::PollResponses() {
         if (!recognised) {
             outcome = 4;
             StopTimer(m_stepTimer);
+            // The sequence ends here: a re-attach wait or a resume it was in
+            // must not go off later and end, or report on, another one.
+            StopTimer(m_reattachTimer);
+            StopTimer(m_resumeTimer);
             m_host.ShowMessage("Illegal response from\r\n" + ShownCommand(m_lastCommand));
             EndSequence();
             continue;

@@ -21,10 +21,10 @@ std::unique_ptr<CTstMsg> CReceiveParser::RemoveHead() {
 
 void CReceiveParser::ClearReceiveQueue() {
     m_queue.clear();
-    DropCurrent();
+    DropPartialFrame();
 }
 
-void CReceiveParser::DropCurrent() {
+void CReceiveParser::DropPartialFrame() {
     m_current.reset();
     m_state = EState::WaitSoh;
 }
@@ -41,7 +41,7 @@ bool CReceiveParser::ParseByte(std::uint8_t byte) {
             return false;
         case EState::Length:
             if (byte > kMaxPayload) {
-                DropCurrent();
+                DropPartialFrame();
                 return false;
             }
             m_current->m_frame[kLengthOffset] = byte;
@@ -63,7 +63,7 @@ bool CReceiveParser::ParseByte(std::uint8_t byte) {
             return false;
         case EState::Etx:
             if (byte != kEtx) {
-                DropCurrent();
+                DropPartialFrame();
                 return false;
             }
             m_current->m_frame[kPayloadOffset + m_current->Length()] = kEtx;
@@ -72,7 +72,7 @@ bool CReceiveParser::ParseByte(std::uint8_t byte) {
             return false;
         case EState::Check:
             if (byte != m_runningCheck) {
-                DropCurrent();
+                DropPartialFrame();
                 return false;
             }
             m_current->m_frame[kPayloadOffset + m_current->Length() + 1] = byte;

@@ -24,13 +24,15 @@ public:
     std::unique_ptr<CTstMsg> RemoveHead();
     // Drops every queued message and the partly received one.
     void ClearReceiveQueue();
+    // Forgets a frame whose start was received but not its end, and waits for
+    // the next start byte.
+    void DropPartialFrame();
 
 private:
     enum class EState { WaitSoh, Length, MessageId, Payload, Etx, Check };
 
     // Returns true when the byte completed a frame.
     bool ParseByte(std::uint8_t byte);
-    void DropCurrent();
 
     EState m_state = EState::WaitSoh;
     std::unique_ptr<CTstMsg> m_current;

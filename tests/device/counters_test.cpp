@@ -110,6 +110,21 @@ TEST(CountersReadout, LostSecondHalfKeepsTheFirstAndLeavesTheTotalAlone) {
     EXPECT_FALSE(bench.session.Fields().m_countersRead);
 }
 
+TEST(CountersReadout, UnaskedMessageIsNotTakenForTheCounters) {
+    CVirtualBench bench(DeviceWithCounters({1, 2, 3, 4, 5, 6, 7, 8}));
+    ASSERT_TRUE(bench.LogIn());
+    ForgetCounters(bench.session);
+    bench.device.InjectFault(sim::CFault::SpontaneousFirst(48, sim::CPayload(20, 0)));  // WC
+    bench.session.ReadCounters();
+    bench.Run(2000);
+
+    EXPECT_TRUE(bench.Idle());
+    ASSERT_FALSE(bench.host.messages.empty());
+    EXPECT_EQ(bench.host.messages[0], "Illegal response to WC command");
+    EXPECT_EQ(bench.session.Fields().m_counterValues[0], 0xDEADu);
+    EXPECT_FALSE(bench.session.Fields().m_countersRead);
+}
+
 // Both clear buttons erase the device's memory and read the counters back.
 class ClearMemoryTest : public testing::TestWithParam<int> {};
 

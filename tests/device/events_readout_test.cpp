@@ -373,6 +373,34 @@ TEST_F(EventsReadoutTest, AnswerWithAWrongCountEndsTheReadoutWithoutItsRecords) 
     }
 }
 
+TEST_F(EventsReadoutTest, UnaskedMessageIsNeverTakenForTheLastAnswer) {
+    // An unasked message reading as "no records" arrives before the answer to
+    // WR, or to the first WA: the readout must not end as complete, or the
+    // events could be cleared unread.
+    const std::vector<Event> events = MakeEvents(20);
+    const struct {
+        int answeredFirst;
+        const char* message;
+        std::size_t records;
+    } cases[] = {{0, "Illegal response to WR command", 0},
+                 {1, "Illegal response to WA command", 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        CVirtualBench& bench = Bench(events, TotalOf(20));
+        for (int i = 0; i < c.answeredFirst; ++i) {
+            bench.device.InjectFault(sim::CFault::AnswerLate(0));
+        }
+        bench.device.InjectFault(sim::CFault::SpontaneousFirst(48, sim::CPayload(8, 0)));
+        bench.session.ReadEvents();
+        RunUntilIdle(bench);
+        ASSERT_FALSE(bench.host.messages.empty());
+        EXPECT_EQ(bench.host.messages[0], c.message);
+        EXPECT_FALSE(bench.session.Fields().m_eventsRead);
+        EXPECT_EQ(m_directory.Read(bench.session.Fields().m_destinationFile),
+                  ExpectedFile(TotalOf(20), events, c.records));
+    }
+}
+
 TEST_F(EventsReadoutTest, UnansweredWaEndsAfterTwoSecondsKeepingEveryRecordReceived) {
     const std::vector<Event> events = MakeEvents(20);
     CVirtualBench& bench = Bench(events, TotalOf(20));

@@ -107,6 +107,19 @@ TEST(SequenceEngine, UnknownMessageIdIsAnIllegalResponse) {
     EXPECT_EQ(bench.host.timers.count(kStepTimer), 0u);
 }
 
+TEST(SequenceEngine, NoiseEndingInHalfAFrameDoesNotSwallowTheNextAnswer) {
+    CVirtualBench bench;
+    bench.Run(kPollPeriodMs);
+    // SOH, a length and an id, then nothing: the start of a frame that never ends.
+    bench.device.InjectFault(CFault::SendGarbage({0x55, 0x01, 0x04, 0x12}));
+    bench.session.Login();
+    bench.Run(2000);
+    EXPECT_EQ(bench.host.messages, Commands{"Action terminated due to USB interface timeout"});
+    bench.host.messages.clear();
+    EXPECT_TRUE(bench.LogIn());
+    EXPECT_EQ(bench.host.messages, Commands{});
+}
+
 TEST(SequenceEngine, DeviceErrorReportsEndTheSequence) {
     const struct {
         std::uint32_t number;
@@ -327,6 +340,20 @@ TEST_F(SequenceEngineWithTable, DeviceThatStaysAwayEndsTheUpdate) {
     EXPECT_TRUE(bench.Idle());
     // Any command can start again.
     EXPECT_TRUE(bench.session.Engine().StartSequence(kCountersReadoutSequence));
+}
+
+TEST_F(SequenceEngineWithTable, IllegalResponseDuringTheReattachWaitLeavesNoTimerBehind) {
+    CVirtualBench bench(sim::DefaultWardpostProfile(), TableWith(Reattaching()));
+    bench.session.Engine().StartSequence(kSoftwareUpdateSequence);
+    bench.Run(1000);
+    ASSERT_EQ(bench.host.timers.count(kReattachTimer), 1u);
+    bench.device.SendSpontaneous(14, {});  // an id outside the command table
+    bench.Run(kPollPeriodMs);
+    EXPECT_TRUE(bench.Idle());
+    // Nothing goes off later to report on, or end, whatever runs then.
+    bench.Run(6000);
+    EXPECT_EQ(bench.host.messages, Commands{"Illegal response from\r\nVR"});
+    EXPECT_EQ(bench.host.timers.size(), 1u);
 }
 
 TEST_F(SequenceEngineWithTable, NoMessageIsDispatchedTwiceWhenTicksNest) {

@@ -116,5 +116,75 @@ TEST_F(DeviceFaultTest, FaultsHitOneRequestEachInTheOrderGiven) {
     EXPECT_EQ(Exchange(m_device, "SR").messageId, 18);
 }
 
+TEST_F(DeviceFaultTest, LostRequestIsNeitherCarriedOutNorAnswered) {
+    m_device.InjectFault(CFault::LoseRequest());
+    Send(m_device, "PW 251 00 00 01 f4");
+    m_device.AdvanceTime(10'000);
+    EXPECT_TRUE(m_device.TakeDueBytes().empty());
+    EXPECT_EQ(m_device.Parameters().at(0x251), 1000u);
+}
+
+TEST_F(DeviceFaultTest, ReplugCarriesOutTheRequestAndComesBackWithoutTheAnswer) {
+    m_device.InjectFault(CFault::Replug(150));
+    Send(m_device, "PW 251 00 00 01 f4");
+    EXPECT_FALSE(m_device.IsAttached());
+    EXPECT_EQ(m_device.Parameters().at(0x251), 500u);
+    m_device.AdvanceTime(149);
+    EXPECT_FALSE(m_device.IsAttached());
+    m_device.AdvanceTime(1);
+    EXPECT_TRUE(m_device.IsAttached());
+    EXPECT_EQ(m_device.Attachments(), 2u);
+    EXPECT_TRUE(m_device.TakeDueBytes().empty());
+    EXPECT_EQ(Exchange(m_device, "SR").messageId, 18);
+}
+
+TEST_F(DeviceFaultTest, SpontaneousFrameComesJustBeforeTheAnswer) {
+    m_device.InjectFault(CFault::SpontaneousFirst(48, {1, 2}));
+    Send(m_device, "SR");
+    const std::vector<CAnswer> answers = ParseAnswers(m_device.TakeDueBytes());
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].messageId, 48);
+    EXPECT_EQ(answers[0].payload, (Bytes{1, 2}));
+    EXPECT_EQ(answers[1].messageId, 18);
+}
+
+TEST(DeviceFaultRules, HitTheChosenOccurrencesOfTheirCommand) {
+    CWardpostProfile profile = DefaultWardpostProfile();
+    CFaultRule secondWc;
+    secondWc.messageId = 96;  // WC
+    secondWc.after = 2;
+    secondWc.fault = CFault::DropAnswer();
+    CFaultRule everySrFromThird;
+    everySrFromThird.messageId = 18;
+    everySrFromThird.after = 3;
+    everySrFromThird.repeat = true;
+    everySrFromThird.fault = CFault::AnswerWithId(17);
+    profile.faults = {secondWc, everySrFromThird};
+    CVirtualWardpost device(profile);
+
+    EXPECT_EQ(Exchange(device, "WC").messageId, 96);
+    Send(device, "WC");
+    EXPECT_TRUE(device.TakeDueBytes().empty());
+    EXPECT_EQ(Exchange(device, "WC").messageId, 96);
+    EXPECT_EQ(Exchange(device, "SR").messageId, 18);
+    EXPECT_EQ(Exchange(device, "SR").messageId, 18);
+    EXPECT_EQ(Exchange(device, "SR").messageId, 17);
+    EXPECT_EQ(Exchange(device, "SR").messageId, 17);
+}
+
+TEST(DeviceFaultRules, RuleOnAnyCountsEveryRequest) {
+    CWardpostProfile profile = DefaultWardpostProfile();
+    CFaultRule third;
+    third.after = 3;
+    third.fault = CFault::CorruptCheckByte();
+    profile.faults = {third};
+    CVirtualWardpost device(profile);
+    EXPECT_EQ(Exchange(device, "SR").messageId, 18);
+    EXPECT_EQ(Exchange(device, "WC").messageId, 96);
+    Send(device, "VR");
+    EXPECT_TRUE(ParseAnswers(device.TakeDueBytes()).empty());
+    EXPECT_EQ(Exchange(device, "VR").messageId, 17);
+}
+
 }  // namespace
 }  // namespace tarvik::sim::test

@@ -134,6 +134,36 @@ TEST(WardpostProfile, DeviceTextsCountBytes) {
     EXPECT_EQ(Load(R"({"password": ""})").password, "");
 }
 
+TEST(WardpostProfile, ReadsFaultRules) {
+    const CWardpostProfile profile = Load(R"({"faults": [
+        {"on": "WA", "after": 2, "fault": "late", "ms": 2500},
+        {"on": "any", "fault": "replug", "ms": 150, "repeat": true},
+        {"on": "sr", "fault": "error-report", "number": 4},
+        {"on": "PR", "fault": "wrong-id", "id": 17},
+        {"on": "UD", "fault": "garbage", "bytes": [1, 2]},
+        {"on": "WC", "fault": "drop"},
+        {"on": "WG", "fault": "spontaneous"}
+    ]})");
+    ASSERT_EQ(profile.faults.size(), 7u);
+    const CFaultRule& late = profile.faults[0];
+    EXPECT_EQ(late.messageId, std::optional<std::uint8_t>(100));
+    EXPECT_EQ(late.after, 2u);
+    EXPECT_FALSE(late.repeat);
+    EXPECT_EQ(late.fault.kind, EFaultKind::AnswerLate);
+    EXPECT_EQ(late.fault.delayMs, 2500u);
+    const CFaultRule& replug = profile.faults[1];
+    EXPECT_FALSE(replug.messageId.has_value());
+    EXPECT_EQ(replug.after, 1u);
+    EXPECT_TRUE(replug.repeat);
+    EXPECT_EQ(replug.fault.kind, EFaultKind::Replug);
+    EXPECT_EQ(profile.faults[2].messageId, std::optional<std::uint8_t>(18));
+    EXPECT_EQ(profile.faults[2].fault.errorNumber, 4u);
+    EXPECT_EQ(profile.faults[3].fault.messageId, 17);
+    EXPECT_EQ(profile.faults[4].fault.garbage, (std::vector<std::uint8_t>{1, 2}));
+    EXPECT_EQ(profile.faults[5].fault.kind, EFaultKind::LoseRequest);
+    EXPECT_EQ(profile.faults[6].fault.kind, EFaultKind::SpontaneousFirst);
+}
+
 struct CBadProfile {
     const char* json;
     const char* error;
@@ -225,9 +255,36 @@ INSTANTIATE_TEST_SUITE_P(
                     R"("bootLoader.bytesPerCommand" must be a whole number from 0 to 255)"},
         CBadProfile{R"({"bootLoader": {"bootPassword": 1e3}})",
                     R"("bootLoader.bootPassword" must be a whole number from 0 to 4294967295)"},
-        CBadProfile{
-            R"({"bootLoader": {"reattachDelayMs": -1}})",
-            R"("bootLoader.reattachDelayMs" must be a whole number from 0 to 4294967295)"}));
+        CBadProfile{R"({"bootLoader": {"reattachDelayMs": -1}})",
+                    R"("bootLoader.reattachDelayMs" must be a whole number from 0 to 4294967295)"},
+        CBadProfile{R"({"faults": {}})", R"("faults" must be a list of objects)"},
+        CBadProfile{R"({"faults": [3]})", R"("faults[0]" must be an object)"},
+        CBadProfile{R"({"faults": [{"fault": "drop"}]})",
+                    R"("faults[0]" needs "on": a command name such as "WA", or "any")"},
+        CBadProfile{R"({"faults": [{"on": "WA", "fault": "drop"}, {"on": "QQ", "fault": "drop"}]})",
+                    R"("faults[1]": "on" names no command: "QQ")"},
+        CBadProfile{R"({"faults": [{"on": "WA", "fault": "explode"}]})",
+                    R"("faults[0]": "fault" must be one of drop, late, wrong-id, bad-check, )"
+                    R"(garbage, spontaneous, error-report, unplug, replug)"},
+        CBadProfile{R"({"faults": [{"on": "WA"}]})",
+                    R"("faults[0]": "fault" must be one of drop, late, wrong-id, bad-check, )"
+                    R"(garbage, spontaneous, error-report, unplug, replug)"},
+        CBadProfile{R"({"faults": [{"on": "WA", "fault": "late"}]})",
+                    R"("faults[0]": the fault "late" needs "ms")"},
+        CBadProfile{R"({"faults": [{"on": "WA", "fault": "drop", "ms": 5}]})",
+                    R"("faults[0]": "ms" does not apply to the fault "drop")"},
+        CBadProfile{R"({"faults": [{"on": "WA", "fault": "error-report"}]})",
+                    R"("faults[0]": the fault "error-report" needs "number")"},
+        CBadProfile{R"({"faults": [{"on": "WA", "fault": "drop", "after": 0}]})",
+                    R"("faults[0].after" must be a whole number from 1 to 4294967295)"},
+        CBadProfile{R"({"faults": [{"on": "WA", "fault": "drop", "repeat": 1}]})",
+                    R"("faults[0].repeat" must be true or false)"},
+        CBadProfile{R"({"faults": [{"on": "WA", "fault": "drop", "when": 1}]})",
+                    R"(unknown key "faults[0].when")"},
+        CBadProfile{R"({"faults": [{"on": "WA", "fault": "garbage", "bytes": []}]})",
+                    R"("faults[0]": "bytes" must not be empty)"},
+        CBadProfile{R"({"faults": [{"on": "WA", "fault": "garbage", "bytes": [256]}]})",
+                    R"("faults[0].bytes[0]" must be a whole number from 0 to 255)"}));
 
 TEST(WardpostProfile, InvalidJsonGivesTheParsersMessage) {
     CWardpostProfile profile;

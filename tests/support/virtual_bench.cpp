@@ -78,8 +78,18 @@ void CVirtualBench::Run(std::uint32_t ms) {
 }
 
 void CVirtualBench::AdvanceTo(std::uint64_t ms) {
-    device.AdvanceTime(static_cast<std::uint32_t>(ms - host.nowMs));
-    host.nowMs = ms;
+    do {
+        // Off the bus, a millisecond at a time, so that a device that comes
+        // back between two timers is still seen arriving.
+        const std::uint64_t step =
+            device.IsAttached() ? ms - host.nowMs : std::min<std::uint64_t>(ms - host.nowMs, 1);
+        device.AdvanceTime(static_cast<std::uint32_t>(step));
+        host.nowMs += step;
+        NoticeBusChange();
+    } while (host.nowMs < ms);
+}
+
+void CVirtualBench::NoticeBusChange() {
     if (device.IsAttached() != m_deviceAttached) {
         m_deviceAttached = device.IsAttached();
         if (m_deviceAttached) {

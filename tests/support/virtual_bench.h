@@ -67,6 +67,8 @@ public:
 private:
     // Moves the device and the host's clock on to `ms`.
     void AdvanceTo(std::uint64_t ms);
+    // Tells the session when the device has left or joined the bus.
+    void NoticeBusChange();
 
     bool m_deviceAttached = true;
 };

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/step_context.h"
+#include "protocol/message_frame.h"
+
+namespace tarvik {
+
+// True when the message carries the id of the command the step sent. Any
+// other message is not that command's answer, however it reads: the user is
+// told with the refusal text and the handler ends the sequence.
+inline bool RequireAnswerId(CStepContext& context, const CTstMsg& message, std::uint8_t id,
+                            const char* refusal) {
+    if (message.MessageId() == id) {
+        return true;
+    }
+    context.Host().ShowMessage(refusal);
+    return false;
+}
+
+}  // namespace tarvik
