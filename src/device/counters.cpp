@@ -3,7 +3,7 @@
 #include <array>
 #include <numeric>
 
-#include "device/answer_id.h"
+#include "engine/answer_id.h"
 #include "device/device_fields.h"
 #include "engine/step_context.h"
 #include "protocol/byte_order.h"

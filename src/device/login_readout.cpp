@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "device/answer_id.h"
 #include "device/device_fields.h"
 #include "device/feature_word.h"
+#include "engine/answer_id.h"
 #include "engine/step_context.h"
 #include "protocol/byte_order.h"
 
@@ -18,6 +18,8 @@ constexpr std::uint8_t kSrId = 18;
 constexpr std::uint8_t kVrId = 17;
 constexpr std::uint8_t kTgId = 105;
 constexpr std::uint8_t kPrId = 1;
+constexpr std::uint8_t kWhId = 103;
+constexpr std::uint8_t kBsId = 106;
 constexpr int kFirstYear = 2010;
 constexpr int kLastYear = 2040;
 
@@ -61,6 +63,9 @@ bool OnVR(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
 
 bool OnBS(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
           const std::string&) {
+    if (!RequireAnswerId(context, message, kBsId, "Illegal response to BS command")) {
+        return false;
+    }
     const unsigned millivolts = ReadLE16(message, 4);
     const unsigned level = message.Payload(6);
     char voltage[32];
@@ -110,27 +115,47 @@ bool OnPR251(CDeviceFields& fields, CStepContext& context, const CTstMsg& messag
     return true;
 }
 
-bool OnWH(CDeviceFields& fields, CStepContext&, const CTstMsg& message, const std::string&) {
+bool OnWH(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
+          const std::string&) {
+    if (!RequireAnswerId(context, message, kWhId, "Illegal response to WH command")) {
+        return false;
+    }
     fields.m_sensorsFitted = ReadLE32(message, 4);
     return true;
 }
 
-bool OnPR232(CDeviceFields& fields, CStepContext&, const CTstMsg& message, const std::string&) {
+bool OnPR232(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
+             const std::string&) {
+    if (!RequireAnswerId(context, message, kPrId, "Illegal response to PR command")) {
+        return false;
+    }
     fields.m_sensorPause = ReadBE32(message, 4);
     return true;
 }
 
-bool OnPR234(CDeviceFields& fields, CStepContext&, const CTstMsg& message, const std::string&) {
+bool OnPR234(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
+             const std::string&) {
+    if (!RequireAnswerId(context, message, kPrId, "Illegal response to PR command")) {
+        return false;
+    }
     fields.m_sensorBlinkCount = ReadBE32(message, 4);
     return true;
 }
 
-bool OnPR233(CDeviceFields& fields, CStepContext&, const CTstMsg& message, const std::string&) {
+bool OnPR233(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
+             const std::string&) {
+    if (!RequireAnswerId(context, message, kPrId, "Illegal response to PR command")) {
+        return false;
+    }
     fields.m_keyBlinkPause = ReadBE32(message, 4);
     return true;
 }
 
-bool OnPR235(CDeviceFields& fields, CStepContext&, const CTstMsg& message, const std::string&) {
+bool OnPR235(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
+             const std::string&) {
+    if (!RequireAnswerId(context, message, kPrId, "Illegal response to PR command")) {
+        return false;
+    }
     fields.m_keyBlinkCount = ReadBE32(message, 4);
     return true;
 }

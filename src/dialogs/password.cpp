@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/answer_id.h"
 #include "engine/step_context.h"
 #include "interfaces/session_host.h"
 #include "protocol/byte_order.h"
@@ -10,6 +11,7 @@
 namespace tarvik {
 namespace {
 
+constexpr std::uint8_t kReadPasswordId = 108;
 constexpr std::uint8_t kSetPasswordId = 109;
 constexpr int kMinPasswordLength = 5;
 constexpr int kMaxPasswordLength = 8;
@@ -57,7 +59,12 @@ std::string CheckNewPassword(const std::string& newPassword, const std::string& 
     return {};
 }
 
-bool OnPG(CPasswordState& state, CStepContext&, const CTstMsg& message, const std::string&) {
+bool OnPG(CPasswordState& state, CStepContext& context, const CTstMsg& message,
+          const std::string&) {
+    // Anything else read as the password would lock the technician out.
+    if (!RequireAnswerId(context, message, kReadPasswordId, "Illegal response to PG command")) {
+        return false;
+    }
     state.m_devicePassword = PayloadText(message, 4, 8);
     state.m_passwordAccepted = false;
     return true;

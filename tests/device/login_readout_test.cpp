@@ -443,18 +443,14 @@ INSTANTIATE_TEST_SUITE_P(
                     WrongIdCase{"VR", 1, 18, "Illegal response to VR command", "WD004711"},
                     WrongIdCase{"TG", 3, 1, "Illegal response to TG command", "WD004711"},
                     WrongIdCase{"PR 260", 6, 2, "Illegal response to PR command", "WD004711"},
-                    WrongIdCase{"PR 251", 7, 105, "Illegal response to PRW command", "WD004711"}));
-
-TEST(LoginReadout, StepsWithoutIdCheckAcceptAnyKnownAnswerId) {
-    // BS, WH, PR 232 and PG take their bytes whatever id the answer carries.
-    for (const int requestIndex : {2, 8, 9, 13}) {
-        CVirtualBench bench;
-        FaultOnRequest(bench.device, requestIndex, sim::CFault::AnswerWithId(2));
-        bench.LogIn();
-        EXPECT_TRUE(bench.session.Fields().m_loggedIn) << requestIndex;
-        EXPECT_EQ(bench.SentCommands(), kFullReadout);
-    }
-}
+                    WrongIdCase{"PR 251", 7, 105, "Illegal response to PRW command", "WD004711"},
+                    // Another answer read as the battery, the sensors, a blink
+                    // setting or the password would show wrong values as the
+                    // device's, and shift every later answer by a step.
+                    WrongIdCase{"BS", 2, 2, "Illegal response to BS command", "WD004711"},
+                    WrongIdCase{"WH", 8, 2, "Illegal response to WH command", "WD004711"},
+                    WrongIdCase{"PR 232", 9, 2, "Illegal response to PR command", "WD004711"},
+                    WrongIdCase{"PG", 13, 2, "Illegal response to PG command", "WD004711"}));
 
 TEST(LoginReadout, TimeoutLeavesTheUserLoggedOutWithTheValuesReadSoFar) {
     CVirtualBench bench;

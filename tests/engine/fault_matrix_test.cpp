@@ -194,7 +194,7 @@ protected:
 };
 
 void FaultMatrix::CheckInvariants(CMatrixRun& run, int sequence, std::size_t faultAt,
-                                  const CNamedFault& fault, const std::string& cleanReadout) {
+                                  const CNamedFault&, const std::string& cleanReadout) {
     CVirtualBench& bench = run.Bench();
     CTarvikSession& session = bench.session;
     sim::CVirtualWardpost& device = bench.device;
@@ -253,12 +253,8 @@ void FaultMatrix::CheckInvariants(CMatrixRun& run, int sequence, std::size_t fau
             EXPECT_EQ(fields.m_counterValues[k], device.Counters()[k]) << "counter " << k;
         }
     }
-    // Known and left open: the login's BS, WH, PR 232 to PR 235 and PG steps
-    // take any message for their answer, so an unasked one shifts every later
-    // answer by a step and the login ends with values read from the wrong
-    // answers.
-    const bool loginTakesAnyMessage = fault.make(0).kind == sim::EFaultKind::SpontaneousFirst;
-    if (sequence == kLoginReadoutSequence && fields.m_loggedIn && !loginTakesAnyMessage) {
+    // A login that ends as done read every field from the device's own answers.
+    if (sequence == kLoginReadoutSequence && fields.m_loggedIn) {
         ExpectLoginMatchesDevice(bench);
     }
 }
