@@ -92,6 +92,9 @@ public:
     void WakeRead() override { m_bus->WakeRead(m_woken); }
     // Worded as the host's C library words a read that was given up before a
     // report came, and one from a device that has left.
+    CReadWords ReadWords() const override {
+        return {"waiting for the simulated bus's next frame", "the simulated bus"};
+    }
     std::string LastReadError() const override {
         return ErrnoText(m_lastRead == EReadResult::Woken ? EAGAIN : ENODEV);
     }

@@ -49,6 +49,14 @@ public:
     // Why the last ReadReport returned Woken or Gone, in the system's own
     // words (on Linux the error number and its message), for traces.
     virtual std::string LastReadError() const = 0;
+
+    // How traces name what ReadReport does on this system: what it waits in,
+    // and the call that hands over a report.
+    struct CReadWords {
+        const char* wait;
+        const char* read;
+    };
+    virtual CReadWords ReadWords() const { return {"waiting for an input report", "read"}; }
 };
 
 // Arrival and removal of HID interfaces, as the system reports them. Change:

@@ -17,9 +17,6 @@ namespace {
 // While no device is open the receive thread looks again this often.
 constexpr auto kIdlePause = std::chrono::milliseconds(80);
 
-// The wait state the traces show once a read has ended, however it ended.
-constexpr std::uint32_t kWaitSignalled = 0x0;
-
 bool SamePathIgnoringCase(const std::string& a, const std::string& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) ==
@@ -128,7 +125,7 @@ CUSBHIDDriver::EDeviceChange CUSBHIDDriver::HandleDeviceChange(const DeviceNotic
         case EDeviceNotice::Other:
             break;
     }
-    Trace("WM_DEVICECHANGE Event: 0x%08x\n", notice.code);
+    Trace("Device notice ignored: 0x%08x\n", notice.code);
     return EDeviceChange::Other;
 }
 
@@ -261,20 +258,27 @@ CUSBHIDDriver::COpenDevice CUSBHIDDriver::OpenDeviceToRead() {
 
 CUSBHIDDriver::EServeEnd CUSBHIDDriver::ServeDevice(const COpenDevice& open) {
     std::array<std::uint8_t, kReportBufferBytes> report{};
+    const CHidDevice::CReadWords words = open.device->ReadWords();
     while (IsConnected()) {
         report[0] = 0;
         std::size_t length = 0;
-        m_notifier.Trace("ReadLoop: wait for single object\n");
+        m_notifier.Trace(std::string("ReadLoop: ") + words.wait + "\n");
         const CHidDevice::EReadResult result =
             open.device->ReadReport(report.data(), open.caps.inputReportLength, length);
-        Trace("ReadLoop: single object state: 0x%08x\n", kWaitSignalled);
-        if (result != CHidDevice::EReadResult::Report) {
-            m_notifier.Trace("GetOverlappedResult error: " + open.device->LastReadError() + "\n");
+        if (result == CHidDevice::EReadResult::Woken) {
             // Only closing the device wakes a read, so a woken device is no
-            // longer the open one even if another was opened since.
-            return result == CHidDevice::EReadResult::Woken ? EServeEnd::Closed : EServeEnd::Gone;
+            // longer the open one even if another was opened since. That is
+            // how every connection ends, shutdown included: no error.
+            m_notifier.Trace("ReadLoop: woken to let the device go\n");
+            return EServeEnd::Closed;
         }
-        Trace("GetOverlappedResult nBytesRead: 0x%08x\n", static_cast<std::uint32_t>(length));
+        if (result == CHidDevice::EReadResult::Gone) {
+            m_notifier.Trace(std::string("ReadLoop: ") + words.read +
+                             " says the device is gone: " + open.device->LastReadError() + "\n");
+            return EServeEnd::Gone;
+        }
+        m_notifier.Trace(std::string("ReadLoop: ") + words.read + " gave " +
+                         std::to_string(length) + " bytes\n");
         if (length == 0) {
             m_notifier.Trace("ReadLoop: zero length packet received\n");
         } else if (!PutIntoRing(report.data() + 1, length - 1, open.number)) {

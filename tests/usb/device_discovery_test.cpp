@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 EDeviceChange::Other,
                                 true,
                                 0,
-                                {"WM_DEVICECHANGE Event: 0x00000002\n"}},
+                                {"Device notice ignored: 0x00000002\n"}},
                     CNoticeCase{"OtherEventCode",
                                 true,
                                 std::nullopt,
@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 EDeviceChange::Other,
                                 true,
                                 0,
-                                {"WM_DEVICECHANGE Event: 0x00000007\n"}}),
+                                {"Device notice ignored: 0x00000007\n"}}),
     [](const testing::TestParamInfo<CNoticeCase>& caseInfo) { return caseInfo.param.name; });
 
 }  // namespace

@@ -28,9 +28,12 @@ Bytes DataOf(const Bytes& report) {
     return report.empty() ? Bytes{} : Bytes(report.begin() + 1, report.end());
 }
 
-// The trace of a read that ended without a report, for the fake's words.
+// A read woken to let the device go: how every connection ends, no error.
+constexpr const char* kWokenTrace = "ReadLoop: woken to let the device go\n";
+
+// The trace of a read that found the device gone, in the fake's words.
 std::string ReadErrorTrace(const char* error) {
-    return std::string("GetOverlappedResult error: ") + error + "\n";
+    return std::string("ReadLoop: read says the device is gone: ") + error + "\n";
 }
 
 Bytes Joined(const std::vector<Bytes>& parts) {
@@ -68,16 +71,10 @@ TEST_F(ReportReadingTest, TracesEachRead) {
     ASSERT_TRUE(platform.WaitUntilReading(kDevicePath));
 
     const std::vector<std::string> expected = {
-        "ReadLoop starting outer loop\n",
-        "ReadLoop: starting inner loop\n",
-        "ReadLoop: wait for single object\n",
-        "ReadLoop: single object state: 0x00000000\n",
-        "GetOverlappedResult nBytesRead: 0x00000041\n",
-        "ReadLoop: wait for single object\n",
-        "ReadLoop: single object state: 0x00000000\n",
-        "GetOverlappedResult nBytesRead: 0x00000000\n",
-        "ReadLoop: zero length packet received\n",
-        "ReadLoop: wait for single object\n",
+        "ReadLoop starting outer loop\n",          "ReadLoop: starting inner loop\n",
+        "ReadLoop: waiting for an input report\n", "ReadLoop: read gave 65 bytes\n",
+        "ReadLoop: waiting for an input report\n", "ReadLoop: read gave 0 bytes\n",
+        "ReadLoop: zero length packet received\n", "ReadLoop: waiting for an input report\n",
     };
     EXPECT_EQ(notifier.Traces(), expected);
 }
@@ -215,7 +212,7 @@ TEST_F(ReportReadingTest, RemovalDuringAPendingReadClosesAndAReplugStartsAfresh)
     platform.QueueInputReport(kDevicePath, report);
     ASSERT_TRUE(platform.WaitUntilReading(kDevicePath));
     EXPECT_EQ(ReadAll(), DataOf(report));
-    EXPECT_TRUE(notifier.WaitForTrace(ReadErrorTrace(CFakeHidPlatform::kReadWoken)));
+    EXPECT_TRUE(notifier.WaitForTrace(kWokenTrace));
 }
 
 TEST_F(ReportReadingTest, ClosingWakesTheThreadWhichLetsGoOfTheDevice) {
@@ -224,7 +221,7 @@ TEST_F(ReportReadingTest, ClosingWakesTheThreadWhichLetsGoOfTheDevice) {
     driver.CloseDevice();
 
     EXPECT_TRUE(platform.WaitUntilClosed(kDevicePath));
-    EXPECT_TRUE(notifier.WaitForTrace(ReadErrorTrace(CFakeHidPlatform::kReadWoken)));
+    EXPECT_TRUE(notifier.WaitForTrace(kWokenTrace));
 }
 
 TEST_F(ReportReadingTest, ADeviceGoneUnderTheThreadIsNotReadAgainUntilFoundAgain) {

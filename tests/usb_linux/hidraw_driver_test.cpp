@@ -97,7 +97,8 @@ TEST_F(HidrawDriverTest, ADeviceGoneWithoutRemovalNoticeIsClosedAndTheNextArriva
     testbed.Unplug(first);
     ASSERT_EQ(gone.WaitForCalls(1), std::vector<std::uint32_t>{connection});
     // The stand-in node reads as ended where hidraw says EIO.
-    EXPECT_TRUE(notifier.WaitForTrace("GetOverlappedResult error: 19 (No such device)\n"));
+    EXPECT_TRUE(
+        notifier.WaitForTrace("ReadLoop: read() says the device is gone: 19 (No such device)\n"));
     EXPECT_EQ(driver.HandleDeviceGone(connection), EDeviceChange::Detached);
     EXPECT_FALSE(driver.IsConnected());
 

@@ -26,6 +26,9 @@ public:
                            std::size_t& length) override;
     void WakeRead() override;
     std::string LastReadError() const override;
+    CReadWords ReadWords() const override {
+        return {"poll() on the hidraw node and its wake eventfd", "read()"};
+    }
 
 private:
     enum class EWait { Readable, Woken, Failed };
