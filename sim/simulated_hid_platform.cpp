@@ -69,8 +69,8 @@ private:
 
 namespace {
 
-// Between reports a waiting read looks at the device at least this often, as
-// the model's answers fall due by whole milliseconds.
+// The model's answers fall due by whole milliseconds: a read waiting for one
+// looks again no sooner than this.
 constexpr auto kLeastPollInterval = std::chrono::milliseconds(1);
 
 class CSimulatedHidDevice : public CHidDevice {
@@ -125,12 +125,12 @@ void CSimulatedUsbBus::WithDevice(const std::function<void(CVirtualWardpost&)>& 
     CatchUp();
     action(m_device);
     Observe();
+    m_changed.notify_all();
 }
 
 CHidDevice::EReadResult CSimulatedUsbBus::ReadReport(const CStay& stay, bool& woken,
                                                      std::uint8_t* buffer, std::size_t capacity,
                                                      std::size_t& length) {
-    const auto pollInterval = std::max<Clock::duration>(m_timing.frameInterval, kLeastPollInterval);
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         CatchUp();
@@ -151,7 +151,14 @@ CHidDevice::EReadResult CSimulatedUsbBus::ReadReport(const CStay& stay, bool& wo
         if (stay.number != m_stay.number || !m_attached) {
             return CHidDevice::EReadResult::Gone;
         }
-        m_changed.wait_until(lock, now + pollInterval);
+        // Nothing to hand over: sleep until the device has something due by
+        // itself, or a request, a wake or a change of the device comes.
+        if (const auto next = m_device.NextChangeMs()) {
+            m_changed.wait_until(lock, std::max(m_start + std::chrono::milliseconds(*next),
+                                                now + kLeastPollInterval));
+        } else {
+            m_changed.wait(lock);
+        }
     }
 }
 
@@ -165,6 +172,8 @@ std::size_t CSimulatedUsbBus::WriteReport(std::uint32_t attachment, const std::u
     // The frame follows the report ID; the device ignores the padding.
     m_device.HandleRequest(report + 1, length - 1);
     Observe();
+    // The answer may be due later: a waiting reader learns when.
+    m_changed.notify_all();
     return length;
 }
 

@@ -153,6 +153,24 @@ void CVirtualWardpost::AdvanceTime(std::uint32_t ms) {
     }
 }
 
+std::optional<std::uint64_t> CVirtualWardpost::NextChangeMs() const {
+    std::optional<std::uint64_t> next;
+    const auto consider = [&next](std::uint64_t ms) { next = next ? std::min(*next, ms) : ms; };
+    if (!m_outbox.empty()) {
+        consider(m_outbox.begin()->first);
+    }
+    if (m_restartInto && !m_backOnBusMs && m_attached) {
+        consider(m_nowMs + 1);  // leaves the bus as soon as its answers are out
+    }
+    if (m_backOnBusMs) {
+        consider(*m_backOnBusMs);
+    }
+    if (m_replugAtMs) {
+        consider(*m_replugAtMs);
+    }
+    return next;
+}
+
 std::vector<std::uint8_t> CVirtualWardpost::TakeDueBytes() {
     std::vector<std::uint8_t> due;
     while (!m_outbox.empty() && m_outbox.begin()->first <= m_nowMs) {

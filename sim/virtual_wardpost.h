@@ -42,6 +42,10 @@ public:
     // remainder; a clock with a field out of its calendar range stays as it is.
     void AdvanceTime(std::uint32_t ms);
     std::uint64_t NowMs() const { return m_nowMs; }
+    // When, on the device's time line, something is next due by itself: an
+    // answer, a departure for a restart, a return to the bus. Nothing while
+    // the device only waits for requests.
+    std::optional<std::uint64_t> NextChangeMs() const;
 
     // Every queued byte that is due (now >= due): earliest due first, and in
     // the order of sending among bytes due at the same time.

@@ -199,12 +199,11 @@ void CSequenceEngine::Dispatch(const CTstMsg& message, const std::string& text) 
 }
 
 int CSequenceEngine::PollResponses() {
-    if (m_transport.IsConnected()) {
-        std::array<std::uint8_t, kReadChunk> bytes;
-        const std::size_t count = m_transport.ReadBytes(bytes.data(), bytes.size());
-        if (count > 0) {
-            m_receiveParser.ParseReceivedBytes(bytes.data(), count);
-        }
+    // Also after the device left: its last answers may still be waiting.
+    std::array<std::uint8_t, kReadChunk> bytes;
+    const std::size_t count = m_transport.ReadBytes(bytes.data(), bytes.size());
+    if (count > 0) {
+        m_receiveParser.ParseReceivedBytes(bytes.data(), count);
     }
     int outcome = 0;
     // Each message leaves the queue before anything is done with it: a message

@@ -24,7 +24,8 @@ public:
     // number, so a removal and an arrival between two looks are still seen.
     // 0 before the first opening.
     virtual std::uint32_t ConnectionNumber() const = 0;
-    // Moves at most `capacity` received bytes out of the receive ring.
+    // Moves at most `capacity` received bytes out of the receive ring; what
+    // arrived before the device left stays there to be read.
     virtual std::size_t ReadBytes(std::uint8_t* buffer, std::size_t capacity) = 0;
     // Completes the frame the command parser filled and sends it as one report.
     virtual bool SendBytes(CFrameBuffer& frame, std::uint32_t& error) = 0;

@@ -155,8 +155,10 @@ void CUSBHIDDriver::CloseDevice() {
 
 std::size_t CUSBHIDDriver::ReadBytes(std::uint8_t* buffer, std::size_t capacity) {
     // Until the receive thread has emptied the ring for the device opened
-    // last, what it holds is left over from an earlier connection.
-    if (!IsConnected() || m_ringConnection.load(std::memory_order_acquire) != m_open.number) {
+    // last, what it holds is left over from an earlier connection. What the
+    // device opened last sent stays readable after it was closed: a device
+    // that answers and then leaves the bus (to restart, say) is heard out.
+    if (m_ringConnection.load(std::memory_order_acquire) != m_open.number) {
         return 0;
     }
     const std::size_t count = m_ring.Take(buffer, capacity);

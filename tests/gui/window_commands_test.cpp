@@ -264,9 +264,10 @@ void WindowCommandsTest::UpdateWithItsProgressWindow() {
             QTest::mouseClick(dialog->Control(kOkId), Qt::LeftButton);
         });
     bench.Click(1069);
-    QTRY_VERIFY(bench.window->UpdateProgress().IsOpen());
+    // The device restarts into its boot loader first: give a loaded machine time.
+    QTRY_VERIFY_WITH_TIMEOUT(bench.window->UpdateProgress().IsOpen(), 15000);
     QCOMPARE(bench.window->UpdateProgress().Window()->windowTitle(), QString("Update Progress"));
-    QTRY_VERIFY(bench.window->UpdateProgress().Bar()->Pos() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(bench.window->UpdateProgress().Bar()->Pos() > 0, 15000);
     script.Press();
     QTRY_VERIFY_WITH_TIMEOUT(script.Done() && bench.Idle(), 15000);
     QCOMPARE(script.Texts(), QStringList{"Update completed successfully"});

@@ -170,7 +170,8 @@ TEST_F(FullRingTest, ClosingLetsGoOfADeviceWaitingForRoom) {
     driver.CloseDevice();
 
     EXPECT_TRUE(platform.WaitUntilClosed(kDevicePath));
-    EXPECT_TRUE(ReadAll().empty());
+    // What the ring took before the close can still be read out.
+    EXPECT_FALSE(ReadAll().empty());
 }
 
 TEST_F(FullRingTest, DestructionEndsAThreadWaitingForRoom) {
@@ -190,6 +191,20 @@ TEST_F(FullRingTest, DestructionEndsAThreadWaitingForRoom) {
     EXPECT_TRUE(platform.WaitUntilClosed(kDevicePath));
 }
 
+TEST_F(ReportReadingTest, WhatADeviceSentBeforeItLeftIsStillRead) {
+    // A device answers and then leaves the bus, as it does to restart; the
+    // removal may be handled before the answer was read.
+    ConnectAndRead();
+    const Bytes answer = InputReport(65, 7);
+    platform.QueueInputReport(kDevicePath, answer);
+    ASSERT_TRUE(platform.WaitUntilReading(kDevicePath));
+
+    ASSERT_EQ(driver.HandleDeviceChange({EDeviceNotice::Removal, kDevicePath, 0}),
+              EDeviceChange::Detached);
+    EXPECT_FALSE(driver.IsConnected());
+    EXPECT_EQ(ReadAll(), DataOf(answer));
+}
+
 TEST_F(ReportReadingTest, RemovalDuringAPendingReadClosesAndAReplugStartsAfresh) {
     ConnectAndRead();
     platform.QueueInputReport(kDevicePath, InputReport(65, 0));
@@ -198,10 +213,9 @@ TEST_F(ReportReadingTest, RemovalDuringAPendingReadClosesAndAReplugStartsAfresh)
     ASSERT_EQ(driver.HandleDeviceChange({EDeviceNotice::Removal, kDevicePath, 0}),
               EDeviceChange::Detached);
     EXPECT_FALSE(driver.IsConnected());
-    // The bytes of the last connection are not handed out any more...
-    EXPECT_TRUE(ReadAll().empty());
 
-    // ...nor after the device is back, even before the thread let go of it.
+    // Once the device is back, the bytes of the last connection are not
+    // handed out any more, even before the thread let go of it.
     platform.Plug({kDevicePath, kVendorId, kProductId});
     ASSERT_EQ(driver.HandleDeviceChange({EDeviceNotice::Arrival, kDevicePath, 0}),
               EDeviceChange::Attached);
