@@ -73,7 +73,8 @@ std::string EmptyValueProblem(const std::vector<std::string>& args) {
     return {};
 }
 
-int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             bool mayPrompt) {
     CLI::App app("Service tool for the Wardpost event counter.", "tarvik-cli");
     app.set_version_flag("--version", std::string("tarvik-cli ") + TARVIK_VERSION);
     app.footer(kFooter);
@@ -81,6 +82,7 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     // Global options are known after the command too.
     app.fallthrough();
     GlobalOptions options;
+    options.mayPrompt = mayPrompt;
     AddGlobalOptions(app, options);
     std::vector<std::string> words;
     const ConsoleCommands console = AddConsoleCommands(app, words);
@@ -120,7 +122,7 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     // Only the commands that use a device read the environment.
     std::string error;
-    if (!frontend::ReadEnvironment(options, error)) {
+    if (!frontend::ReadEnvironment(options, error) || !ReadPasswordSources(options, error)) {
         err << error << '\n';
         return kExitUsage;
     }
@@ -132,8 +134,9 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
 }  // namespace
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const int status = Dispatch(args, out, err);
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           bool mayPrompt) {
+    const int status = Dispatch(args, out, err, mayPrompt);
     // A script must not take a result it never got (a full disk, a closed pipe).
     if (!out.flush()) {
         err << "tarvik-cli: cannot write to standard output\n";

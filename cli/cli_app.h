@@ -8,6 +8,8 @@ namespace tarvik::cli {
 
 // The whole command line of tarvik-cli, without the program name. Returns the
 // exit status.
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// With `mayPrompt`, a password nobody gave is asked for on the terminal.
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           bool mayPrompt = false);
 
 }  // namespace tarvik::cli

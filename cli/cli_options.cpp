@@ -1,19 +1,49 @@
 #include "cli_options.h"
 
+#include <cstdlib>
+#include <fstream>
+
 namespace tarvik::cli {
 
 void AddGlobalOptions(CLI::App& app, GlobalOptions& options) {
     frontend::AddDeviceOptions(app, options);
     app.add_option_function<std::string>(
            "--password", [&options](const std::string& text) { options.password = text; },
-           "what to enter when the tool asks for a password")
+           "what to enter when the tool asks for a password; visible to every user of "
+           "the machine, so prefer --password-file, TARVIK_PASSWORD or the prompt")
         ->type_name("PW");
+    app.add_option("--password-file", options.passwordFile,
+                   "read the password from the first line of FILE")
+        ->type_name("FILE");
     app.add_flag("--yes", options.yes, "answer OK when the tool asks for confirmation");
     app.add_flag("--json", options.json,
                  "print one JSON document: the device's fields as read, the command's "
                  "results, all messages and \"ok\"");
     app.add_flag("-v,--verbose", options.verbose,
                  "print traces of the USB link and the commands on standard error");
+}
+
+bool ReadPasswordSources(GlobalOptions& options, std::string& error) {
+    if (options.password) {
+        return true;
+    }
+    if (!options.passwordFile.empty()) {
+        std::ifstream file(options.passwordFile);
+        std::string line;
+        if (!file || !std::getline(file, line)) {
+            error = "Can not read a password from " + options.passwordFile;
+            return false;
+        }
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        options.password = line;
+        return true;
+    }
+    if (const char* password = std::getenv("TARVIK_PASSWORD")) {
+        options.password = password;
+    }
+    return true;
 }
 
 }  // namespace tarvik::cli

@@ -13,11 +13,18 @@ namespace tarvik::cli {
 // line's own.
 struct GlobalOptions : frontend::DeviceOptions {
     std::optional<std::string> password;  // what the password dialog is given
+    std::string passwordFile;             // where to read it instead
     bool yes = false;                     // answer OK to confirmations
     bool json = false;
     bool verbose = false;
+    bool mayPrompt = false;  // run from a terminal by a person, not by a test
 };
 
 void AddGlobalOptions(CLI::App& app, GlobalOptions& options);
+
+// The password for the password prompt, where the command line named none
+// on it: from --password-file, else from TARVIK_PASSWORD. False with a text
+// for the user when the file cannot be read.
+bool ReadPasswordSources(GlobalOptions& options, std::string& error);
 
 }  // namespace tarvik::cli

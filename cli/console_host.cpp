@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "terminal_prompt.h"
+
 #include "frontend/local_time.h"
 
 namespace tarvik::cli {
@@ -71,8 +73,13 @@ bool CConsoleHost::ControlsToFields() {
 
 bool CConsoleHost::RunPasswordDialog(const PasswordCheck& check) {
     // One try: a terminal has no dialog that stays open for another.
+    if (!m_answers.password && m_answers.mayPrompt) {
+        m_answers.password = AskSecret("Password: ");
+    }
     if (!m_answers.password) {
-        ShowMessage("A password is needed: give it with --password.");
+        ShowMessage(
+            "A password is needed: give it with --password-file FILE, TARVIK_PASSWORD or at "
+            "the prompt on a terminal.");
         return false;
     }
     return check(*m_answers.password);

@@ -22,6 +22,7 @@ struct ConsoleAnswers {
     std::optional<std::string> newPassword;
     std::optional<std::string> modificationFile;
     std::optional<CUpdateDialogValues> update;
+    bool mayPrompt = false;  // a technician at a terminal may be asked for a password
 };
 
 // The window's part played on a terminal: message boxes go to standard error

@@ -360,6 +360,7 @@ int RunOnDevice(const DeviceCommand& command, const GlobalOptions& options, Comm
     }
     plan.answers.confirm = options.yes;
     plan.answers.password = options.password;
+    plan.answers.mayPrompt = options.mayPrompt;
 
     CDeviceSession device(std::move(platform), options, plan.answers, err);
     const bool ok = device.Connect() && command.execute(device, plan) && !device.Interrupted();

@@ -1,0 +1,38 @@
+#include "terminal_prompt.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace tarvik::cli {
+
+std::optional<std::string> AskSecret(const std::string& prompt) {
+    if (!isatty(STDIN_FILENO)) {
+        return std::nullopt;
+    }
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> terminal(std::fopen("/dev/tty", "r+"),
+                                                                   std::fclose);
+    if (!terminal) {
+        return std::nullopt;
+    }
+    const int descriptor = fileno(terminal.get());
+    termios shown{};
+    tcgetattr(descriptor, &shown);
+    termios hidden = shown;
+    hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    std::fputs(prompt.c_str(), terminal.get());
+    std::fflush(terminal.get());
+    tcsetattr(descriptor, TCSAFLUSH, &hidden);
+    std::string secret;
+    for (int c = std::fgetc(terminal.get()); c != EOF && c != '\n';
+         c = std::fgetc(terminal.get())) {
+        secret.push_back(static_cast<char>(c));
+    }
+    tcsetattr(descriptor, TCSAFLUSH, &shown);
+    std::fputc('\n', terminal.get());
+    return secret;
+}
+
+}  // namespace tarvik::cli

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "cli_runner.h"
+
+namespace tarvik::cli {
+namespace {
+
+using Secrets = CliTest;
+
+std::string Contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Every password the tool handles — the one typed for the gate, the device's
+// own, the service password and a new one — stays out of everything it
+// writes: standard output and error, traces, JSON and the readout file.
+TEST_F(Secrets, NoPasswordReachesAnyOutput) {
+    const fs::path passwordFile = m_dir / "password";
+    std::ofstream(passwordFile) << "wardp0st\n";
+    setenv("TARVIK_SERVICE_PASSWORD", "svc-Secret9", 1);
+    const std::string profile = Profile(R"({"password": "wardp0st", "events": [1, 2]})");
+    const std::string passwordOption = "--password-file=" + passwordFile.string();
+    const std::vector<std::vector<std::string>> runs = {
+        {profile, "-v", "--json", passwordOption, "set-features", "--key-sensor", "on"},
+        {profile, "-v", passwordOption, "password", "n3wPass1"},
+        {profile, "-v", "--json", passwordOption, "send", "PG", "UC"},
+        {profile, "-v", "--json", "readout", "--dir", m_dir.string()},
+    };
+    std::string written;
+    for (const auto& args : runs) {
+        const Result result = RunTool(args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        written += result.out + result.err;
+    }
+    unsetenv("TARVIK_SERVICE_PASSWORD");
+    for (const auto& entry : fs::directory_iterator(m_dir)) {
+        if (entry.path().extension() == ".txt") {
+            written += Contents(entry.path());
+        }
+    }
+    ASSERT_NE(written.find("Send: PS ********"), std::string::npos);
+    for (const char* secret : {"wardp0st", "svc-Secret9", "n3wPass1", "000425d4"}) {
+        EXPECT_EQ(written.find(secret), std::string::npos) << secret;
+    }
+}
+
+TEST_F(Secrets, PasswordComesFromAFileOrTheEnvironment) {
+    const fs::path passwordFile = m_dir / "password";
+    std::ofstream(passwordFile) << "wardp0st\r\n";
+    const std::vector<std::string> command = {"--simulate", "set-features", "--pulse-width", "700"};
+    std::vector<std::string> fromFile = command;
+    fromFile.push_back("--password-file=" + passwordFile.string());
+    EXPECT_EQ(RunTool(fromFile).status, 0);
+
+    setenv("TARVIK_PASSWORD", "wardp0st", 1);
+    EXPECT_EQ(RunTool(command).status, 0);
+    unsetenv("TARVIK_PASSWORD");
+    EXPECT_EQ(RunTool(command).status, 1);
+
+    std::vector<std::string> missing = command;
+    missing.push_back("--password-file=" + (m_dir / "nothing").string());
+    const Result result = RunTool(missing);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("Can not read a password from"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarvik::cli
