@@ -134,11 +134,9 @@ CHidDevice::EReadResult CSimulatedUsbBus::ReadReport(const CStay& stay, bool& wo
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         CatchUp();
-        if (woken) {
-            woken = false;
-            return CHidDevice::EReadResult::Woken;
-        }
         const Clock::time_point now = Clock::now();
+        // A report already sent is handed over before a wake is honoured, as
+        // the kernel does: a device that answers and then leaves is heard out.
         if (!stay.unread->empty()) {
             if (now >= m_nextReport) {
                 FillReport(*stay.unread, buffer, capacity, length);
@@ -147,6 +145,10 @@ CHidDevice::EReadResult CSimulatedUsbBus::ReadReport(const CStay& stay, bool& wo
             }
             m_changed.wait_until(lock, m_nextReport);
             continue;
+        }
+        if (woken) {
+            woken = false;
+            return CHidDevice::EReadResult::Woken;
         }
         if (stay.number != m_stay.number || !m_attached) {
             return CHidDevice::EReadResult::Gone;

@@ -193,11 +193,13 @@ TEST_F(HidrawReadTest, WakeReadEndsAWaitingReadAndIsKeptUntilOneWaits) {
     EXPECT_EQ(waiting.Outcome().result, EReadResult::Woken);
     EXPECT_EQ(wardpost.Device().LastReadError(), "11 (Resource temporarily unavailable)");
 
-    // Given before the read, the wake ends it before the waiting report.
+    // Given before the read, the wake is kept: a report already waiting is
+    // taken first, as a device that answered just before leaving is heard
+    // out, and the read after it ends.
     wardpost.SendReport(Counting(64, 1));
     wardpost.Device().WakeRead();
-    EXPECT_EQ(Read(wardpost).result, EReadResult::Woken);
     EXPECT_EQ(Read(wardpost).report, WithIdZero(Counting(64, 1)));
+    EXPECT_EQ(Read(wardpost).result, EReadResult::Woken);
 }
 
 TEST_F(HidrawReadTest, ReportsSentBeforeTheDeviceLeftAreReadBeforeItIsGone) {

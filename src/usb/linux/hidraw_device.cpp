@@ -101,13 +101,15 @@ CHidrawDevice::EWait CHidrawDevice::WaitForInput() {
             }
             return EWait::Failed;
         }
+        // A report already queued is taken before a wake: a device that
+        // answers and then leaves the bus is heard out.
+        if (fds[1].revents != 0) {
+            return EWait::Readable;
+        }
         if ((fds[0].revents & POLLIN) != 0) {
             std::uint64_t wakes = 0;
             [[maybe_unused]] const ssize_t taken = ::read(m_wake.Get(), &wakes, sizeof wakes);
             return EWait::Woken;
-        }
-        if (fds[1].revents != 0) {
-            return EWait::Readable;
         }
     }
 }
