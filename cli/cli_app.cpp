@@ -8,8 +8,8 @@
 #include "command_plan.h"
 #include "device_commands.h"
 #include "exit_status.h"
-#include "inspection_commands.h"
 #include "protocol_console.h"
+#include "sessionless_commands.h"
 
 namespace tarvik::cli {
 namespace {

@@ -22,9 +22,9 @@
 #include "device_session.h"
 #include "exit_status.h"
 #include "frontend/platforms.h"
-#include "inspection_commands.h"
 #include "json_report.h"
 #include "modification_listing.h"
+#include "sessionless_commands.h"
 
 namespace tarvik::cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "inspection_commands.h"
+#include "sessionless_commands.h"
 
 #include <cstdio>
 #include <fstream>
