@@ -391,11 +391,6 @@ void AddDeviceCommands(CLI::App& app, CommandPlan& plan) {
     }
 }
 
-bool IsDeviceCommand(const CLI::App& chosen) {
-    return std::any_of(std::begin(kDeviceCommands), std::end(kDeviceCommands),
-                       [&](const DeviceCommand& c) { return chosen.get_name() == c.name; });
-}
-
 int RunDeviceCommand(const CLI::App& chosen, const GlobalOptions& options, CommandPlan& plan,
                      std::ostream& out, std::ostream& err) {
     const DeviceCommand& command =

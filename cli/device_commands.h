@@ -11,7 +11,6 @@ namespace tarvik::cli {
 // Adds a subcommand for each command that runs a session on the device (real
 // or simulated), its own arguments read into `plan`.
 void AddDeviceCommands(CLI::App& app, CommandPlan& plan);
-bool IsDeviceCommand(const CLI::App& chosen);
 
 // Checks the chosen command's arguments and runs it; returns the exit status.
 int RunDeviceCommand(const CLI::App& chosen, const GlobalOptions& options, CommandPlan& plan,

@@ -50,8 +50,8 @@ public:
     virtual bool RunChangePasswordDialog(const NewPasswordCheck& check,
                                          std::string& newPassword) = 0;
 
-    // Progress windows. The front end reports their Cancel buttons through
-    // CTarvikSession::OnReadoutCancel and OnUpdateCancel.
+    // Progress windows. The front end passes their Cancel buttons on to
+    // whatever runs the transfer.
     virtual void ShowProgressWindow(EProgressWindow window) = 0;
     virtual void CloseProgressWindow(EProgressWindow window) = 0;
     virtual void SetProgress(EProgressWindow window, int percent) = 0;

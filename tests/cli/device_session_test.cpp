@@ -15,23 +15,38 @@
 namespace tarvik::cli {
 namespace {
 
+// A device session on the virtual Wardpost, on Qt's event loop as tarvik-cli
+// runs it.
+class DeviceSessionTest : public testing::Test {
+protected:
+    // The simulated bus stays reachable through `bus` for faults.
+    CDeviceSession& Open(const sim::CWardpostProfile& profile) {
+        auto platform = std::make_unique<sim::CSimulatedHidPlatform>(profile, 0x1209);
+        bus = platform.get();
+        GlobalOptions options;
+        options.simulate = true;
+        m_device =
+            std::make_unique<CDeviceSession>(std::move(platform), options, ConsoleAnswers{}, err);
+        return *m_device;
+    }
+
+    std::ostringstream err;
+    sim::CSimulatedHidPlatform* bus = nullptr;
+
+private:
+    int m_argc = 1;
+    char m_name[20] = "device_session_test";
+    char* m_argv[2] = {m_name, nullptr};
+    QCoreApplication m_application{m_argc, m_argv};
+    std::unique_ptr<CDeviceSession> m_device;
+};
+
 // A device pulled out right after it was opened, before the event loop ever
 // ran: the command line must neither wait for it forever nor report success.
-TEST(DeviceSession, DeviceLeavingRightAfterOpeningEndsTheLoginWithAMessage) {
-    int argc = 1;
-    char name[] = "device_session_test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication application(argc, argv);
-
-    auto platform =
-        std::make_unique<sim::CSimulatedHidPlatform>(sim::DefaultWardpostProfile(), 0x1209);
-    sim::CSimulatedHidPlatform& bus = *platform;
-    GlobalOptions options;
-    options.simulate = true;
-    std::ostringstream err;
-    CDeviceSession device(std::move(platform), options, ConsoleAnswers{}, err);
+TEST_F(DeviceSessionTest, DeviceLeavingRightAfterOpeningEndsTheLoginWithAMessage) {
+    CDeviceSession& device = Open(sim::DefaultWardpostProfile());
     ASSERT_TRUE(device.Connect());
-    bus.WithDevice([](sim::CVirtualWardpost& wardpost) { wardpost.Detach(); });
+    bus->WithDevice([](sim::CVirtualWardpost& wardpost) { wardpost.Detach(); });
 
     EXPECT_FALSE(device.LogIn());
     EXPECT_TRUE(device.Session().Engine().Idle());
@@ -41,22 +56,13 @@ TEST(DeviceSession, DeviceLeavingRightAfterOpeningEndsTheLoginWithAMessage) {
 // Ctrl-C during a readout works as the progress window's Cancel: the answer
 // on its way is still written, the file is closed with whole lines only, and
 // the command ends as interrupted.
-TEST(DeviceSession, CtrlCDuringAReadoutKeepsEveryEventReadInAClosedFile) {
-    int argc = 1;
-    char name[] = "device_session_test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication application(argc, argv);
-
+TEST_F(DeviceSessionTest, CtrlCDuringAReadoutKeepsEveryEventReadInAClosedFile) {
     sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
     const std::vector<std::uint32_t> some = profile.events;
     while (profile.events.size() < 400) {
         profile.events.insert(profile.events.end(), some.begin(), some.end());
     }
-    GlobalOptions options;
-    options.simulate = true;
-    std::ostringstream err;
-    CDeviceSession device(std::make_unique<sim::CSimulatedHidPlatform>(profile, 0x1209), options,
-                          ConsoleAnswers{}, err);
+    CDeviceSession& device = Open(profile);
     ASSERT_TRUE(device.Connect());
     ASSERT_TRUE(device.LogIn());
     const std::filesystem::path dir =
