@@ -12,7 +12,7 @@ ctest --test-dir build-test --output-on-failure
 
 # The transport's two threads, once more under ThreadSanitizer.
 cmake -S . -B build-tsan -G Ninja -DTARVIK_SANITIZE=thread
-cmake --build build-tsan --target ring_stress_tests transport_tests
+cmake --build build-tsan --target ring_stress_tests transport_tests windows_backend_tests
 ctest --test-dir build-tsan -L tsan --output-on-failure
 
 # The .deb, installed and checked as a technician's administrator would.
