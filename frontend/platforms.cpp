@@ -7,7 +7,12 @@
 
 #include "interfaces/settings.h"
 #include "sim/simulated_hid_platform.h"
+#ifdef _WIN32
+#include "usb/windows/win32_system.h"
+#include "usb/windows/windows_hid_platform.h"
+#else
 #include "usb/linux/linux_hid_platform.h"
+#endif
 
 namespace tarvik::frontend {
 namespace {
@@ -32,6 +37,7 @@ public:
         return m_system->OpenDevice(path, error);
     }
     int NoticeDescriptor() const override { return m_system->NoticeDescriptor(); }
+    void* NoticeEvent() const override { return m_system->NoticeEvent(); }
     std::vector<DeviceNotice> TakeNotices() override { return m_system->TakeNotices(); }
 
 private:
@@ -39,12 +45,21 @@ private:
     std::string m_path;
 };
 
+// The operating system's own HID services.
+std::unique_ptr<CHidPlatform> SystemPlatform() {
+#ifdef _WIN32
+    return std::make_unique<CWindowsHidPlatform>(SystemWin32Calls());
+#else
+    return std::make_unique<CLinuxHidPlatform>();
+#endif
+}
+
 }  // namespace
 
 std::unique_ptr<CHidPlatform> CreatePlatform(const DeviceOptions& options, std::string& error) {
     const int vendorId = options.vendorId.value_or(CSettings{}.usbVendorId);
     if (!options.simulate) {
-        auto system = std::make_unique<CLinuxHidPlatform>();
+        std::unique_ptr<CHidPlatform> system = SystemPlatform();
         if (options.devicePath.empty()) {
             return system;
         }

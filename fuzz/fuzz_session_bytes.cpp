@@ -17,6 +17,7 @@
 
 #include "engine/timer_ids.h"
 #include "support/every_step_setup.h"
+#include "support/temp_directory.h"
 #include "support/virtual_bench.h"
 
 namespace {
@@ -33,10 +34,8 @@ void Require(bool condition) {
 // made once per process.
 struct CScratch {
     CScratch() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tarvik-fuzz-XXXXXX").string();
-        Require(mkdtemp(pattern.data()) != nullptr);
-        directory = pattern;
+        directory = tarvik::test::MakeTempDirectory("tarvik-fuzz-");
+        Require(!directory.empty());
         imagePath = directory + "/image.bup";
         modificationPath = directory + "/changes.mod";
         std::ofstream(imagePath, std::ios::binary) << tarvik::test::EveryStepImageFile();

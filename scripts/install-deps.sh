@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what building and testing Tarvik needs on Debian 12: only the
-# packages that are missing, asking for root rights only then. Everything it
-# prints goes to standard error, so that a command's output stays clean.
+# Installs what building and testing Tarvik needs on Debian 12, or the
+# packages named as arguments instead: only those that are missing, asking
+# for root rights only then. Everything it prints goes to standard error, so
+# that a command's output stays clean.
 set -euo pipefail
 exec 1>&2
 packages=(
@@ -9,6 +10,9 @@ packages=(
     libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev
     qt6-base-dev libqt6svg6 fonts-liberation2 libudev-dev umockdev libumockdev-dev
 )
+if [ "$#" -gt 0 ]; then
+    packages=("$@")
+fi
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then

@@ -16,6 +16,15 @@ CSessionLoop::CSessionLoop(CHidPlatform& platform, CUSBHIDDriver& driver)
             AfterEvent();
         });
     }
+#ifdef Q_OS_WIN
+    if (void* event = m_platform.NoticeEvent()) {
+        m_noticeEvent = std::make_unique<QWinEventNotifier>(event);
+        connect(m_noticeEvent.get(), &QWinEventNotifier::activated, this, [this] {
+            HandleNotices();
+            AfterEvent();
+        });
+    }
+#endif
     // Called on the receive thread: poll at once on this one, without waiting
     // for the next tick.
     m_driver.SetDataReadyNotifier([this] {
@@ -61,8 +70,8 @@ void CSessionLoop::StartTimer(int id, std::uint32_t periodMs) {
     if (!timer) {
         timer = std::make_unique<QTimer>();
         connect(timer.get(), &QTimer::timeout, this, [this, id] {
-            if (id == kPollTimer && !m_noticeNotifier) {
-                // Without a descriptor, notices are looked for on every tick.
+            if (id == kPollTimer && !NoticesWatched()) {
+                // With nothing to wait on, notices are looked for on every tick.
                 HandleNotices();
             }
             m_session->OnTimer(id);
@@ -77,6 +86,15 @@ void CSessionLoop::StopTimer(int id) {
     if (timer != m_timers.end()) {
         timer->second->stop();
     }
+}
+
+bool CSessionLoop::NoticesWatched() const {
+#ifdef Q_OS_WIN
+    if (m_noticeEvent) {
+        return true;
+    }
+#endif
+    return m_noticeNotifier != nullptr;
 }
 
 void CSessionLoop::HandleNotices() {

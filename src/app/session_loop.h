@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
+#ifdef Q_OS_WIN
+#include <QWinEventNotifier>
+#endif
 #include <chrono>
 #include <functional>
 #include <map>
@@ -36,12 +39,18 @@ public:
 private:
     void AfterEvent();
     void HandleNotices();
+    // Notices are waited on, not looked for on every poll tick.
+    bool NoticesWatched() const;
 
     CHidPlatform& m_platform;
     CUSBHIDDriver& m_driver;
     CTarvikSession* m_session = nullptr;
     std::map<int, std::unique_ptr<QTimer>> m_timers;
     std::unique_ptr<QSocketNotifier> m_noticeNotifier;
+#ifdef Q_OS_WIN
+    // Windows has an event instead of a descriptor for notices.
+    std::unique_ptr<QWinEventNotifier> m_noticeEvent;
+#endif
     std::function<bool()> m_done;
     std::function<void()> m_quit;
 };

@@ -1,12 +1,12 @@
 #include "device/events_readout.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
 
 #include "device/login_readout.h"
+#include "device/new_file.h"
 #include "device/readout_file.h"
 #include "engine/step_context.h"
 
@@ -41,9 +41,7 @@ bool CreateReadoutFile(CEventsReadout& readout) {
                 ? wanted.string()
                 : wanted.stem().string() + "_" + std::to_string(copy) + wanted.extension().string();
         const std::string path = DestinationPath(readout);
-        // "x": exclusive creation, so the name is ours and nobody else's file.
-        if (std::FILE* created = std::fopen(path.c_str(), "wbx")) {
-            std::fclose(created);
+        if (CreateNewFile(path)) {
             readout.m_readoutFile.open(path, std::ios::binary | std::ios::in | std::ios::out);
             return readout.m_readoutFile.is_open();
         }

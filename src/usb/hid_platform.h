@@ -84,6 +84,9 @@ public:
     // A descriptor that becomes readable while notices wait, or -1 when the
     // platform has none (the front end then asks on every poll tick).
     virtual int NoticeDescriptor() const = 0;
+    // On Windows, which has no such descriptor: an event handle that is set
+    // while notices wait. Null elsewhere, and when the platform has none.
+    virtual void* NoticeEvent() const { return nullptr; }
     // Notices that arrived since the last call, oldest first.
     virtual std::vector<DeviceNotice> TakeNotices() = 0;
 };

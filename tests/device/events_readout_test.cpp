@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#endif
 
 #include <array>
 #include <cstdint>
@@ -419,6 +421,8 @@ TEST_F(EventsReadoutTest, UnansweredWaEndsAfterTwoSecondsKeepingEveryRecordRecei
     EXPECT_FALSE(bench.host.progressShown[EProgressWindow::Readout]);
 }
 
+// Windows has no limit on the size of a process's files to make a write fail.
+#ifndef _WIN32
 // Runs a readout of 20 events in a child process whose files may not grow
 // beyond `limit` bytes; the child exits with 0 when the readout ended with
 // exactly the write failure and asked the device for `requests`.
@@ -457,6 +461,7 @@ TEST_F(EventsReadoutTest, FailedWriteEndsTheReadoutNamingTheFile) {
     EXPECT_EQ(m_directory.Read(kReadoutFileName),
               ExpectedFile(TotalOf(20), MakeEvents(20), 16).substr(0, header + 300));
 }
+#endif
 
 TEST_F(EventsReadoutTest, SecondReadoutInTheSameSecondGetsAFileOfItsOwn) {
     const std::vector<Event> first = MakeEvents(3);
@@ -484,8 +489,11 @@ TEST_F(EventsReadoutTest, FileThatCannotBeCreatedStopsBeforeAnythingIsSent) {
     bench.session.ReadEvents();
     bench.Run(100);
     EXPECT_TRUE(bench.Idle());
-    EXPECT_EQ(bench.host.messages,
-              Messages{"Can not open file " + m_directory.PathOf("missing/" + kReadoutFileName)});
+    EXPECT_EQ(
+        bench.host.messages,
+        Messages{
+            "Can not open file " +
+            (std::filesystem::path(m_directory.PathOf("missing")) / kReadoutFileName).string()});
     EXPECT_EQ(SentAfterLogin(bench), Commands{});
     EXPECT_FALSE(bench.host.progressShown[EProgressWindow::Readout]);
     EXPECT_FALSE(bench.session.Readout().m_readoutProgressShown);

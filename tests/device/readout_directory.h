@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/temp_directory.h"
 #include "support/virtual_bench.h"
 
 namespace tarvik::test {
@@ -18,11 +18,10 @@ namespace tarvik::test {
 class CReadoutDirectory {
 public:
     CReadoutDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarvik-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
+        m_path = MakeTempDirectory("tarvik-");
+        if (m_path.empty()) {
             ADD_FAILURE() << "no temporary directory";
         }
-        m_path = pattern;
     }
     ~CReadoutDirectory() {
         std::error_code error;
@@ -32,7 +31,10 @@ public:
     CReadoutDirectory& operator=(const CReadoutDirectory&) = delete;
 
     const std::string& Path() const { return m_path; }
-    std::string PathOf(const std::string& name) const { return m_path + "/" + name; }
+    // As the program spells it, with the system's own separator.
+    std::string PathOf(const std::string& name) const {
+        return (std::filesystem::path(m_path) / name).string();
+    }
 
     // The names of the files in it, sorted.
     std::vector<std::string> FileNames() const {
