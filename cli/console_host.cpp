@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "terminal_prompt.h"
+#include "terminal.h"
 
 #include "frontend/local_time.h"
 

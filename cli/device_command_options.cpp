@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "device/feature_word.h"
+#include "frontend/local_time.h"
 
 namespace tarvik::cli {
 namespace {
@@ -48,8 +49,7 @@ bool CheckClock(const CLI::App&, CommandPlan& plan, std::string& error) {
     std::tm clock{};
     const std::vector<std::string>& args = plan.words;
     if (args.empty() || (args.size() == 1 && args[0] == "now")) {
-        const std::time_t now = std::time(nullptr);
-        localtime_r(&now, &clock);
+        clock = frontend::LocalTimeNow();
     } else {
         std::string text;
         for (const std::string& arg : args) {

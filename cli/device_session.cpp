@@ -1,8 +1,7 @@
 #include "device_session.h"
 
 #include "exit_status.h"
-
-#include <unistd.h>
+#include "terminal.h"
 
 #include <cstdlib>
 
@@ -21,7 +20,8 @@ CDeviceSession::CDeviceSession(std::unique_ptr<CHidPlatform> platform, const Glo
                                ConsoleAnswers answers, std::ostream& err)
     : m_settings(frontend::SettingsFrom(options)),
       m_interrupts([this] { Interrupt(); }),
-      m_host(err, std::move(answers), options.verbose, !options.json && isatty(STDERR_FILENO)),
+      m_host(err, std::move(answers), options.verbose,
+             !options.json && IsTerminal(EStandardStream::Error)),
       m_platform(std::move(platform)),
       m_driver(std::make_unique<CUSBHIDDriver>(*m_platform, m_host)),
       m_loop(std::make_unique<CSessionLoop>(*m_platform, *m_driver)),

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds for 64-bit Windows what needs no Qt (the core, the transport,
-# the virtual Wardpost, the Windows HID backend, their tests and the program's
-# resources) with mingw-w64, and runs the tests under wine: the backend's
+# the virtual Wardpost, the Windows HID backend, the front ends' options and
+# platform choice, the command line's console and device checks, the tests and
+# the program's resources) with mingw-w64, and runs the tests under wine: the backend's
 # logic against a fake of the Win32 calls, and the real calls against wine's
 # own HID class, device set-up and device notice services.
 set -euo pipefail
@@ -10,7 +11,7 @@ build=$(realpath -m "${TARVIK_WINDOWS_BUILD:-build-windows}")
 toolchain=$PWD/cmake/mingw-w64-x86_64.cmake
 
 scripts/install-deps.sh cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest \
-    nlohmann-json3-dev
+    nlohmann-json3-dev libcli11-dev
 
 # GoogleTest from Debian's source package, built with the cross compiler.
 gtest=$build/googletest-install

@@ -1,4 +1,4 @@
-#include "terminal_prompt.h"
+#include "terminal.h"
 
 #include <termios.h>
 #include <unistd.h>
@@ -8,8 +8,12 @@
 
 namespace tarvik::cli {
 
+bool IsTerminal(EStandardStream stream) {
+    return isatty(stream == EStandardStream::Input ? STDIN_FILENO : STDERR_FILENO) != 0;
+}
+
 std::optional<std::string> AskSecret(const std::string& prompt) {
-    if (!isatty(STDIN_FILENO)) {
+    if (!IsTerminal(EStandardStream::Input)) {
         return std::nullopt;
     }
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> terminal(std::fopen("/dev/tty", "r+"),

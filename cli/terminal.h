@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tarvik::cli {
+
+enum class EStandardStream { Input, Error };
+
+// Whether a person's terminal (a console on Windows) is behind the stream.
+bool IsTerminal(EStandardStream stream);
+
+// Asks for a secret on the terminal without showing what is typed. Nothing
+// when standard input is not a terminal or the terminal cannot be opened.
+std::optional<std::string> AskSecret(const std::string& prompt);
+
+}  // namespace tarvik::cli
