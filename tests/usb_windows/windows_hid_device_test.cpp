@@ -71,6 +71,15 @@ TEST_F(WindowsDeviceTest, AWakeBeforeTheReadIsKeptAndTheInterruptedReadLosesNoRe
     EXPECT_EQ(calls.ReadsStarted(), 1);
 }
 
+TEST_F(WindowsDeviceTest, AReportAlreadySentIsTakenBeforeAWakeWhichIsKept) {
+    calls.DeliverReport(kWardpostPath, Report(0x04));
+    device->WakeRead();
+    const Read read = ReadOne();
+    EXPECT_EQ(read.result, CHidDevice::EReadResult::Report);
+    EXPECT_EQ(read.report, Report(0x04));
+    EXPECT_EQ(ReadOne().result, CHidDevice::EReadResult::Woken);
+}
+
 TEST_F(WindowsDeviceTest, AWakeEndsAWaitingRead) {
     auto reading = std::async(std::launch::async, [this] { return ReadOne(); });
     ASSERT_TRUE(calls.WaitUntilReading(kWardpostPath));

@@ -46,18 +46,22 @@ CHidDevice::EReadResult CWindowsHidDevice::ReadReport(std::uint8_t* buffer, std:
         }
         m_readPending = true;
     }
-    std::vector<Win32Handle> waitOn{m_wake.Get()};
+    // The wait names the first of its handles that is signalled: a report
+    // the device already sent is taken before a wake, so a device that
+    // answered just before it left is heard out. The wake stays set.
+    std::vector<Win32Handle> waitOn;
     if (reads) {
         waitOn.push_back(m_readDone.Get());
     }
+    waitOn.push_back(m_wake.Get());
     std::uint32_t waitError = win32_error::kSuccess;
     const std::uint32_t signalled = m_calls.WaitForAny(waitOn, waitError);
-    if (signalled == 0) {
+    if (signalled >= waitOn.size()) {
+        return Gone(waitError);
+    }
+    if (waitOn[signalled] == m_wake.Get()) {
         m_readError = win32_error::kIoIncomplete;
         return EReadResult::Woken;
-    }
-    if (signalled != 1) {
-        return Gone(waitError);
     }
     std::uint32_t count = 0;
     const std::uint32_t result = m_calls.ReadResult(m_device.Get(), m_read, count);
