@@ -23,27 +23,30 @@ void AddGlobalOptions(CLI::App& app, GlobalOptions& options) {
                  "print traces of the USB link and the commands on standard error");
 }
 
-bool ReadPasswordSources(GlobalOptions& options, std::string& error) {
-    if (options.password) {
-        return true;
-    }
-    if (!options.passwordFile.empty()) {
-        std::ifstream file(options.passwordFile);
+bool ReadSecret(const std::string& path, const char* variable, std::optional<std::string>& secret,
+                std::string& error) {
+    if (!path.empty()) {
+        std::ifstream file(path);
         std::string line;
         if (!file || !std::getline(file, line)) {
-            error = "Can not read a password from " + options.passwordFile;
+            error = "Can not read a password from " + path;
             return false;
         }
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
-        options.password = line;
+        secret = line;
         return true;
     }
-    if (const char* password = std::getenv("TARVIK_PASSWORD")) {
-        options.password = password;
+    if (const char* value = std::getenv(variable)) {
+        secret = value;
     }
     return true;
+}
+
+bool ReadPasswordSources(GlobalOptions& options, std::string& error) {
+    return options.password ||
+           ReadSecret(options.passwordFile, "TARVIK_PASSWORD", options.password, error);
 }
 
 }  // namespace tarvik::cli

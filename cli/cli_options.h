@@ -22,6 +22,12 @@ struct GlobalOptions : frontend::DeviceOptions {
 
 void AddGlobalOptions(CLI::App& app, GlobalOptions& options);
 
+// A secret from the first line of the file at `path` when one is named, else
+// from the environment variable; left as it is when neither gives one. False
+// with a text for the user when the file cannot be read.
+bool ReadSecret(const std::string& path, const char* variable, std::optional<std::string>& secret,
+                std::string& error);
+
 // The password for the password prompt, where the command line named none
 // on it: from --password-file, else from TARVIK_PASSWORD. False with a text
 // for the user when the file cannot be read.

@@ -87,10 +87,22 @@ bool CConsoleHost::RunPasswordDialog(const PasswordCheck& check) {
 
 bool CConsoleHost::RunChangePasswordDialog(const NewPasswordCheck& check,
                                            std::string& newPassword) {
-    if (!m_answers.newPassword || !check(*m_answers.newPassword, *m_answers.newPassword)) {
+    std::optional<std::string> typed = m_answers.newPassword;
+    std::optional<std::string> repeated = typed;
+    if (!typed && m_answers.mayPrompt) {
+        typed = AskSecret("New password: ");
+        repeated = typed ? AskSecret("New password again: ") : std::nullopt;
+    }
+    if (!typed || !repeated) {
+        ShowMessage(
+            "A new password is needed: give it with --new-password-file FILE, "
+            "TARVIK_NEW_PASSWORD or at the prompt on a terminal.");
         return false;
     }
-    newPassword = *m_answers.newPassword;
+    if (!check(*typed, *repeated)) {
+        return false;
+    }
+    newPassword = *typed;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "cli_options.h"
 #include "device/feature_word.h"
 #include "frontend/local_time.h"
 
@@ -150,14 +151,23 @@ bool CheckFeatures(const CLI::App& command, CommandPlan& plan, std::string& erro
 }
 
 void DefinePassword(CLI::App& command, CommandPlan& plan) {
-    command.add_option("NEW", plan.words, "the new device password, 5 to 8 characters")
-        ->required()
-        ->expected(1);
+    command
+        .add_option("NEW", plan.words,
+                    "the new device password, 5 to 8 characters; visible to every user of the "
+                    "machine, so prefer --new-password-file, TARVIK_NEW_PASSWORD or the prompt")
+        ->expected(0, 1);
+    command
+        .add_option("--new-password-file", plan.newPasswordFile,
+                    "read the new password from the first line of FILE")
+        ->type_name("FILE");
 }
 
-bool CheckPassword(const CLI::App&, CommandPlan& plan, std::string&) {
-    plan.answers.newPassword = plan.words.front();
-    return true;
+bool CheckPassword(const CLI::App&, CommandPlan& plan, std::string& error) {
+    if (!plan.words.empty()) {
+        plan.answers.newPassword = plan.words.front();
+        return true;
+    }
+    return ReadSecret(plan.newPasswordFile, "TARVIK_NEW_PASSWORD", plan.answers.newPassword, error);
 }
 
 void DefineReadout(CLI::App& command, CommandPlan& plan) {

@@ -69,5 +69,32 @@ TEST_F(Secrets, PasswordComesFromAFileOrTheEnvironment) {
     EXPECT_NE(result.err.find("Can not read a password from"), std::string::npos);
 }
 
+TEST_F(Secrets, NewPasswordComesFromAFileOrTheEnvironmentOrIsRefused) {
+    const fs::path newPasswordFile = m_dir / "new-password";
+    std::ofstream(newPasswordFile) << "n3wPass1\r\n";
+    const std::vector<std::string> command = {"--simulate", "--password", "wardp0st", "password"};
+    std::vector<std::string> fromFile = command;
+    fromFile.push_back("--new-password-file=" + newPasswordFile.string());
+    Result result = RunTool(fromFile);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "Password changed.\n");
+
+    setenv("TARVIK_NEW_PASSWORD", "n3wPass1", 1);
+    EXPECT_EQ(RunTool(command).status, 0);
+    // Whatever the file or the environment gives passes the same checks.
+    setenv("TARVIK_NEW_PASSWORD", "abc", 1);
+    result = RunTool(command);
+    unsetenv("TARVIK_NEW_PASSWORD");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("at least 5 characters"), std::string::npos) << result.err;
+
+    result = RunTool(command);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("A new password is needed: give it with --new-password-file FILE"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.out, "");
+}
+
 }  // namespace
 }  // namespace tarvik::cli
