@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fake_win32_calls.h"
-#include "usb/windows/utf16_text.h"
+#include "protocol/text_encoding.h"
 #include "usb/windows/windows_hid_platform.h"
 
 namespace tarvik::test {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "usb/windows/utf16_text.h"
+#include "protocol/text_encoding.h"
 
 namespace tarvik {
 

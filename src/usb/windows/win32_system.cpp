@@ -3,8 +3,8 @@
 #include <new>
 #include <vector>
 
+#include "protocol/text_encoding.h"
 #include "usb/windows/notice_window.h"
-#include "usb/windows/utf16_text.h"
 #include "usb/windows/win32_headers.h"
 
 namespace tarvik {

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "protocol/text_encoding.h"
 #include "usb/windows/open_failure_text.h"
 #include "usb/windows/owned_handle.h"
-#include "usb/windows/utf16_text.h"
 #include "usb/windows/windows_hid_device.h"
 
 namespace tarvik {
