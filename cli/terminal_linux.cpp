@@ -26,9 +26,11 @@ std::optional<std::string> AskSecret(const std::string& prompt) {
     tcgetattr(descriptor, &shown);
     termios hidden = shown;
     hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    // Echo goes off before the prompt shows, so nothing typed at once after
+    // it is shown or thrown away.
+    tcsetattr(descriptor, TCSAFLUSH, &hidden);
     std::fputs(prompt.c_str(), terminal.get());
     std::fflush(terminal.get());
-    tcsetattr(descriptor, TCSAFLUSH, &hidden);
     std::string secret;
     for (int c = std::fgetc(terminal.get()); c != EOF && c != '\n';
          c = std::fgetc(terminal.get())) {

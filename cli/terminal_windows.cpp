@@ -54,9 +54,11 @@ std::optional<std::string> AskSecret(const std::string& prompt) {
     if (!input || !output || !GetConsoleMode(input.get(), &shown)) {
         return std::nullopt;
     }
-    WriteText(output.get(), prompt);
+    // Echo goes off before the prompt shows, so nothing typed at once after
+    // it is shown.
     SetConsoleMode(input.get(), (shown & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) |
                                     ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT);
+    WriteText(output.get(), prompt);
     std::wstring typed;
     wchar_t c = 0;
     DWORD got = 0;
