@@ -47,6 +47,8 @@ private slots:
     void PasswordChange();
     void ModificationFile();
     void UpdateWithItsProgressWindow();
+    void UpdateDialogRefusesABadNumberAndItsCancelStartsNothing();
+    void CancelInThePasswordDialogWritesNothing();
 };
 
 void WindowCommandsTest::LoginFillsEveryField() {
@@ -274,6 +276,52 @@ void WindowCommandsTest::UpdateWithItsProgressWindow() {
     QVERIFY(!bench.window->UpdateProgress().IsOpen());
     // The dialog keeps the values of its last OK.
     QCOMPARE(bench.Session().SoftwareUpdate().m_updateDlg.m_magicNumber, 4711);
+}
+
+void WindowCommandsTest::UpdateDialogRefusesABadNumberAndItsCancelStartsNothing() {
+    CWindowBench bench;
+    LogIn(bench);
+    CModalScript& script = bench.script;
+    script.Fill({{1086, "new.bup"}, {1082, "12"}, {1087, "2147483648"}})
+        .Press()  // the refusal; the dialog stays open
+        .Then([](QWidget* window) {
+            auto* dialog = dynamic_cast<CTemplateDialog*>(window);
+            QCOMPARE(dialog->focusWidget(), dialog->Control(1087));
+            QTest::mouseClick(dialog->Control(1069), Qt::LeftButton);  // Browse
+        })
+        .ChooseFile(QString())  // and Cancel in the chooser
+        .Then([](QWidget* window) {
+            // The stored values come back: nothing typed was taken.
+            auto* dialog = dynamic_cast<CTemplateDialog*>(window);
+            QCOMPARE(dialog->ControlAs<QLineEdit>(1086)->text(), QString());
+            QCOMPARE(dialog->ControlAs<QLineEdit>(1082)->text(), QString("0"));
+            QCOMPARE(dialog->ControlAs<QLineEdit>(1087)->text(), QString("0"));
+            QTest::mouseClick(dialog->Control(kCancelId), Qt::LeftButton);
+        });
+    bench.Click(1069);
+    QTRY_VERIFY(script.Done() && bench.Idle());
+    QCOMPARE(script.Texts(), QStringList{"Enter a whole number from 0 to 2147483647."});
+    QVERIFY(!bench.window->UpdateProgress().IsOpen());
+    bench.platform->WithDevice([](sim::CVirtualWardpost& d) { QVERIFY(!d.InBootLoader()); });
+}
+
+void WindowCommandsTest::CancelInThePasswordDialogWritesNothing() {
+    CWindowBench bench;
+    LogIn(bench);
+    bench.Control<QLineEdit>(1073)->setText("700");
+    CModalScript& script = bench.script;
+    script.Fill({{1077, "wardp0st"}}, kCancelId);
+    bench.Click(1041);
+    QTRY_VERIFY(script.Done() && bench.Idle());
+    QVERIFY(script.Texts().isEmpty());
+    bench.platform->WithDevice(
+        [](sim::CVirtualWardpost& d) { QVERIFY(d.Parameters().at(0x251) != 700u); });
+    // Not accepted: the next Set asks again.
+    script.Fill({{1077, "wardp0st"}});
+    bench.Click(1041);
+    QTRY_VERIFY(script.Done() && bench.Idle());
+    bench.platform->WithDevice(
+        [](sim::CVirtualWardpost& d) { QCOMPARE(d.Parameters().at(0x251), 700u); });
 }
 
 }  // namespace tarvik::test
