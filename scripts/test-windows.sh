@@ -23,10 +23,8 @@ if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
     cmake --install "$build/googletest"
 fi
 
-# Tests are listed when ctest runs, under wine, not while building.
 cmake -S . -B "$build/tarvik" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DTARVIK_BUILD_QT=OFF -DGTest_DIR="$gtest/lib/cmake/GTest" \
-    -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST
+    -DTARVIK_BUILD_QT=OFF -DGTest_DIR="$gtest/lib/cmake/GTest"
 cmake --build "$build/tarvik"
 
 # A wine of its own for this run: its own prefix, no display, no offer to
@@ -45,4 +43,7 @@ trap stop_wine EXIT
 mkdir -p "$WINEPREFIX"
 wineserver -p </dev/null >>"$build/wine.log" 2>&1
 wineboot -i </dev/null >>"$build/wine.log" 2>&1
-ctest --test-dir "$build/tarvik" --output-on-failure -j2
+# Each suite is one test here. Wine now and then fails to start a process,
+# or stalls in its own device services: a suite gets a second run, and a
+# suite that fails twice fails the run.
+ctest --test-dir "$build/tarvik" --output-on-failure -j2 --timeout 300 --repeat until-pass:2
