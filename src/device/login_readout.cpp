@@ -17,7 +17,6 @@ namespace {
 constexpr std::uint8_t kSrId = 18;
 constexpr std::uint8_t kVrId = 17;
 constexpr std::uint8_t kTgId = 105;
-constexpr std::uint8_t kPrId = 1;
 constexpr std::uint8_t kWhId = 103;
 constexpr std::uint8_t kBsId = 106;
 constexpr int kFirstYear = 2010;
@@ -121,42 +120,6 @@ bool OnWH(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
         return false;
     }
     fields.m_sensorsFitted = ReadLE32(message, 4);
-    return true;
-}
-
-bool OnPR232(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
-             const std::string&) {
-    if (!RequireAnswerId(context, message, kPrId, "Illegal response to PR command")) {
-        return false;
-    }
-    fields.m_sensorPause = ReadBE32(message, 4);
-    return true;
-}
-
-bool OnPR234(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
-             const std::string&) {
-    if (!RequireAnswerId(context, message, kPrId, "Illegal response to PR command")) {
-        return false;
-    }
-    fields.m_sensorBlinkCount = ReadBE32(message, 4);
-    return true;
-}
-
-bool OnPR233(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
-             const std::string&) {
-    if (!RequireAnswerId(context, message, kPrId, "Illegal response to PR command")) {
-        return false;
-    }
-    fields.m_keyBlinkPause = ReadBE32(message, 4);
-    return true;
-}
-
-bool OnPR235(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
-             const std::string&) {
-    if (!RequireAnswerId(context, message, kPrId, "Illegal response to PR command")) {
-        return false;
-    }
-    fields.m_keyBlinkCount = ReadBE32(message, 4);
     return true;
 }
 

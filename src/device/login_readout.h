@@ -3,12 +3,12 @@
 #include <ctime>
 #include <string>
 
+#include "device/device_fields.h"
+#include "engine/answer_id.h"
+#include "protocol/byte_order.h"
 #include "protocol/message_frame.h"
 
 namespace tarvik {
-
-class CStepContext;
-struct CDeviceFields;
 
 // Response handlers of the login readout; each stores what the device said in
 // the session's fields.
@@ -26,14 +26,20 @@ bool OnPR251(CDeviceFields& fields, CStepContext& context, const CTstMsg& messag
              const std::string& text);
 bool OnWH(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
           const std::string& text);
-bool OnPR232(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
-             const std::string& text);
-bool OnPR234(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
-             const std::string& text);
-bool OnPR233(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
-             const std::string& text);
-bool OnPR235(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
-             const std::string& text);
+// The id of PR's answer.
+constexpr std::uint8_t kPrId = 1;
+
+// The answer to PR for a parameter that is a plain number: its value into
+// the field.
+template <std::uint32_t CDeviceFields::*Field>
+bool OnNumberPR(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
+                const std::string&) {
+    if (!RequireAnswerId(context, message, kPrId, "Illegal response to PR command")) {
+        return false;
+    }
+    fields.*Field = ReadBE32(message, 4);
+    return true;
+}
 bool OnLoginEnd(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
                 const std::string& text);
 
