@@ -89,6 +89,10 @@ public:
     virtual void* NoticeEvent() const { return nullptr; }
     // Notices that arrived since the last call, oldest first.
     virtual std::vector<DeviceNotice> TakeNotices() = 0;
+    // Called on the receive thread as it starts, before its first read: where
+    // the system lets a program do so, reports are taken at once even while
+    // the machine is busy.
+    virtual void PrepareReceiveThread() {}
 };
 
 }  // namespace tarvik

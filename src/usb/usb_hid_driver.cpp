@@ -219,6 +219,7 @@ void CUSBHIDDriver::Trace(const char* format, std::uint32_t value) {
 }
 
 void CUSBHIDDriver::ReadLoop() {
+    m_platform.PrepareReceiveThread();
     m_notifier.Trace("ReadLoop starting outer loop\n");
     {
         std::lock_guard<std::mutex> lock(m_mutex);

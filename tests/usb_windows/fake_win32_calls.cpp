@@ -138,6 +138,16 @@ bool CFakeWin32Calls::IsSignalled(Win32Handle event) const {
     return found != m_handles.end() && found->second.signalled;
 }
 
+std::vector<std::thread::id> CFakeWin32Calls::TimeCriticalThreads() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_timeCritical;
+}
+
+void CFakeWin32Calls::RaiseThreadToTimeCritical() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_timeCritical.push_back(std::this_thread::get_id());
+}
+
 bool CFakeWin32Calls::NoticesRegistered() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return static_cast<bool>(m_noticeCallback);

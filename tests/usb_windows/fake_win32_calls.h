@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "usb/windows/win32_calls.h"
@@ -59,6 +60,8 @@ public:
     int ReadsCancelled() const;
     bool IsSignalled(Win32Handle event) const;
     bool NoticesRegistered() const;
+    // The threads that raised themselves to time-critical priority.
+    std::vector<std::thread::id> TimeCriticalThreads() const;
 
     // --- the calls ---
     std::vector<std::u16string> HidInterfacePaths() override;
@@ -77,6 +80,7 @@ public:
     std::uint32_t ReadResult(Win32Handle device, OverlappedRead& read,
                              std::uint32_t& count) override;
     void CancelRead(Win32Handle device, OverlappedRead& read) override;
+    void RaiseThreadToTimeCritical() override;
     std::uint32_t WriteReport(Win32Handle device, const std::uint8_t* report, std::uint32_t length,
                               std::uint32_t timeoutMs, std::uint32_t& written) override;
     std::string ErrorText(std::uint32_t error) override;
@@ -126,6 +130,7 @@ private:
     DeviceChangeCallback m_noticeCallback;
     int m_readsStarted = 0;
     int m_readsCancelled = 0;
+    std::vector<std::thread::id> m_timeCritical;
 };
 
 }  // namespace tarvik::test

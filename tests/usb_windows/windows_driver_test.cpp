@@ -54,6 +54,17 @@ TEST_F(WindowsDriverTest, OpensOnlyTheProductLookedForAmongTheVendorsInterfaces)
               (Bytes{0x00, 0x01, 0x00, 0x11, 0x03, 0x12}));
 }
 
+TEST_F(WindowsDriverTest, TheReceiveThreadAloneRunsAtTimeCriticalPriority) {
+    calls.Plug(Wardpost());
+    driver.Initialize();
+    ASSERT_TRUE(driver.OpenDevice(kVendorId, kProductId));
+    ASSERT_TRUE(calls.WaitUntilReading(kWardpostPath));
+
+    const std::vector<std::thread::id> raised = calls.TimeCriticalThreads();
+    ASSERT_EQ(raised.size(), 1u);
+    EXPECT_NE(raised[0], std::this_thread::get_id());
+}
+
 TEST_F(WindowsDriverTest, ARemovalNoticeInOtherLettersEndsTheReadAndClosesTheDevice) {
     calls.Plug(Wardpost());
     driver.Initialize();

@@ -111,6 +111,9 @@ public:
                                       std::uint32_t length, std::uint32_t timeoutMs,
                                       std::uint32_t& written) = 0;
 
+    // SetThreadPriority of the calling thread to THREAD_PRIORITY_TIME_CRITICAL.
+    virtual void RaiseThreadToTimeCritical() = 0;
+
     // FormatMessageW: the system's text for an error code, in UTF-8.
     virtual std::string ErrorText(std::uint32_t error) = 0;
 

@@ -112,6 +112,10 @@ public:
         return HidD_SetNumInputBuffers(device, count) != FALSE;
     }
 
+    void RaiseThreadToTimeCritical() override {
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+    }
+
     Win32Handle CreateEventHandle(bool manualReset, std::uint32_t& error) override {
         const HANDLE event = CreateEventW(nullptr, manualReset ? TRUE : FALSE, FALSE, nullptr);
         if (event == nullptr) {

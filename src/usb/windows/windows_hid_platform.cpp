@@ -73,4 +73,8 @@ std::vector<DeviceNotice> CWindowsHidPlatform::TakeNotices() {
     return m_notices ? m_notices->Take() : std::vector<DeviceNotice>{};
 }
 
+void CWindowsHidPlatform::PrepareReceiveThread() {
+    m_calls.RaiseThreadToTimeCritical();
+}
+
 }  // namespace tarvik

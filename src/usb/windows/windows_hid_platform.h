@@ -29,6 +29,9 @@ public:
     int NoticeDescriptor() const override { return -1; }
     void* NoticeEvent() const override;
     std::vector<DeviceNotice> TakeNotices() override;
+    // The receive thread runs at time-critical priority, so that the input
+    // reports of a transfer are taken as they come.
+    void PrepareReceiveThread() override;
 
 private:
     CWin32Calls& m_calls;
