@@ -1,5 +1,6 @@
-// The program's resources as Windows reads them from an executable that
-// links them, as tarvik.exe and tarvik-cli.exe do.
+// A program's resources as Windows reads them from an executable that links
+// them, as tarvik.exe and tarvik-cli.exe do, each with a version block of its
+// own.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ std::wstring VersionString(std::vector<unsigned char>& block, const wchar_t* nam
     return std::wstring(static_cast<const wchar_t*>(value), length - 1);
 }
 
-TEST(WindowsResourcesTest, TheVersionBlockNamesTarvik) {
+TEST(WindowsResourcesTest, TheVersionBlockNamesTheProgram) {
     std::vector<unsigned char> block = OwnVersionBlock();
     ASSERT_FALSE(block.empty());
     void* value = nullptr;
@@ -41,8 +42,10 @@ TEST(WindowsResourcesTest, TheVersionBlockNamesTarvik) {
     EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
     EXPECT_EQ(fixed->dwFileVersionLS, 0x00000001u);
     EXPECT_EQ(VersionString(block, L"FileVersion"), L"1.0.0.1");
-    EXPECT_EQ(VersionString(block, L"FileDescription"), L"Tarvik");
-    EXPECT_EQ(VersionString(block, L"OriginalFilename"), L"Tarvik.exe");
+    EXPECT_EQ(VersionString(block, L"ProductName"), L"Tarvik");
+    EXPECT_EQ(VersionString(block, L"FileDescription"), EXPECTED_DESCRIPTION);
+    EXPECT_EQ(VersionString(block, L"InternalName"), EXPECTED_FILE_NAME);
+    EXPECT_EQ(VersionString(block, L"OriginalFilename"), EXPECTED_FILE_NAME);
 }
 
 TEST(WindowsResourcesTest, TheIconAndTheManifestAreThere) {
