@@ -17,6 +17,10 @@ package=$(ls build-package/tarvik_*.deb)
 
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "./$package"
 /usr/bin/tarvik-cli --simulate info
+# The window's dialog units are measured on Liberation Sans, which nothing
+# else would pull in.
+dpkg-query -W -f='${Depends}\n' tarvik | grep -q 'fonts-liberation2' ||
+    { echo "the package does not depend on fonts-liberation2" >&2; exit 1; }
 tarvik-cli --version
 man -w tarvik-cli
 man -w tarvik
