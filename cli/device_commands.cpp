@@ -218,8 +218,7 @@ bool Modify(CDeviceSession& device, CommandPlan& plan) {
     if (listing.firstUnsentLine != 0) {
         device.Host().ShowMessage("Warning: " + path + " line " +
                                   std::to_string(listing.firstUnsentLine) +
-                                  " and after are not sent: the empty line " +
-                                  std::to_string(listing.endLine) + " ends the list.");
+                                  " and after are not sent: " + ListEndReason(listing) + ".");
     }
     plan.summary =
         std::to_string(listing.modifications.size()) + " modifications sent from " + path + "\n";
