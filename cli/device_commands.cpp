@@ -165,14 +165,11 @@ bool ChangePassword(CDeviceSession& device, CommandPlan& plan) {
     return RunAfterLogin(device, [](CTarvikSession& s) { s.ChangePassword(); });
 }
 
-// The readout file as the technician finds it, and what it holds.
+// The readout file as the technician finds it, and what it holds. The session
+// itself says when a readout file is incomplete.
 void DescribeReadoutFile(CDeviceSession& device, CommandPlan& plan, bool complete) {
-    CEventsReadout& readout = device.Session().Readout();
-    const std::string& name = device.Session().Fields().m_destinationFile;
-    const std::string path =
-        readout.m_readoutDirectory.empty()
-            ? name
-            : (std::filesystem::path(readout.m_readoutDirectory) / name).string();
+    const CEventsReadout& readout = device.Session().Readout();
+    const std::string path = readout.FilePath();
     const std::uint32_t events = readout.m_eventsReadCount;
     plan.result["readoutFile"] = path;
     plan.result["eventsInFile"] = events;
@@ -180,9 +177,6 @@ void DescribeReadoutFile(CDeviceSession& device, CommandPlan& plan, bool complet
     const std::string holds = std::to_string(events) + (events == 1 ? " event" : " events");
     if (complete) {
         plan.summary = "Readout file: " + path + " (" + holds + ")\n";
-    } else {
-        device.Host().ShowMessage("The readout file " + path + " is incomplete: it holds " + holds +
-                                  ".");
     }
 }
 
@@ -193,7 +187,7 @@ bool Readout(CDeviceSession& device, CommandPlan& plan) {
     const bool ran = started && device.Run([](CTarvikSession& s) { s.ReadEvents(); });
     // Only a readout that reached the device's last record counts.
     const bool complete = ran && session.Fields().m_eventsRead;
-    if (session.Readout().m_eventsReadCount > 0 || complete) {
+    if (session.Readout().m_fileSize > 0 || complete) {
         DescribeReadoutFile(device, plan, complete);
     }
     if (!complete || !plan.clearAfterReadout || device.Interrupted()) {
@@ -218,8 +212,7 @@ bool Modify(CDeviceSession& device, CommandPlan& plan) {
     if (listing.firstUnsentLine != 0) {
         device.Host().ShowMessage("Warning: " + path + " line " +
                                   std::to_string(listing.firstUnsentLine) +
-                                  " and after are not sent: the empty line " +
-                                  std::to_string(listing.endLine) + " ends the list.");
+                                  " and after are not sent: " + ListEndReason(listing) + ".");
     }
     plan.summary =
         std::to_string(listing.modifications.size()) + " modifications sent from " + path + "\n";

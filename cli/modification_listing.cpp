@@ -36,7 +36,9 @@ CModificationListing ListModifications(const std::string& bytes) {
         return listing;  // the file simply ended
     }
     listing.endLine = LineAt(bytes, start);
-    const std::size_t afterEnd = bytes.find('\n', start);
+    listing.endsAtZeroByte = bytes[start] == '\0';
+    // Whatever follows the zero byte on its own line is not sent either.
+    const std::size_t afterEnd = listing.endsAtZeroByte ? start : bytes.find('\n', start);
     if (afterEnd == std::string::npos) {
         return listing;
     }
@@ -46,6 +48,16 @@ CModificationListing ListModifications(const std::string& bytes) {
         listing.firstUnsentLine = LineAt(bytes, static_cast<std::size_t>(text - bytes.begin()));
     }
     return listing;
+}
+
+std::string ListEndReason(const CModificationListing& listing) {
+    const std::string line = std::to_string(listing.endLine);
+    if (listing.endsAtZeroByte) {
+        return "line " + line +
+               " starts with a zero byte, which ends the text of a line: the line counts as "
+               "empty and ends the list";
+    }
+    return "the empty line " + line + " ends the list";
 }
 
 }  // namespace tarvik::cli

@@ -93,8 +93,7 @@ int CheckModificationFile(const std::string& path, bool json, std::ostream& out,
     }
     if (listing.firstUnsentLine != 0) {
         problems.push_back({{"line", listing.firstUnsentLine},
-                            {"problem", "not sent: the empty line " +
-                                            std::to_string(listing.endLine) + " ends the list"}});
+                            {"problem", "not sent: " + ListEndReason(listing)}});
     }
     for (const auto& problem : problems) {
         err << path << ':' << problem["line"].get<std::size_t>() << ": "

@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& [window, shown] : bench.host.progressShown) {
         Require(!shown);
     }
-    Require(!bench.session.Readout().m_readoutFile.is_open());
+    Require(!bench.session.Readout().m_readoutFile.IsOpen());
 
     // The device is still there and talks: a login works, unless an update
     // left it in its boot loader. Faults meant for requests the sequence

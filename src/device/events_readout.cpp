@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <string_view>
-#include <system_error>
 
 #include "device/login_readout.h"
 #include "device/new_file.h"
@@ -19,16 +18,6 @@ constexpr std::uint8_t kWaId = 100;
 // m_counterValues index of the total: the number of records to expect.
 constexpr std::size_t kTotalCount = 8;
 
-// The readout file's path: the name shown in the window, in the readout
-// directory or, without one, in the current directory.
-std::string DestinationPath(const CEventsReadout& readout) {
-    const std::string& name = readout.m_fields.m_destinationFile;
-    if (readout.m_readoutDirectory.empty()) {
-        return name;
-    }
-    return (std::filesystem::path(readout.m_readoutDirectory) / name).string();
-}
-
 // Creates the readout file under the destination name or, when a file of that
 // name exists already (two readouts within one second), under the first free
 // name_2.txt, name_3.txt, ...: an earlier readout is never overwritten.
@@ -40,27 +29,43 @@ bool CreateReadoutFile(CEventsReadout& readout) {
             copy == 1
                 ? wanted.string()
                 : wanted.stem().string() + "_" + std::to_string(copy) + wanted.extension().string();
-        const std::string path = DestinationPath(readout);
-        if (CreateNewFile(path)) {
-            readout.m_readoutFile.open(path, std::ios::binary | std::ios::in | std::ios::out);
-            return readout.m_readoutFile.is_open();
-        }
-        std::error_code error;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
-            return false;
+        switch (readout.m_readoutFile.Create(readout.FilePath(), *readout.m_fileCalls)) {
+            case ENewFile::Created:
+                readout.m_fileMade = true;
+                return true;
+            case ENewFile::NameTaken:
+                break;
+            case ENewFile::Failed:
+                return false;
         }
     }
 }
 
-// Writes the text and flushes it, so that whatever ends the readout, every
-// record received is on disk. False, after telling the user, when it fails.
-bool WriteToReadout(CEventsReadout& readout, CSessionHost& host, const std::string& text) {
-    readout.m_readoutFile.write(text.data(), static_cast<std::streamsize>(text.size()));
-    readout.m_readoutFile.flush();
-    if (readout.m_readoutFile) {
+void ShowWriteFailure(const CEventsReadout& readout, CSessionHost& host) {
+    host.ShowMessage("Can not write to file " + readout.FilePath());
+}
+
+// Writes whole lines to the readout file and counts those that are in it.
+// When the file system takes only part of them (a full disk), the file is cut
+// back to the end of the last whole line, so that it never ends in part of a
+// line. False, after telling the user, when not every line was written.
+bool WriteLines(CEventsReadout& readout, CSessionHost& host, const std::string& lines,
+                std::size_t& linesWritten) {
+    const std::size_t written = readout.m_readoutFile.Write(lines);
+    const std::size_t lastLineEnd =
+        written == 0 ? std::string::npos : lines.rfind('\n', written - 1);
+    const std::size_t whole = lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1;
+    linesWritten = static_cast<std::size_t>(
+        std::count(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(whole), '\n'));
+    if (written == lines.size()) {
+        readout.m_fileSize += written;
         return true;
     }
-    host.ShowMessage("Can not write to file " + DestinationPath(readout));
+    if (whole != written) {
+        readout.m_readoutFile.Truncate(readout.m_fileSize + whole);
+    }
+    readout.m_fileSize += whole;
+    ShowWriteFailure(readout, host);
     return false;
 }
 
@@ -117,11 +122,12 @@ bool BuildWR(CEventsReadout& readout, CStepContext& context, std::string& comman
     const bool created = CreateReadoutFile(readout);
     host.FieldsToControls();
     if (!created) {
-        host.ShowMessage("Can not open file " + DestinationPath(readout));
+        host.ShowMessage("Can not open file " + readout.FilePath());
         return false;
     }
-    if (!WriteToReadout(readout, host,
-                        ReadoutHeaderText(ReadoutHeaderOf(fields, host.LocalTime())))) {
+    std::size_t linesWritten = 0;
+    if (!WriteLines(readout, host, ReadoutHeaderText(ReadoutHeaderOf(fields, host.LocalTime())),
+                    linesWritten)) {
         return false;
     }
     commandText = kFirstRequest;
@@ -157,13 +163,22 @@ bool OnWR(CEventsReadout& readout, CStepContext& context, const CTstMsg& message
             // quietly, and the readout does not count as completed.
             return true;
         }
+        // Complete only once every line is on the storage device: the
+        // events may be cleared from then on.
+        if (!readout.m_readoutFile.SyncAndClose()) {
+            ShowWriteFailure(readout, host);
+            return false;
+        }
         readout.m_fields.m_eventsRead = true;
         context.MarkSucceeded();
         host.ShowMessage("Events readout completed.");
         return false;
     }
-    readout.m_eventsReadCount += batch.count;
-    if (!WriteToReadout(readout, host, batch.lines)) {
+    std::size_t linesWritten = 0;
+    const bool written = WriteLines(readout, host, batch.lines, linesWritten);
+    // One line per record.
+    readout.m_eventsReadCount += static_cast<std::uint32_t>(linesWritten);
+    if (!written) {
         return false;
     }
     ShowReadoutProgress(readout, host);
@@ -187,17 +202,38 @@ void CEventsReadout::Reset() {
     m_eventsReadCount = 0;
     m_progressPercent = 0;
     m_cancelRequested = false;
+    m_fileMade = false;
+    m_fileSize = 0;
     m_fields.m_eventsRead = false;
 }
 
 void CEventsReadout::Close(CSessionHost& host) {
-    if (m_readoutFile.is_open()) {
-        m_readoutFile.close();
-    }
+    // Said once, even if a message box below lets this run again.
+    const bool incomplete = m_fileMade && !m_fields.m_eventsRead && m_fileSize > 0;
+    m_fileMade = false;
+    // What was read is kept safe however the readout ended.
+    const bool saved = !m_readoutFile.IsOpen() || m_readoutFile.SyncAndClose();
     if (m_readoutProgressShown) {
         host.CloseProgressWindow(EProgressWindow::Readout);
         m_readoutProgressShown = false;
     }
+    if (!saved) {
+        ShowWriteFailure(*this, host);
+    }
+    if (incomplete) {
+        const std::string holds =
+            std::to_string(m_eventsReadCount) + (m_eventsReadCount == 1 ? " event" : " events");
+        host.ShowMessage("The readout file " + FilePath() + " is incomplete: it holds " + holds +
+                         ".");
+    }
+}
+
+std::string CEventsReadout::FilePath() const {
+    const std::string& name = m_fields.m_destinationFile;
+    if (m_readoutDirectory.empty()) {
+        return name;
+    }
+    return (std::filesystem::path(m_readoutDirectory) / name).string();
 }
 
 }  // namespace tarvik

@@ -1,12 +1,60 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace tarvik {
 
-// Creates an empty file at `path` only if nothing of that name exists there,
-// in one step, so that a file made is ours and no other file is overwritten.
-// False when the name is taken or the file cannot be made.
-bool CreateNewFile(const std::string& path);
+// The operating system's file calls that a new file is made and written
+// with, as one table, so that a test can stand in for a disk that fails where
+// a real one hardly ever does (a sync, a close).
+struct CFileSystemCalls {
+    // Creates a file that does not exist yet and opens it for writing: its
+    // descriptor, or -1 with errno set (EEXIST when the name is taken).
+    int (*createNew)(const char* path);
+    // The number of bytes written, 0 to size, or -1 with errno set.
+    long long (*write)(int descriptor, const char* data, std::size_t size);
+    bool (*truncate)(int descriptor, std::uint64_t size);
+    // Has the file's bytes on the storage device.
+    bool (*sync)(int descriptor);
+    // Releases the descriptor in any case; false when the system reports an
+    // error it found on the way.
+    bool (*close)(int descriptor);
+};
+
+// The calls of the system the program runs on.
+const CFileSystemCalls& SystemFileCalls();
+
+enum class ENewFile { Created, NameTaken, Failed };
+
+// A file this program made itself and writes only through the descriptor it
+// was made with: whatever is put under its name later (another file, a
+// symbolic link) is never written to, and no existing file is overwritten.
+class CNewFile {
+public:
+    CNewFile() = default;
+    // Closes a file still open, on a path where its result no longer matters.
+    ~CNewFile();
+    CNewFile(const CNewFile&) = delete;
+    CNewFile& operator=(const CNewFile&) = delete;
+
+    // Creates an empty file at `path` only if nothing of that name exists
+    // there, in one step.
+    ENewFile Create(const std::string& path, const CFileSystemCalls& calls = SystemFileCalls());
+    bool IsOpen() const { return m_descriptor >= 0; }
+    // Writes as many of the bytes as the file system takes, in order, and
+    // says how many that was: all of them unless a write failed.
+    std::size_t Write(const std::string& bytes);
+    // Cuts the file back to its first `size` bytes.
+    bool Truncate(std::uint64_t size);
+    // Has the file on the storage device, then closes it: true only when
+    // both worked. The file is closed in any case.
+    bool SyncAndClose();
+
+private:
+    const CFileSystemCalls* m_calls = nullptr;
+    int m_descriptor = -1;
+};
 
 }  // namespace tarvik

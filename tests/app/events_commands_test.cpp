@@ -87,7 +87,10 @@ TEST_F(EventsCommandsTest, ReadoutButtonDoesNothingWhileTheReadoutRuns) {
     EXPECT_TRUE(bench.host.progressShown[EProgressWindow::Readout]);
     bench.Run(100);
     EXPECT_TRUE(bench.Idle());
-    EXPECT_EQ(bench.host.messages, Messages{"Events readout cancelled."});
+    EXPECT_EQ(bench.host.messages,
+              (Messages{"Events readout cancelled.", "The readout file " +
+                                                         m_directory.PathOf(kReadoutFileName) +
+                                                         " is incomplete: it holds 16 events."}));
     EXPECT_EQ(Sent(bench), (Commands{"WR", "WA"}));
     EXPECT_EQ(m_directory.FileNames(), Commands{kReadoutFileName});
 }

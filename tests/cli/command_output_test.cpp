@@ -175,6 +175,28 @@ TEST_F(CommandOutput, ModifyWarnsOfLinesAfterTheEmptyLine) {
     EXPECT_EQ(result.out, "1 modifications sent from " + file.string() + "\n");
 }
 
+// A zero byte ends the text of its line: a line that starts with one is read
+// as empty and ends the list, although a command follows the zero byte.
+TEST_F(CommandOutput, ModifyNamesALineStartingWithAZeroByteAsTheEndOfTheList) {
+    const fs::path file = m_dir / "changes.mod";
+    std::ofstream(file, std::ios::binary) << std::string("SR\n\0VR\nPR 260\n", 14);
+    const std::string name = file.string();
+    const std::string why =
+        "line 2 starts with a zero byte, which ends the text of a line: the line counts as empty "
+        "and ends the list";
+
+    const Result check = RunTool({"modify", "--check", name});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.err, name + ":2: not sent: " + why + "\n");
+    EXPECT_EQ(check.out, "1 modifications in " + name + ", 1 problems\n");
+
+    const Result sent = RunTool({"--simulate", "modify", name});
+    EXPECT_EQ(sent.status, 0) << sent.err;
+    EXPECT_NE(sent.err.find("line 2 and after are not sent: " + why + "."), std::string::npos)
+        << sent.err;
+    EXPECT_EQ(sent.out, "1 modifications sent from " + name + "\n");
+}
+
 // An update image for hardware `hardware`, at the default device's application
 // start, magic number 0x1234.
 std::string UpdateImageFile(std::uint32_t hardware) {

@@ -84,7 +84,7 @@ TEST_F(DeviceSessionTest, CtrlCDuringAReadoutKeepsEveryEventReadInAClosedFile) {
     EXPECT_FALSE(device.Run([](CTarvikSession& s) { s.ReadEvents(); }));
 
     EXPECT_TRUE(device.Interrupted());
-    EXPECT_FALSE(readout.m_readoutFile.is_open());
+    EXPECT_FALSE(readout.m_readoutFile.IsOpen());
     EXPECT_FALSE(device.Session().Fields().m_eventsRead);
     EXPECT_NE(err.str().find("Events readout cancelled."), std::string::npos) << err.str();
     ASSERT_GT(readout.m_eventsReadCount, 0u);

@@ -113,6 +113,35 @@ TEST_F(ProfileFaults, ReadoutKeepsTheRecordsBeforeTheFault) {
     EXPECT_EQ(list.back(), '\n');
 }
 
+TEST_F(ProfileFaults, ReadoutCutShortByAReplugSaysOnceThatTheFileIsIncomplete) {
+    // 500 events: the fifth WA is carried out, then the device leaves the bus
+    // for 800 ms and its answer is lost.
+    std::string events = "[";
+    for (int i = 0; i < 500; ++i) {
+        events += (i == 0 ? "" : ",") + std::to_string(0x4000 * (i % 28 + 1));
+    }
+    events += "]";
+    const fs::path profile = m_dir / "profile.json";
+    std::ofstream(profile)
+        << R"({"events": )" << events
+        << R"(, "faults": [{"on": "WA", "after": 5, "fault": "replug", "ms": 800}]})";
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(
+        RunCli({"--simulate=" + profile.string(), "readout", "--dir", m_dir.string()}, out, err),
+        1);
+    const std::vector<fs::path> files = ReadoutFiles();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string incomplete =
+        "The readout file " + files[0].string() + " is incomplete: it holds 40 events.\n";
+    const std::string said = err.str();
+    const std::size_t at = said.find(incomplete);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(incomplete, at + 1), std::string::npos) << said;
+    EXPECT_NE(said.find("Action terminated due to USB interface timeout"), std::string::npos)
+        << said;
+}
+
 TEST_F(ProfileFaults, MalformedEntryIsAUsageErrorNamingIt) {
     EXPECT_EQ(Run(R"([{"on": "WA", "fault": "drop"}, {"on": "WA", "fault": "late"}])", {"info"}),
               2);

@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "device/new_file.h"
 #include "device/readout_directory.h"
 #include "device/readout_file.h"
 #include "sim/device_frames.h"
@@ -27,6 +30,12 @@ using Counters = std::array<std::uint32_t, 8>;
 const std::string kCompleted = "Events readout completed.";
 const std::string kCancelled = "Events readout cancelled.";
 constexpr std::uint8_t kWaId = 100;
+
+// What the user is told when a readout ends before the device's last record.
+std::string Incomplete(const std::string& path, std::size_t events) {
+    return "The readout file " + path + " is incomplete: it holds " + std::to_string(events) +
+           (events == 1 ? " event." : " events.");
+}
 
 // --- what the file must hold, written out here independently of the tool ---
 
@@ -255,7 +264,7 @@ TEST_F(EventsReadoutTest, CopiesTheWholeEventMemoryIntoTheFile) {
         EXPECT_TRUE(bench.session.Fields().m_eventsRead);
         EXPECT_TRUE(bench.session.Engine().Succeeded());
         EXPECT_EQ(bench.session.Readout().m_eventsReadCount, c.events);
-        EXPECT_FALSE(bench.session.Readout().m_readoutFile.is_open());
+        EXPECT_FALSE(bench.session.Readout().m_readoutFile.IsOpen());
         EXPECT_FALSE(bench.session.Readout().m_readoutProgressShown);
         EXPECT_FALSE(bench.host.progressShown[EProgressWindow::Readout]);
         // Reading leaves the device's memory as it was.
@@ -297,18 +306,19 @@ TEST_F(EventsReadoutTest, CancelEndsTheReadoutAfterTheCurrentBatch) {
     bench.session.OnReadoutCancel();
     bench.Run(20);  // the first WA answer: 8 more, then the cancel
     EXPECT_TRUE(bench.Idle());
-    EXPECT_EQ(bench.host.messages, Messages{kCancelled});
+    EXPECT_EQ(bench.host.messages,
+              (Messages{kCancelled, Incomplete(m_directory.PathOf(kReadoutFileName), 16)}));
     EXPECT_EQ(SentAfterLogin(bench), Requests(2));
     EXPECT_EQ(m_directory.Read(kReadoutFileName), ExpectedFile(TotalOf(20), events, 16));
     EXPECT_EQ(bench.host.progress[EProgressWindow::Readout], (std::vector<int>{40, 80}));
     EXPECT_FALSE(bench.session.Fields().m_eventsRead);
     EXPECT_FALSE(bench.session.Engine().Succeeded());
     EXPECT_FALSE(bench.session.Readout().m_cancelRequested);
-    EXPECT_FALSE(bench.session.Readout().m_readoutFile.is_open());
+    EXPECT_FALSE(bench.session.Readout().m_readoutFile.IsOpen());
     EXPECT_FALSE(bench.host.progressShown[EProgressWindow::Readout]);
 }
 
-TEST_F(EventsReadoutTest, CancelJustBeforeTheLastAnswerEndsWithoutAMessage) {
+TEST_F(EventsReadoutTest, CancelJustBeforeTheLastAnswerOnlySaysTheFileIsIncomplete) {
     const struct {
         std::size_t events;
         std::size_t answersBeforeCancel;
@@ -327,7 +337,9 @@ TEST_F(EventsReadoutTest, CancelJustBeforeTheLastAnswerEndsWithoutAMessage) {
         bench.Run(static_cast<std::uint32_t>(20 * c.answersBeforeCancel));
         bench.session.OnReadoutCancel();
         RunUntilIdle(bench);
-        EXPECT_EQ(bench.host.messages, Messages{});
+        // The file may hold every record, but the device never said so.
+        EXPECT_EQ(bench.host.messages,
+                  Messages{Incomplete(m_directory.PathOf(kReadoutFileName), c.events)});
         EXPECT_EQ(SentAfterLogin(bench), c.requests);
         EXPECT_FALSE(bench.session.Fields().m_eventsRead);
         // A cancelled readout never counts as done, however little was left.
@@ -366,7 +378,8 @@ TEST_F(EventsReadoutTest, AnswerWithAWrongCountEndsTheReadoutWithoutItsRecords) 
         bench.device.InjectFault(sim::CFault::SendGarbage(c.answer));
         bench.session.ReadEvents();
         RunUntilIdle(bench);
-        EXPECT_EQ(bench.host.messages, Messages{c.message});
+        const std::string path = m_directory.PathOf(bench.session.Fields().m_destinationFile);
+        EXPECT_EQ(bench.host.messages, (Messages{c.message, Incomplete(path, 8)}));
         EXPECT_EQ(SentAfterLogin(bench), Requests(2));
         EXPECT_EQ(m_directory.Read(bench.session.Fields().m_destinationFile),
                   ExpectedFile(TotalOf(20), events, 8));
@@ -415,19 +428,39 @@ TEST_F(EventsReadoutTest, UnansweredWaEndsAfterTwoSecondsKeepingEveryRecordRecei
     EXPECT_EQ(m_directory.Read(kReadoutFileName), ExpectedFile(TotalOf(20), events, 8));
     bench.Run(1);
     EXPECT_TRUE(bench.Idle());
-    EXPECT_EQ(bench.host.messages, Messages{"Action terminated due to USB interface timeout"});
+    EXPECT_EQ(bench.host.messages, (Messages{Incomplete(m_directory.PathOf(kReadoutFileName), 8),
+                                             "Action terminated due to USB interface timeout"}));
     EXPECT_EQ(m_directory.Read(kReadoutFileName), ExpectedFile(TotalOf(20), events, 8));
-    EXPECT_FALSE(bench.session.Readout().m_readoutFile.is_open());
+    EXPECT_FALSE(bench.session.Readout().m_readoutFile.IsOpen());
     EXPECT_FALSE(bench.host.progressShown[EProgressWindow::Readout]);
+}
+
+// A device that leaves the bus in mid-readout (the fifth WA is carried out,
+// its answer lost): the window and the command line both learn, once, that
+// the file is incomplete and how many events it holds.
+TEST_F(EventsReadoutTest, ReadoutCutShortByAReplugSaysOnceThatTheFileIsIncomplete) {
+    const std::vector<Event> events = MakeEvents(500);
+    sim::CWardpostProfile profile = DeviceWith(events, TotalOf(500));
+    profile.faults.push_back({kWaId, 5, false, sim::CFault::Replug(800)});
+    m_bench = std::make_unique<CVirtualBench>(profile);
+    LogInForReadout(*m_bench, m_directory);
+    CVirtualBench& bench = *m_bench;
+    bench.session.ReadEvents();
+    RunUntilIdle(bench);
+    EXPECT_EQ(bench.host.messages, (Messages{Incomplete(m_directory.PathOf(kReadoutFileName), 40),
+                                             "Action terminated due to USB interface timeout"}));
+    EXPECT_EQ(m_directory.Read(kReadoutFileName), ExpectedFile(TotalOf(500), events, 40));
+    EXPECT_FALSE(bench.session.Fields().m_eventsRead);
 }
 
 // Windows has no limit on the size of a process's files to make a write fail.
 #ifndef _WIN32
 // Runs a readout of 20 events in a child process whose files may not grow
 // beyond `limit` bytes; the child exits with 0 when the readout ended with
-// exactly the write failure and asked the device for `requests`.
+// exactly the write failure, asked the device for `requests` and counted
+// `eventsKept` events in the file.
 void ReadOutWithFileSizeLimit(const CReadoutDirectory& directory, rlim_t limit,
-                              const Commands& requests) {
+                              const Commands& requests, std::uint32_t eventsKept) {
     CVirtualBench bench(DeviceWith(MakeEvents(20), TotalOf(20)));
     LogInForReadout(bench, directory);
     signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
@@ -440,26 +473,141 @@ void ReadOutWithFileSizeLimit(const CReadoutDirectory& directory, rlim_t limit,
     for (const std::string& message : bench.host.messages) {
         std::fprintf(stderr, "%s\n", message.c_str());
     }
-    const bool asExpected =
-        bench.host.messages ==
-            Messages{"Can not write to file " + directory.PathOf(kReadoutFileName)} &&
-        SentAfterLogin(bench) == requests && !bench.session.Fields().m_eventsRead &&
-        !bench.session.Readout().m_readoutFile.is_open() &&
-        !bench.session.Readout().m_readoutProgressShown;
+    const std::string path = directory.PathOf(kReadoutFileName);
+    const bool asExpected = bench.host.messages == Messages{"Can not write to file " + path,
+                                                            Incomplete(path, eventsKept)} &&
+                            bench.session.Readout().m_eventsReadCount == eventsKept &&
+                            SentAfterLogin(bench) == requests &&
+                            !bench.session.Fields().m_eventsRead &&
+                            !bench.session.Readout().m_readoutFile.IsOpen() &&
+                            !bench.session.Readout().m_readoutProgressShown;
     std::_Exit(asExpected ? 0 : 1);
 }
 
-TEST_F(EventsReadoutTest, FailedWriteEndsTheReadoutNamingTheFile) {
-    const std::size_t header = ExpectedHeader(TotalOf(20)).size();
-    // The header does not fit: nothing is asked of the device.
-    EXPECT_EXIT(ReadOutWithFileSizeLimit(m_directory, 100, Commands{}), testing::ExitedWithCode(0),
-                "Can not write to file");
+// A full disk: the file keeps whole lines only, and the count and the message
+// say how many events it really holds.
+TEST_F(EventsReadoutTest, FailedWriteLeavesWholeLinesAndSaysHowManyEventsTheFileHolds) {
+    const std::vector<Event> events = MakeEvents(20);
+    const std::string header = ExpectedHeader(TotalOf(20));
+    const struct {
+        const char* name;
+        rlim_t limit;
+        Commands requests;
+        std::uint32_t eventsKept;
+        std::string text;
+    } cases[] = {
+        // Nothing is asked of the device.
+        {"the header does not fit", 100, Commands{}, 0,
+         header.substr(0, header.rfind('\n', 99) + 1)},
+        // Ten lines and part of the eleventh fit: the part is cut off again.
+        {"the second answer fits in part", ExpectedFile(TotalOf(20), events, 10).size() + 10,
+         Requests(2), 10, ExpectedFile(TotalOf(20), events, 10)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(ReadOutWithFileSizeLimit(m_directory, c.limit, c.requests, c.eventsKept),
+                    testing::ExitedWithCode(0), "Can not write to file");
+        EXPECT_EQ(m_directory.Read(kReadoutFileName), c.text);
+        std::filesystem::remove(m_directory.PathOf(kReadoutFileName));
+    }
+}
+
+#endif
+
+// --- a disk that fails where a real one seldom does ---
+
+bool g_syncFails = false;
+bool g_closeFails = false;
+
+bool SyncThatMayFail(int descriptor) {
+    return SystemFileCalls().sync(descriptor) && !g_syncFails;
+}
+
+bool CloseThatMayFail(int descriptor) {
+    return SystemFileCalls().close(descriptor) && !g_closeFails;
+}
+
+// The events may be cleared only after a complete readout: the file's lines
+// must be on the storage device and the file closed without an error first.
+TEST_F(EventsReadoutTest, ReadoutCompletesOnlyOnceItsFileIsSyncedAndClosed) {
+    const CFileSystemCalls& system = SystemFileCalls();
+    const CFileSystemCalls failingDisk = {system.createNew, system.write, system.truncate,
+                                          SyncThatMayFail, CloseThatMayFail};
+    const struct {
+        const char* name;
+        bool syncFails;
+        bool closeFails;
+    } cases[] = {{"sync fails", true, false}, {"close fails", false, true}};
+    const std::vector<Event> events = MakeEvents(20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_syncFails = c.syncFails;
+        g_closeFails = c.closeFails;
+        CVirtualBench& bench = Bench(events, TotalOf(20));
+        bench.session.Readout().m_fileCalls = &failingDisk;
+        bench.session.ReadEvents();
+        RunUntilIdle(bench);
+        const std::string path = m_directory.PathOf(kReadoutFileName);
+        EXPECT_EQ(bench.host.messages,
+                  (Messages{"Can not write to file " + path, Incomplete(path, 20)}));
+        EXPECT_FALSE(bench.session.Fields().m_eventsRead);
+        EXPECT_FALSE(bench.session.Engine().Succeeded());
+        EXPECT_FALSE(bench.session.Readout().m_readoutFile.IsOpen());
+
+        bench.host.messages.clear();
+        bench.session.ClearEvents();
+        bench.Run(100);
+        EXPECT_EQ(bench.host.messages, Messages{"Please do a readout before clearing"});
+        EXPECT_EQ(bench.device.Events().size(), 20u);
+        std::filesystem::remove(path);
+    }
+    g_syncFails = false;
+    g_closeFails = false;
+}
+
+// Windows lets only some users make symbolic links.
+#ifndef _WIN32
+std::string g_otherFile;
+
+// Right after the file is made, someone moves it away and puts a symbolic
+// link to another file under its name.
+int CreateThenLoseTheName(const char* path) {
+    const int descriptor = SystemFileCalls().createNew(path);
+    std::filesystem::rename(path, std::string(path) + ".moved");
+    std::filesystem::create_symlink(g_otherFile, path);
+    return descriptor;
+}
+
+// The file is written through what made it: a symbolic link put under its
+// name, before or after it was made, never leads the readout to another file.
+TEST_F(EventsReadoutTest, ReadoutNeverWritesThroughALinkPutUnderItsName) {
+    const std::vector<Event> events = MakeEvents(3);
+    const std::string expected = ExpectedFile(TotalOf(3), events, 3);
+    g_otherFile = m_directory.PathOf("someone-else.txt");
+    std::ofstream(g_otherFile) << "not the readout's";
+
+    // A link there before: the name counts as taken.
+    std::filesystem::create_symlink(g_otherFile, m_directory.PathOf(kReadoutFileName));
+    CVirtualBench& before = Bench(events, TotalOf(3));
+    before.session.ReadEvents();
+    RunUntilIdle(before);
+    EXPECT_EQ(before.host.messages, Messages{kCompleted});
+    EXPECT_EQ(m_directory.Read("WD004711_20240131_154502_2.txt"), expected);
     std::filesystem::remove(m_directory.PathOf(kReadoutFileName));
-    // The second batch does not fit: the first is on disk, the second up to the limit.
-    EXPECT_EXIT(ReadOutWithFileSizeLimit(m_directory, header + 300, Requests(2)),
-                testing::ExitedWithCode(0), "Can not write to file");
-    EXPECT_EQ(m_directory.Read(kReadoutFileName),
-              ExpectedFile(TotalOf(20), MakeEvents(20), 16).substr(0, header + 300));
+    std::filesystem::remove(m_directory.PathOf("WD004711_20240131_154502_2.txt"));
+
+    // A link put there once the file is made.
+    const CFileSystemCalls& system = SystemFileCalls();
+    const CFileSystemCalls nameLost = {CreateThenLoseTheName, system.write, system.truncate,
+                                       system.sync, system.close};
+    CVirtualBench& after = Bench(events, TotalOf(3));
+    after.session.Readout().m_fileCalls = &nameLost;
+    after.session.ReadEvents();
+    RunUntilIdle(after);
+    EXPECT_EQ(after.host.messages, Messages{kCompleted});
+    EXPECT_EQ(m_directory.Read(kReadoutFileName + ".moved"), expected);
+
+    EXPECT_EQ(m_directory.Read("someone-else.txt"), "not the readout's");
 }
 #endif
 

@@ -210,7 +210,7 @@ void FaultMatrix::CheckInvariants(CMatrixRun& run, int sequence, std::size_t fau
     }
 
     if (sequence == kEventsReadoutSequence) {
-        EXPECT_FALSE(session.Readout().m_readoutFile.is_open());
+        EXPECT_FALSE(session.Readout().m_readoutFile.IsOpen());
         // The header and the records of every answer before the fault, whole
         // lines only: the clean file cut after that many event lines.
         const std::size_t kept =

@@ -96,7 +96,7 @@ void WindowCommandsTest::CountersReadoutAndClear() {
 void WindowCommandsTest::EventsReadoutShowsProgressAndCancels() {
     CWindowBench bench(WithEvents(20000));
     LogIn(bench);
-    bench.script.Press();
+    bench.script.Press().Press();
     bench.Click(1033);
     CProgressDlg& progress = bench.window->ReadoutProgress();
     QVERIFY(progress.IsOpen());
@@ -107,10 +107,15 @@ void WindowCommandsTest::EventsReadoutShowsProgressAndCancels() {
     QTest::mouseClick(progress.Window()->findChild<QPushButton*>(), Qt::LeftButton);
     QVERIFY(bench.Session().Readout().m_cancelRequested);
     QTRY_VERIFY(bench.Idle() && bench.script.Done());
-    QCOMPARE(bench.script.Texts(), QStringList{"Events readout cancelled."});
     QVERIFY(!progress.IsOpen());
     QVERIFY(!bench.Session().Fields().m_eventsRead);
     QCOMPARE(ReadoutFiles(bench).size(), 1);
+    const QString path = bench.files.filePath(ReadoutFiles(bench).front());
+    QCOMPARE(bench.script.Texts(),
+             (QStringList{"Events readout cancelled.",
+                          QString("The readout file %1 is incomplete: it holds %2 events.")
+                              .arg(path)
+                              .arg(bench.Session().Readout().m_eventsReadCount)}));
 }
 
 void WindowCommandsTest::EventsReadoutCompletesAndClosesItsWindow() {
@@ -151,6 +156,13 @@ void WindowCommandsTest::UnplugDuringReadoutLeavesAUsableWindow() {
     const QByteArray text = file.readAll();
     QVERIFY(text.size() > 0);
     QVERIFY(text.endsWith('\n'));
+    // The window says, on a message of its own, that the file is incomplete
+    // and how many events it holds.
+    const QByteArray list = text.mid(text.indexOf("Events List:\r\n\r\n") + 16);
+    const QString incomplete = QString("The readout file %1 is incomplete: it holds %2 events.")
+                                   .arg(file.fileName())
+                                   .arg(list.count('\n'));
+    QTRY_COMPARE(script.Texts().count(incomplete), 1);
     // The window still answers.
     script.Press();
     bench.Click(1029);
