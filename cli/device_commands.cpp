@@ -322,8 +322,9 @@ const DeviceCommand kDeviceCommands[] = {
      kNoArguments, ClearEvents, CountersBlock},
     {"modify", "send the commands of a modification file", kModifyArguments, Modify, nullptr},
     {"update",
-     "load new device software (after a login, which it runs first); Ctrl-C cancels it as "
-     "the window's Cancel does, a second Ctrl-C ends at once",
+     "load new device software (after a login, which it runs first). Ctrl-C before the "
+     "image is being sent ends the update at once; while it is sent, Ctrl-C cancels it as "
+     "the window's Cancel does, and a second Ctrl-C ends at once",
      kUpdateArguments, Update, nullptr},
     {"send", "send command texts and print each answer (needs --password)", kSendArguments, Send,
      nullptr},
