@@ -50,6 +50,7 @@ private slots:
     void UpdateDialogRefusesABadNumberAndItsCancelStartsNothing();
     void UpdateBeforeLoginIsRefused();
     void UpdateThatFailsInTheBootLoaderSaysHowToRecover();
+    void UpdateWhoseDeviceLeavesTheBusMidTransferSendsTheWholeImageAgain();
     void CancelInThePasswordDialogWritesNothing();
 };
 
@@ -347,6 +348,44 @@ void WindowCommandsTest::UpdateThatFailsInTheBootLoaderSaysHowToRecover() {
                           "The device was left in its boot loader without complete software.\n"
                           "Run the update again with the same file to recover it."}));
     bench.platform->WithDevice([](sim::CVirtualWardpost& d) { QVERIFY(d.InBootLoader()); });
+}
+
+void WindowCommandsTest::UpdateWhoseDeviceLeavesTheBusMidTransferSendsTheWholeImageAgain() {
+    constexpr std::uint8_t kDataMessageId = 234;  // UD
+    sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
+    profile.bootLoader.bytesPerCommand = 16;
+    // The 20th data command is taken, its answer lost with the device.
+    profile.faults.push_back({kDataMessageId, 20, false, sim::CFault::Replug(500)});
+    CWindowBench bench(profile);
+    LogIn(bench);
+    const std::vector<std::uint8_t> image = ImageBytes(1024);
+    UpdateImageHeader header;
+    header.hardwareVersion = profile.bootLoader.hardwareVersion;
+    header.startAddress = profile.bootLoader.applicationStart;
+    header.imageSize = static_cast<std::uint32_t>(image.size());
+    header.magicNumber = 4711;
+    header.checksum = ImageChecksum(image);
+    const QString path = bench.files.filePath("new.bup");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const std::string bytes = UpdateImageFileBytes(header, image);
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    file.close();
+    bench.script
+        .Fill({{1086, path},
+               {1082, QString::number(profile.bootLoader.bootPassword)},
+               {1087, "4711"}})
+        .Press();
+    bench.Click(1069);
+    QTRY_VERIFY_WITH_TIMEOUT(bench.script.Done() && bench.Idle(), 20000);
+    QCOMPARE(bench.script.Texts(), QStringList{"Update completed successfully"});
+    bench.platform->WithDevice([&](sim::CVirtualWardpost& d) {
+        QCOMPARE(d.Flash().size(), image.size());
+        auto byte = d.Flash().begin();
+        for (std::size_t i = 0; i < image.size(); ++i, ++byte) {
+            QCOMPARE(byte->second, image[i]);
+        }
+    });
 }
 
 void WindowCommandsTest::CancelInThePasswordDialogWritesNothing() {
