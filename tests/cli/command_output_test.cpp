@@ -206,6 +206,25 @@ TEST_F(CommandOutput, UpdateThatFailsInTheBootLoaderSaysHowToRecover) {
     EXPECT_EQ(ParseJson(result)["deviceInBootLoader"], true);
 }
 
+// Software too old for the update's steps: refused before the device is
+// sent into its boot loader.
+TEST_F(CommandOutput, UpdateOfADeviceTooOldIsRefusedBeforeItsBootLoader) {
+    const fs::path image = m_dir / "app.bup";
+    std::ofstream(image, std::ios::binary) << UpdateImageFile(2);
+    const fs::path profile = m_dir / "profile.json";
+    std::ofstream(profile) << R"({"softwareVersion": 3})";
+    const Result result =
+        RunTool({"--simulate=" + profile.string(), "--json", "--verbose", "update", image.string(),
+                 "--boot-password", "271828", "--magic", "4660"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("The update needs device software version 4 or later; this device "
+                              "has version 3."),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find("Send: UC"), std::string::npos) << result.err;
+    EXPECT_EQ(ParseJson(result)["deviceInBootLoader"], false);
+}
+
 // The device leaves the bus after taking the 20th data command, whose answer
 // is lost, and its boot loader comes back having forgotten the image: the
 // update starts again from UC and sends the whole image again.
