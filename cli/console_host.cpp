@@ -74,7 +74,11 @@ bool CConsoleHost::ControlsToFields() {
 bool CConsoleHost::RunPasswordDialog(const PasswordCheck& check) {
     // One try: a terminal has no dialog that stays open for another.
     if (!m_answers.password && m_answers.mayPrompt) {
-        m_answers.password = AskSecret("Password: ");
+        bool interrupted = false;
+        m_answers.password = AskSecret("Password: ", interrupted);
+        if (interrupted) {
+            return false;  // nothing is sent; the Ctrl-C ends the command
+        }
     }
     if (!m_answers.password) {
         ShowMessage(
@@ -90,8 +94,12 @@ bool CConsoleHost::RunChangePasswordDialog(const NewPasswordCheck& check,
     std::optional<std::string> typed = m_answers.newPassword;
     std::optional<std::string> repeated = typed;
     if (!typed && m_answers.mayPrompt) {
-        typed = AskSecret("New password: ");
-        repeated = typed ? AskSecret("New password again: ") : std::nullopt;
+        bool interrupted = false;
+        typed = AskSecret("New password: ", interrupted);
+        repeated = typed ? AskSecret("New password again: ", interrupted) : std::nullopt;
+        if (interrupted) {
+            return false;  // nothing is sent; the Ctrl-C ends the command
+        }
     }
     if (!typed || !repeated) {
         ShowMessage(

@@ -246,15 +246,13 @@ bool Update(CDeviceSession& device, CommandPlan& plan) {
     // The transfer steps are skipped while the device's software version is
     // unknown, so the login readout comes first.
     const bool done = RunAfterLogin(device, [](CTarvikSession& s) { s.Update(); });
+    // Once more, for an update the command line ended itself.
+    device.Session().ShowRecoveryAdviceIfDue();
     const CSoftwareUpdate& update = device.Session().SoftwareUpdate();
     if (done) {
         plan.summary = "Update loaded from " + update.m_updateDlg.m_updateFileName + "\n";
-    } else if (update.m_bootLoaderAnswered) {
-        device.Host().ShowMessage(
-            "The device was left in its boot loader without complete software.\n"
-            "Run the update again with the same file to recover it.");
     }
-    plan.result["deviceInBootLoader"] = !done && update.m_bootLoaderAnswered;
+    plan.result["deviceInBootLoader"] = update.m_deviceInBootLoader;
     return done;
 }
 
@@ -317,8 +315,9 @@ const DeviceCommand kDeviceCommands[] = {
      kNoArguments, ClearEvents, CountersBlock},
     {"modify", "send the commands of a modification file", kModifyArguments, Modify, nullptr},
     {"update",
-     "load new device software; Ctrl-C cancels it as the window's Cancel does, a second "
-     "Ctrl-C ends at once",
+     "load new device software (after a login, which it runs first). Ctrl-C before the "
+     "image is being sent ends the update at once; while it is sent, Ctrl-C cancels it as "
+     "the window's Cancel does, and a second Ctrl-C ends at once",
      kUpdateArguments, Update, nullptr},
     {"send", "send command texts and print each answer (needs --password)", kSendArguments, Send,
      nullptr},

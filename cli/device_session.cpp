@@ -48,6 +48,9 @@ bool CDeviceSession::Connect() {
 }
 
 bool CDeviceSession::WaitWhileBusy() {
+    // A Ctrl-C that came while the command itself ran, at a password prompt
+    // say, is taken now: the command ends as Ctrl-C ends it.
+    QCoreApplication::processEvents();
     const CSequenceEngine& engine = m_session->Engine();
     while (!engine.Idle()) {
         // Every step has its own response timeout, so a sequence that sends
@@ -67,25 +70,35 @@ bool CDeviceSession::WaitWhileBusy() {
 }
 
 void CDeviceSession::Interrupt() {
+    const CSoftwareUpdate& update = m_session->SoftwareUpdate();
+    const int active = m_session->Engine().ActiveSequence();
+    const bool updating = active == kSoftwareUpdateSequence;
     if (m_interrupted) {
         // The technician insists: nothing more is sent or waited for.
         m_host.ShowMessage("Interrupted again: ending at once.");
+        if (updating && update.m_deviceInBootLoader) {
+            m_host.ShowMessage(kBootLoaderRecoveryAdvice);
+        }
         std::_Exit(kExitInterrupted);
     }
     m_interrupted = true;
-    switch (m_session->Engine().ActiveSequence()) {
-        case kEventsReadoutSequence:
-            // The answer on its way is still written; then the file is closed.
-            m_session->OnReadoutCancel();
-            return;
-        case kSoftwareUpdateSequence:
-            m_session->OnUpdateCancel();
-            return;
-        default:
-            m_session->Engine().EndSequence();
-            m_host.ShowMessage("Interrupted.");
-            return;
+    if (active == kEventsReadoutSequence) {
+        // The answer on its way is still written; then the file is closed.
+        m_session->OnReadoutCancel();
+        return;
     }
+    if (updating && update.m_updateProgressShown) {
+        // The image is being sent: as the progress window's Cancel.
+        m_session->OnUpdateCancel();
+        m_host.ShowMessage(
+            "Canceling the update after the block on its way; Ctrl-C again ends at once.");
+        return;
+    }
+    // Before the image is sent nothing has been written: the update ends here
+    // like any other command, with a word if the device waits in its boot loader.
+    m_session->Engine().EndSequence();
+    m_host.ShowMessage("Interrupted.");
+    m_session->ShowRecoveryAdviceIfDue();
 }
 
 bool CDeviceSession::LogIn() {

@@ -44,7 +44,8 @@ bool IsTerminal(EStandardStream stream) {
     return _isatty(stream == EStandardStream::Input ? 0 : 2) != 0;
 }
 
-std::optional<std::string> AskSecret(const std::string& prompt) {
+std::optional<std::string> AskSecret(const std::string& prompt, bool& interrupted) {
+    interrupted = false;
     if (!IsTerminal(EStandardStream::Input)) {
         return std::nullopt;
     }
@@ -62,13 +63,19 @@ std::optional<std::string> AskSecret(const std::string& prompt) {
     std::wstring typed;
     wchar_t c = 0;
     DWORD got = 0;
+    SetLastError(ERROR_SUCCESS);
     while (ReadConsoleW(input.get(), &c, 1, &got, nullptr) && got == 1 && c != L'\n') {
         if (c != L'\r') {
             typed.push_back(c);
         }
     }
+    // Ctrl-C aborts the read; the console has told the interrupt watch too.
+    interrupted = got == 0 && GetLastError() == ERROR_OPERATION_ABORTED;
     SetConsoleMode(input.get(), shown);
     WriteText(output.get(), "\r\n");
+    if (interrupted) {
+        return std::nullopt;
+    }
     return ToCodePage(typed);
 }
 

@@ -14,6 +14,9 @@ enum EUpdateMessageId : std::uint8_t {
 
 constexpr std::size_t kConnectAnswerLength = 28;
 constexpr std::size_t kErrorReportLength = 12;
+// Nothing announced since the boot loader started: every address is outside
+// the image it takes.
+constexpr std::uint32_t kOutOfRange = 3;
 constexpr std::uint32_t kInvalidChecksum = 4;
 // UD payload: the address, then the data bytes.
 constexpr std::size_t kDataOffset = 4;
@@ -30,6 +33,13 @@ CPayload ConnectAnswer(const CBootLoaderProfile& profile) {
     return payload;
 }
 
+CPayload ErrorReport(std::uint32_t number, std::uint32_t auxInfo) {
+    CPayload report(kErrorReportLength, 0);
+    PutLittleEndian(report, 4, number, 4);
+    PutLittleEndian(report, 8, auxInfo, 4);
+    return report;
+}
+
 }  // namespace
 
 bool CVirtualBootLoader::Takes(std::uint8_t messageId) {
@@ -37,17 +47,24 @@ bool CVirtualBootLoader::Takes(std::uint8_t messageId) {
 }
 
 void CVirtualBootLoader::Start() {
+    m_announced = false;
     m_checksum = 0;
     m_receivedSum = 0;
 }
 
 CBootLoaderAnswer CVirtualBootLoader::Answer(const CBootLoaderProfile& profile,
                                              const CRequest& request) {
+    if (!m_announced && (request.messageId == kUpdateData || request.messageId == kUpdateEnd)) {
+        const std::uint32_t address =
+            request.messageId == kUpdateData ? request.LittleEndian(0, 4) : 0;
+        return {kUpdateAbort, ErrorReport(kOutOfRange, address)};
+    }
     switch (request.messageId) {
         case kUpdateConnect:
             return {kUpdateConnect, ConnectAnswer(profile)};
         case kUpdateStart:
             // Start address and size (payload 4..11) tell the device nothing it checks here.
+            m_announced = true;
             m_checksum = static_cast<std::uint16_t>(request.LittleEndian(12, 2));
             m_receivedSum = 0;
             return {kUpdateStart, {}};
@@ -63,10 +80,7 @@ CBootLoaderAnswer CVirtualBootLoader::Answer(const CBootLoaderProfile& profile,
         default: {  // UE
             const auto sum = static_cast<std::uint16_t>(m_receivedSum);
             if (sum != m_checksum) {
-                CPayload report(kErrorReportLength, 0);
-                PutLittleEndian(report, 4, kInvalidChecksum, 4);
-                PutLittleEndian(report, 8, sum, 4);
-                return {kUpdateAbort, report};
+                return {kUpdateAbort, ErrorReport(kInvalidChecksum, sum)};
             }
             return {kUpdateEnd, {}, true};
         }

@@ -25,8 +25,9 @@ public:
     // the host's abort UA included: the next US starts afresh.
     static bool Takes(std::uint8_t messageId);
 
-    // Forgets an announced image, as every start of the boot loader does.
-    // Flash keeps its content.
+    // Forgets an announced image and the bytes taken for it, as every start
+    // of the boot loader does, a re-plug included: data and end requests are
+    // then refused until the next announcement. Flash keeps its content.
     void Start();
 
     // Carries out a request the boot loader takes.
@@ -36,6 +37,7 @@ public:
     const std::map<std::uint32_t, std::uint8_t>& Flash() const { return m_flash; }
 
 private:
+    bool m_announced = false;         // a US was taken since the last start
     std::uint16_t m_checksum = 0;     // announced by US
     std::uint32_t m_receivedSum = 0;  // sum of the image bytes received since US
     std::map<std::uint32_t, std::uint8_t> m_flash;

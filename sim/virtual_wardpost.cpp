@@ -336,9 +336,6 @@ void CVirtualWardpost::ReturnFromRestart() {
         return;
     }
     m_runMode = *m_restartInto;
-    if (InBootLoader()) {
-        m_bootLoader.Start();
-    }
     m_restartInto.reset();
     m_backOnBusMs.reset();
     Attach();
@@ -353,6 +350,10 @@ void CVirtualWardpost::Attach() {
     if (!m_attached) {
         m_attached = true;
         ++m_attachments;
+        // Joining the bus is a start of the program that runs.
+        if (InBootLoader()) {
+            m_bootLoader.Start();
+        }
     }
 }
 

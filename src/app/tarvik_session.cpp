@@ -34,6 +34,8 @@ void CTarvikSession::OnSequenceEnded(int sequence) {
             break;
         case kSoftwareUpdateSequence:
             m_update.Release(m_host);
+            // Said after whatever ended the update has been said.
+            m_update.m_recoveryAdviceDue = m_update.m_deviceInBootLoader && !m_engine.Succeeded();
             break;
         default:
             break;
@@ -50,9 +52,18 @@ void CTarvikSession::NoticeConnection() {
     }
 }
 
+void CTarvikSession::ShowRecoveryAdviceIfDue() {
+    if (m_update.m_recoveryAdviceDue) {
+        m_update.m_recoveryAdviceDue = false;
+        m_host.ShowMessage(kBootLoaderRecoveryAdvice);
+    }
+}
+
 int CTarvikSession::PollResponses() {
     NoticeConnection();
-    return m_engine.PollResponses();
+    const int outcome = m_engine.PollResponses();
+    ShowRecoveryAdviceIfDue();
+    return outcome;
 }
 
 void CTarvikSession::OnTimer(int id) {
@@ -61,10 +72,13 @@ void CTarvikSession::OnTimer(int id) {
         return;
     }
     m_engine.OnTimer(id);
+    ShowRecoveryAdviceIfDue();
 }
 
 void CTarvikSession::OnDeviceDetached() {
     m_host.Trace("USB device detached");
+    m_engine.OnDeviceDetached();
+    ShowRecoveryAdviceIfDue();
 }
 
 void CTarvikSession::OnDeviceAttached() {

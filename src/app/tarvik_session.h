@@ -52,6 +52,11 @@ public:
     // The progress windows' Cancel buttons.
     void OnReadoutCancel() { m_readout.m_cancelRequested = true; }
     void OnUpdateCancel() { m_update.m_updateCancel = true; }
+    // Tells the technician, once, that an update which has ended left the
+    // device in its boot loader, and how to recover it. The session does so
+    // itself after every event; a front end that ends a sequence directly
+    // calls this afterwards.
+    void ShowRecoveryAdviceIfDue();
 
     // --- window events ---
     void OnTimer(int id);
@@ -79,6 +84,8 @@ private:
     void NoticeConnection();
     // False, after asking for a login, when the device has not been logged in.
     bool RequireLogin();
+    // False, after saying why, when an update would skip its steps after UC.
+    bool UpdateStepsWouldRun();
     bool ValidateClock();
     bool PassPasswordGate();
     bool UndoBeaconWithoutSensor();

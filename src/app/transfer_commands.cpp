@@ -2,7 +2,29 @@
 // command texts of the technician's own.
 #include "app/tarvik_session.h"
 
+#include <string>
+
 namespace tarvik {
+
+bool CTarvikSession::UpdateStepsWouldRun() {
+    // A device that an update left in its boot loader answers no login; the
+    // version read before it went there still holds.
+    if (!m_fields.m_loggedIn && !m_update.m_deviceInBootLoader) {
+        m_host.ShowMessage(
+            "Please do a Login first. \nThe update needs the device's software version, which the "
+            "login reads.");
+        return false;
+    }
+    // Skipped steps would leave the device in its boot loader with nothing sent.
+    const unsigned needed = m_engine.SoftwareVersionNeeded(kSoftwareUpdateSequence);
+    const unsigned version = m_fields.m_softwareVersionNumber;
+    if (version < needed) {
+        m_host.ShowMessage("The update needs device software version " + std::to_string(needed) +
+                           " or later; this device has version " + std::to_string(version) + ".");
+        return false;
+    }
+    return true;
+}
 
 void CTarvikSession::Update() {
     // A second Update while one runs would replace the image being sent: the
@@ -11,15 +33,24 @@ void CTarvikSession::Update() {
         m_engine.StartSequence(kSoftwareUpdateSequence);
         return;
     }
-    if (!m_update.LoadImage(m_host)) {
+    if (!UpdateStepsWouldRun() || !m_update.LoadImage(m_host)) {
         return;
     }
     m_update.m_updateOffset = 0;
-    m_update.m_bootLoaderAnswered = false;
-    if (!m_engine.StartSequence(kSoftwareUpdateSequence)) {
-        // Refused because another sequence runs: the image is not needed.
+    m_update.m_updateCancel = false;
+    if (m_fields.m_loggedIn) {
+        // The login was answered by the application, not a boot loader.
+        m_update.m_deviceInBootLoader = false;
+    }
+    if (m_engine.StartSequence(kSoftwareUpdateSequence)) {
+        // The application restarts into its boot loader on UC, answered or
+        // not: from here on an update that ends leaves the device there.
+        m_update.m_deviceInBootLoader = true;
+    } else {
+        // Refused, or UC could not be sent: the image is not needed.
         m_update.Release(m_host);
     }
+    ShowRecoveryAdviceIfDue();
 }
 
 void CTarvikSession::SendGuardedSteps(CSequence steps) {

@@ -2,6 +2,7 @@
 // timer, each step sent, timed and answered in turn.
 #include "engine/sequence_engine.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <utility>
@@ -59,6 +60,16 @@ void CSequenceEngine::StopTimer(int& field) {
         m_host.StopTimer(field);
         field = 0;
     }
+}
+
+std::uint8_t CSequenceEngine::SoftwareVersionNeeded(int number) const {
+    std::uint8_t needed = 0;
+    for (const SequenceStep& step : Steps(number)) {
+        if (!step.endMark) {
+            needed = std::max(needed, step.minSoftwareVersion);
+        }
+    }
+    return needed;
 }
 
 void CSequenceEngine::StartPolling() {
@@ -272,11 +283,36 @@ void CSequenceEngine::OnTimer(int id) {
     }
 }
 
+void CSequenceEngine::RewindForReattach() {
+    StopTimer(m_stepTimer);
+    StopTimer(m_resumeTimer);
+    m_repeatStep = false;
+    m_currentStep = &Steps(m_activeSequence).front();
+}
+
 void CSequenceEngine::OnDeviceAttached() {
     StopTimer(m_reattachTimer);
     if (m_activeSequence == kSoftwareUpdateSequence) {
+        // Whatever step was waiting, its answer is lost with the device.
+        RewindForReattach();
         StartTimer(m_resumeTimer, kResumeTimer, kResumeDelayMs);
     }
+}
+
+void CSequenceEngine::OnDeviceDetached() {
+    if (m_activeSequence != kSoftwareUpdateSequence || m_reattachTimer != 0) {
+        return;
+    }
+    // Answers that arrived before the device left still count: the last one
+    // may end the update, or be the restart's own empty UC answer.
+    PollResponses();
+    if (m_activeSequence != kSoftwareUpdateSequence || m_reattachTimer != 0) {
+        return;
+    }
+    // A device that leaves in the middle gets as long to come back as one
+    // that restarts into its boot loader, rather than a step's timeout.
+    RewindForReattach();
+    StartTimer(m_reattachTimer, kReattachTimer, kReattachWaitMs);
 }
 
 }  // namespace tarvik

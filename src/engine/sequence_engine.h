@@ -49,6 +49,9 @@ public:
     // engine was made: what a caller watches to see that something happened.
     std::uint32_t SequencesStarted() const { return m_sequencesStarted; }
     std::uint32_t CommandsSent() const { return m_commandsSent; }
+    // The newest software version that a step of the sequence needs: a
+    // device with an older one has steps of it skipped.
+    std::uint8_t SoftwareVersionNeeded(int number) const;
 
     void StartPolling();
     // 0: nothing waiting; 1: dispatched (or a device error report shown);
@@ -56,7 +59,11 @@ public:
     int PollResponses();
     // The step, re-attach and resume timers; the poll timer polls.
     void OnTimer(int id);
+    // The device left or joined the bus. During the software update either
+    // makes the update start again from its first step: a boot loader that
+    // joins the bus has restarted and forgotten the image it was taking.
     void OnDeviceAttached();
+    void OnDeviceDetached();
 
     // CStepContext
     CSessionHost& Host() override { return m_host; }
@@ -75,6 +82,9 @@ private:
     void StopTimer(int& field);
     void Dispatch(const CTstMsg& message, const std::string& text);
     void AdvanceAfterResponse(const CTstMsg& message, const std::string& text);
+    // Stops waiting for the current step's answer and makes the first step
+    // current again, to be sent when the device is back.
+    void RewindForReattach();
 
     CSessionHost& m_host;
     CTransport& m_transport;

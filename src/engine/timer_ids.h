@@ -12,5 +12,8 @@ enum ETimerId : int {
 
 constexpr unsigned kPollPeriodMs = 20;
 constexpr unsigned kResumeDelayMs = 200;
+// How long a device that leaves the bus during an update has to come back:
+// the restart into the boot loader, or a re-plug during the transfer.
+constexpr unsigned kReattachWaitMs = 5000;
 
 }  // namespace tarvik

@@ -25,9 +25,19 @@ struct CSoftwareUpdate {
     std::vector<std::uint8_t> m_updateImage;  // empty when no image is held
     std::uint32_t m_updateOffset = 0;
     CBootInfo m_bootInfo;
-    // The boot loader answered UC for this update: the device has left its
-    // application, so an update that fails from here on leaves it without one.
-    bool m_bootLoaderAnswered = false;
+    // The device has left its application for its boot loader (it was sent
+    // UC) and no update has been completed since: an update that ends now
+    // leaves it without software, and only another update brings it back.
+    bool m_deviceInBootLoader = false;
+    // An update ended with the device in its boot loader and the technician
+    // has not been told yet.
+    bool m_recoveryAdviceDue = false;
 };
+
+// What the technician is told when an update ended with the device in its
+// boot loader, in the window and on the command line alike.
+constexpr const char* kBootLoaderRecoveryAdvice =
+    "The device was left in its boot loader without complete software.\n"
+    "Run the update again with the same file to recover it.";
 
 }  // namespace tarvik

@@ -7,15 +7,13 @@
 
 #include "engine/device_error_report.h"
 #include "engine/step_context.h"
+#include "engine/timer_ids.h"
 #include "protocol/byte_order.h"
 #include "update/software_update.h"
 
 namespace tarvik {
 namespace {
 
-// The application answers UC with nothing before it restarts into its boot
-// loader; the tool then waits this long for the boot loader to come back.
-constexpr std::uint32_t kReattachWaitMs = 5000;
 // The most data bytes one UD command carries.
 constexpr std::uint32_t kMaxBytesPerDataCommand = 32;
 
@@ -76,11 +74,12 @@ std::string ImageRefusal(const CBootInfo& boot, const UpdateImageHeader& image,
 bool OnUC(CSoftwareUpdate& update, CStepContext& context, const CTstMsg& message,
           const std::string&) {
     if (message.Length() == 0) {
+        // The application answers with nothing before it restarts into its
+        // boot loader; the tool then waits for the boot loader to come back.
         context.WaitForReattach(kReattachWaitMs);
         return true;
     }
     update.m_bootInfo = ParseBootInfo(message);
-    update.m_bootLoaderAnswered = true;
     const std::string refusal =
         ImageRefusal(update.m_bootInfo, update.m_imageHeader,
                      static_cast<std::uint32_t>(update.m_updateDlg.m_bootLoaderPassword));
@@ -92,6 +91,9 @@ bool OnUC(CSoftwareUpdate& update, CStepContext& context, const CTstMsg& message
 }
 
 bool BuildUS(CSoftwareUpdate& update, CStepContext&, std::string& commandText) {
+    // The boot loader takes an announced image from its first byte; after a
+    // re-plug it has forgotten every byte sent before.
+    update.m_updateOffset = 0;
     const UpdateImageHeader& image = update.m_imageHeader;
     char text[48];
     std::snprintf(text, sizeof text, "US  %08x %08x %04x", image.startAddress, image.imageSize,
@@ -104,9 +106,11 @@ bool OnUS(CSoftwareUpdate& update, CStepContext& context, const CTstMsg&, const 
     if (!update.m_updateProgressShown) {
         context.Host().ShowProgressWindow(EProgressWindow::Update);
         update.m_updateProgressShown = true;
+        update.m_updateCancel = false;
     }
+    // An announcement after a re-plug keeps the window and a Cancel pressed
+    // meanwhile; the bar starts again with the image.
     update.m_progressPercent = 0;
-    update.m_updateCancel = false;
     return true;
 }
 
@@ -155,7 +159,9 @@ bool OnUD(CSoftwareUpdate& update, CStepContext& context, const CTstMsg&, const 
     return true;
 }
 
-bool OnUE(CSoftwareUpdate&, CStepContext& context, const CTstMsg&, const std::string&) {
+bool OnUE(CSoftwareUpdate& update, CStepContext& context, const CTstMsg&, const std::string&) {
+    // The boot loader took the image and starts the new application.
+    update.m_deviceInBootLoader = false;
     context.MarkSucceeded();
     context.EndSequence();
     context.Host().ShowMessage("Update completed successfully");

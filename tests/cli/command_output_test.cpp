@@ -228,5 +228,53 @@ TEST_F(CommandOutput, UpdateThatFailsInTheBootLoaderSaysHowToRecover) {
     EXPECT_EQ(ParseJson(result)["deviceInBootLoader"], true);
 }
 
+// Software too old for the update's steps: refused before the device is
+// sent into its boot loader.
+TEST_F(CommandOutput, UpdateOfADeviceTooOldIsRefusedBeforeItsBootLoader) {
+    const fs::path image = m_dir / "app.bup";
+    std::ofstream(image, std::ios::binary) << UpdateImageFile(2);
+    const fs::path profile = m_dir / "profile.json";
+    std::ofstream(profile) << R"({"softwareVersion": 3})";
+    const Result result =
+        RunTool({"--simulate=" + profile.string(), "--json", "--verbose", "update", image.string(),
+                 "--boot-password", "271828", "--magic", "4660"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("The update needs device software version 4 or later; this device "
+                              "has version 3."),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find("Send: UC"), std::string::npos) << result.err;
+    EXPECT_EQ(ParseJson(result)["deviceInBootLoader"], false);
+}
+
+// The device leaves the bus after taking the 20th data command, whose answer
+// is lost, and its boot loader comes back having forgotten the image: the
+// update starts again from UC and sends the whole image again.
+TEST_F(CommandOutput, UpdateWhoseDeviceLeavesTheBusMidTransferSendsTheWholeImageAgain) {
+    const fs::path image = m_dir / "app.bup";
+    std::ofstream(image, std::ios::binary) << UpdateImageFile(2);
+    const fs::path profile = m_dir / "profile.json";
+    std::ofstream(profile)
+        << R"({"bootLoader": {"bytesPerCommand": 1, "reattachDelayMs": 100},)"
+        << R"( "faults": [{"on": "UD", "after": 20, "fault": "replug", "ms": 500}]})";
+    const Result result = RunTool({"--simulate=" + profile.string(), "--verbose", "update",
+                                   image.string(), "--boot-password", "271828", "--magic", "4660"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const auto count = [&](const std::string& text) {
+        std::size_t found = 0;
+        for (auto at = result.err.find(text); at != std::string::npos;
+             at = result.err.find(text, at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+    // 64 one-byte commands, 20 of them twice; UC to the application, to the
+    // boot loader, and to the boot loader back on the bus.
+    EXPECT_EQ(count("Send: UD"), 20u + 64u) << result.err;
+    EXPECT_EQ(count("Send: UC"), 3u) << result.err;
+    EXPECT_EQ(count("Send: US"), 2u) << result.err;
+    EXPECT_NE(result.out.find("Update loaded from"), std::string::npos) << result.out;
+}
+
 }  // namespace
 }  // namespace tarvik::cli

@@ -48,6 +48,9 @@ private slots:
     void ModificationFile();
     void UpdateWithItsProgressWindow();
     void UpdateDialogRefusesABadNumberAndItsCancelStartsNothing();
+    void UpdateBeforeLoginIsRefused();
+    void UpdateThatFailsInTheBootLoaderSaysHowToRecover();
+    void UpdateWhoseDeviceLeavesTheBusMidTransferSendsTheWholeImageAgain();
     void CancelInThePasswordDialogWritesNothing();
 };
 
@@ -315,6 +318,86 @@ void WindowCommandsTest::UpdateDialogRefusesABadNumberAndItsCancelStartsNothing(
     QCOMPARE(script.Texts(), QStringList{"Enter a whole number from 0 to 2147483647."});
     QVERIFY(!bench.window->UpdateProgress().IsOpen());
     bench.platform->WithDevice([](sim::CVirtualWardpost& d) { QVERIFY(!d.InBootLoader()); });
+}
+
+void WindowCommandsTest::UpdateBeforeLoginIsRefused() {
+    CWindowBench bench;
+    bench.script.Press();
+    bench.Click(1069);
+    QTRY_VERIFY(bench.script.Done() && bench.Idle());
+    QCOMPARE(bench.script.Texts(),
+             QStringList{"Please do a Login first. \nThe update needs the device's software "
+                         "version, which the login reads."});
+    bench.platform->WithDevice([](sim::CVirtualWardpost& d) { QVERIFY(!d.InBootLoader()); });
+}
+
+void WindowCommandsTest::UpdateThatFailsInTheBootLoaderSaysHowToRecover() {
+    CWindowBench bench;
+    LogIn(bench);
+    const sim::CBootLoaderProfile boot = sim::DefaultWardpostProfile().bootLoader;
+    const std::vector<std::uint8_t> image = ImageBytes(64);
+    UpdateImageHeader header;
+    header.hardwareVersion = 9;  // not this device's
+    header.startAddress = boot.applicationStart;
+    header.imageSize = static_cast<std::uint32_t>(image.size());
+    header.magicNumber = 4711;
+    header.checksum = ImageChecksum(image);
+    const QString path = bench.files.filePath("other.bup");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const std::string bytes = UpdateImageFileBytes(header, image);
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    file.close();
+    bench.script.Fill({{1086, path}, {1082, QString::number(boot.bootPassword)}, {1087, "4711"}})
+        .Press()
+        .Press();
+    bench.Click(1069);
+    // The device restarts into its boot loader first: give a loaded machine time.
+    QTRY_VERIFY_WITH_TIMEOUT(bench.script.Done() && bench.Idle(), 15000);
+    QCOMPARE(bench.script.Texts(),
+             (QStringList{"Update Error:\nIncompatible hardware versions:\nThis device: 2   .bup "
+                          "file: 9",
+                          "The device was left in its boot loader without complete software.\n"
+                          "Run the update again with the same file to recover it."}));
+    bench.platform->WithDevice([](sim::CVirtualWardpost& d) { QVERIFY(d.InBootLoader()); });
+}
+
+void WindowCommandsTest::UpdateWhoseDeviceLeavesTheBusMidTransferSendsTheWholeImageAgain() {
+    constexpr std::uint8_t kDataMessageId = 234;  // UD
+    sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
+    profile.bootLoader.bytesPerCommand = 16;
+    // The 20th data command is taken, its answer lost with the device.
+    profile.faults.push_back({kDataMessageId, 20, false, sim::CFault::Replug(500)});
+    CWindowBench bench(profile);
+    LogIn(bench);
+    const std::vector<std::uint8_t> image = ImageBytes(1024);
+    UpdateImageHeader header;
+    header.hardwareVersion = profile.bootLoader.hardwareVersion;
+    header.startAddress = profile.bootLoader.applicationStart;
+    header.imageSize = static_cast<std::uint32_t>(image.size());
+    header.magicNumber = 4711;
+    header.checksum = ImageChecksum(image);
+    const QString path = bench.files.filePath("new.bup");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const std::string bytes = UpdateImageFileBytes(header, image);
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    file.close();
+    bench.script
+        .Fill({{1086, path},
+               {1082, QString::number(profile.bootLoader.bootPassword)},
+               {1087, "4711"}})
+        .Press();
+    bench.Click(1069);
+    QTRY_VERIFY_WITH_TIMEOUT(bench.script.Done() && bench.Idle(), 20000);
+    QCOMPARE(bench.script.Texts(), QStringList{"Update completed successfully"});
+    bench.platform->WithDevice([&](sim::CVirtualWardpost& d) {
+        QCOMPARE(d.Flash().size(), image.size());
+        auto byte = d.Flash().begin();
+        for (std::size_t i = 0; i < image.size(); ++i, ++byte) {
+            QCOMPARE(byte->second, image[i]);
+        }
+    });
 }
 
 void WindowCommandsTest::CancelInThePasswordDialogWritesNothing() {

@@ -120,6 +120,46 @@ TEST_F(VirtualBootLoaderTest, ChecksumCountsTheLow16BitsOfTheBytesSinceTheLastAn
     EXPECT_EQ(m_device.Flash().size(), 301u);
 }
 
+TEST_F(VirtualBootLoaderTest, ForgetsTheAnnouncedImageWhenItJoinsTheBusAgain) {
+    Exchange(m_device, "US  00001000 00000004 0004");
+    EXPECT_EQ(Exchange(m_device, "UD  00001000 01 01").messageId, 234);
+    // Pulled and plugged in again, or a replug fault: the boot loader restarts.
+    const struct {
+        const char* name;
+        void (*replug)(CVirtualWardpost&);
+    } replugs[] = {
+        {"pulled and plugged in",
+         [](CVirtualWardpost& device) {
+             device.Detach();
+             device.Reattach();
+         }},
+        {"replug fault",
+         [](CVirtualWardpost& device) {
+             device.InjectFault(CFault::Replug(200));
+             Send(device, "UC");
+             device.AdvanceTime(200);
+         }},
+    };
+    for (const auto& r : replugs) {
+        SCOPED_TRACE(r.name);
+        r.replug(m_device);
+        ASSERT_TRUE(m_device.IsAttached());
+        ASSERT_TRUE(m_device.InBootLoader());
+        // Data and end without a new announcement are out of any announced range.
+        const CAnswer data = Exchange(m_device, "UD  00001002 01 01");
+        EXPECT_EQ(data.messageId, kErrorReportId);
+        EXPECT_EQ(data.payload, (Bytes{0, 0, 0, 0, 3, 0, 0, 0, 0x02, 0x10, 0, 0}));
+        EXPECT_EQ(Exchange(m_device, "UE").messageId, kErrorReportId);
+    }
+    EXPECT_EQ(m_device.Flash().size(), 2u);
+    // A new announcement starts the image afresh.
+    Exchange(m_device, "US  00001000 00000004 0004");
+    for (const char* text : {"UD  00001000 01 01", "UD  00001002 01 01"}) {
+        EXPECT_EQ(Exchange(m_device, text).messageId, 234) << text;
+    }
+    EXPECT_EQ(Exchange(m_device, "UE").messageId, 235);
+}
+
 TEST_F(VirtualBootLoaderTest, IgnoresEverythingButTheUpdateCommands) {
     m_device.InjectFault(CFault::DropAnswer());
     for (const char* text : {"SR", "PR 260", "WC", "UA"}) {

@@ -93,9 +93,18 @@ TEST(ReadUpdateImage, RefusesInTheOrderOfTheChecks) {
     }
 }
 
-// The Update command up to the point where the image is in memory.
+// The Update command up to the point where the image is in memory, after the
+// login that it needs.
 class UpdateImageLoadTest : public testing::Test {
 protected:
+    void SetUp() override {
+        ASSERT_TRUE(bench.LogIn());
+        m_loginCommands = bench.SentCommands().size();
+    }
+
+    // Commands sent since the login.
+    Commands UpdateCommands() const { return bench.SentCommandsAfter(m_loginCommands); }
+
     void Update(const std::string& fileName) {
         bench.host.updateDialogEntry = CUpdateDialogValues{fileName, 271828, kMagic};
         bench.session.Update();
@@ -103,6 +112,9 @@ protected:
     }
 
     CVirtualBench bench;
+
+private:
+    std::size_t m_loginCommands = 0;
 };
 
 TEST_F(UpdateImageLoadTest, EachFailedLoadIsShownAndNothingIsSent) {
@@ -139,7 +151,7 @@ TEST_F(UpdateImageLoadTest, EachFailedLoadIsShownAndNothingIsSent) {
         Update(path);
         EXPECT_EQ(bench.host.messages,
                   Commands{c.withFileName ? std::string(c.text) + path : std::string(c.text)});
-        EXPECT_EQ(bench.SentCommands(), Commands{});
+        EXPECT_EQ(UpdateCommands(), Commands{});
         EXPECT_TRUE(bench.Idle());
         EXPECT_TRUE(bench.session.SoftwareUpdate().m_updateImage.empty());
     }
@@ -149,26 +161,27 @@ TEST_F(UpdateImageLoadTest, CancelledDialogDoesNothing) {
     bench.session.Update();
     bench.Run(100);
     EXPECT_EQ(bench.host.messages, Commands{});
-    EXPECT_EQ(bench.SentCommands(), Commands{});
+    EXPECT_EQ(UpdateCommands(), Commands{});
 }
 
 TEST_F(UpdateImageLoadTest, LoadedImageStaysOnlyWhileTheUpdateRuns) {
     const Bytes image = ImageBytes(40);
     Update(WriteTempFile("image.bup", UpdateImageFileBytes(HeaderFor(image), image)));
-    EXPECT_EQ(bench.SentCommands(), Commands{"UC"});
+    EXPECT_EQ(UpdateCommands(), Commands{"UC"});
     EXPECT_EQ(bench.session.SoftwareUpdate().m_updateImage, image);
-    bench.Run(10'000);  // no login yet: the update ends after the boot loader's UC
+    bench.Run(10'000);
+    EXPECT_EQ(bench.host.messages, Commands{"Update completed successfully"});
     EXPECT_TRUE(bench.Idle());
     EXPECT_TRUE(bench.session.SoftwareUpdate().m_updateImage.empty());
 }
 
 TEST_F(UpdateImageLoadTest, RefusedStartReleasesTheImage) {
     bench.device.SetAnswerLatency(500);
-    bench.session.Login();
+    bench.session.ReadCounters();
     const Bytes image = ImageBytes(40);
     Update(WriteTempFile("image.bup", UpdateImageFileBytes(HeaderFor(image), image)));
-    EXPECT_EQ(bench.host.messages, Commands{"Sequence 0 is active.\nSequence 9 not started"});
-    EXPECT_EQ(bench.SentCommands(), Commands{"SR"});
+    EXPECT_EQ(bench.host.messages, Commands{"Sequence 3 is active.\nSequence 9 not started"});
+    EXPECT_EQ(UpdateCommands(), Commands{"WC"});
     EXPECT_TRUE(bench.session.SoftwareUpdate().m_updateImage.empty());
 }
 

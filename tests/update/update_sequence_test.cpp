@@ -24,6 +24,9 @@ constexpr std::uint32_t kApplicationStart = 0x00104000;
 constexpr std::uint32_t kApplicationEnd = 0x00140000;
 constexpr const char* kCompleted = "Update completed successfully";
 constexpr const char* kTimeout = "Action terminated due to USB interface timeout";
+constexpr const char* kLeftInBootLoader =
+    "The device was left in its boot loader without complete software.\n"
+    "Run the update again with the same file to recover it.";
 
 sim::CWardpostProfile DeviceTaking(std::uint8_t bytesPerCommand) {
     sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
@@ -245,11 +248,13 @@ TEST_F(UpdateSequenceTest, BootLoaderThatStaysAwayEndsTheUpdate) {
     Bench().Run(5000);
     EXPECT_EQ(Bench().host.messages, Commands{});
     Bench().Run(kPollPeriodMs);
-    EXPECT_EQ(Bench().host.messages, Commands{"USB device failed to re-attach"});
+    // The application was told to restart into its boot loader.
+    EXPECT_EQ(Bench().host.messages,
+              (Commands{"USB device failed to re-attach", kLeftInBootLoader}));
     ExpectCleanedUp();
     Bench().Run(1000);  // the late boot loader changes nothing
     EXPECT_EQ(UpdateCommands(), Commands{"UC"});
-    EXPECT_EQ(Bench().host.messages.size(), 1u);
+    EXPECT_EQ(Bench().host.messages.size(), 2u);
     EXPECT_TRUE(Bench().Idle());
 }
 
@@ -306,7 +311,7 @@ TEST_F(UpdateSequenceTest, ImageIsCheckedAgainstTheBootLoader) {
             EXPECT_EQ(Bench().host.messages, Commands{kCompleted});
             EXPECT_EQ(Bench().device.Flash(), FlashOf(image));
         } else {
-            EXPECT_EQ(Bench().host.messages, Commands{c.text});
+            EXPECT_EQ(Bench().host.messages, (Commands{c.text, kLeftInBootLoader}));
             EXPECT_EQ(UpdateCommands(), (Commands{"UC", "UC"}));
             EXPECT_TRUE(Bench().device.Flash().empty());
         }
@@ -322,7 +327,7 @@ TEST_F(UpdateSequenceTest, CancelSendsUaAndEndsTheUpdateAtTheNextDataStep) {
     EXPECT_TRUE(Bench().host.progressShown[EProgressWindow::Update]);
     Bench().session.OnUpdateCancel();
     Bench().Run(kPollPeriodMs);
-    EXPECT_EQ(Bench().host.messages, Commands{"Update canceled"});
+    EXPECT_EQ(Bench().host.messages, (Commands{"Update canceled", kLeftInBootLoader}));
     EXPECT_EQ(DataCommands().size(), 10u);
     EXPECT_EQ(UpdateCommands().back(), "UA");
     EXPECT_FALSE(Bench().session.SoftwareUpdate().m_updateCancel);
@@ -330,7 +335,7 @@ TEST_F(UpdateSequenceTest, CancelSendsUaAndEndsTheUpdateAtTheNextDataStep) {
     EXPECT_EQ(Bench().device.Flash().size(), 160u);
     // The boot loader does not answer UA; the step timer started for it runs out.
     Bench().Run(1000);
-    EXPECT_EQ(Bench().host.messages, (Commands{"Update canceled", kTimeout}));
+    EXPECT_EQ(Bench().host.messages, (Commands{"Update canceled", kLeftInBootLoader, kTimeout}));
 }
 
 TEST_F(UpdateSequenceTest, TroubleDuringTheTransferEndsTheUpdate) {
@@ -342,7 +347,8 @@ TEST_F(UpdateSequenceTest, TroubleDuringTheTransferEndsTheUpdate) {
         {"device error report", CFault::DeviceErrorReport(5, 0x00104050),
          "Update Error:\nFlash programming failed\nAuxiliary info: 00104050"},
         {"no answer", CFault::DropAnswer(), kTimeout},
-        {"device gone", CFault::Disconnect(), kTimeout},
+        // A device that leaves the bus may come back; this one does not.
+        {"device gone", CFault::Disconnect(), "USB device failed to re-attach"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,8 +357,8 @@ TEST_F(UpdateSequenceTest, TroubleDuringTheTransferEndsTheUpdate) {
         StartUpdate(CImage(1000));
         RunUntilDataCommands(5);
         Bench().device.InjectFault(c.fault);
-        Bench().Run(3000);
-        EXPECT_EQ(Bench().host.messages, Commands{c.text});
+        Bench().Run(6000);
+        EXPECT_EQ(Bench().host.messages, (Commands{c.text, kLeftInBootLoader}));
         EXPECT_EQ(DataCommands().size(), 6u);
         ExpectCleanedUp();
     }
@@ -367,19 +373,102 @@ TEST_F(UpdateSequenceTest, WrongChecksumIsReportedByTheBootLoader) {
     char text[80];
     std::snprintf(text, sizeof text, "Update Error:\nInvalid checksum\nAuxiliary info: %08x",
                   unsigned{ImageChecksum(image.bytes)});
-    EXPECT_EQ(Bench().host.messages, Commands{text});
+    EXPECT_EQ(Bench().host.messages, (Commands{text, kLeftInBootLoader}));
     EXPECT_EQ(UpdateCommands().back(), "UE");
     ExpectCleanedUp();
 }
 
-TEST_F(UpdateSequenceTest, UpdateBeforeAnyLoginEndsSilentlyAfterUc) {
+// The steps after UC need a software version that only a login reads; an
+// update that would skip them must not send the device into its boot loader.
+TEST_F(UpdateSequenceTest, UpdateNeedsTheSoftwareVersionThatTheLoginReads) {
+    const struct {
+        const char* name;
+        std::uint8_t softwareVersion;
+        bool login;
+        const char* text;
+    } cases[] = {
+        {"no login", 5, false,
+         "Please do a Login first. \nThe update needs the device's software version, which the "
+         "login reads."},
+        {"software too old", 3, true,
+         "The update needs device software version 4 or later; this device has version 3."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
+        profile.softwareVersion = c.softwareVersion;
+        UseDevice(profile);
+        if (c.login) {
+            Login();
+        }
+        StartUpdate(CImage(40));
+        Bench().Run(10'000);
+        EXPECT_EQ(Bench().host.messages, Commands{c.text});
+        EXPECT_EQ(UpdateCommands(), Commands{});
+        EXPECT_FALSE(Bench().device.InBootLoader());
+        ExpectCleanedUp();
+    }
+}
+
+// UC never left the tool: the device is where it was, and nothing says otherwise.
+TEST_F(UpdateSequenceTest, UpdateThatCannotSendUcSaysNothingOfABootLoader) {
+    Login();
+    Bench().device.Detach();
     StartUpdate(CImage(40));
     Bench().Run(10'000);
-    EXPECT_EQ(Bench().host.messages, Commands{});
-    EXPECT_EQ(Bench().SentCommands(), (Commands{"UC", "UC"}));
-    EXPECT_TRUE(Bench().device.Flash().empty());
-    EXPECT_TRUE(Bench().Idle());
-    EXPECT_TRUE(Bench().session.SoftwareUpdate().m_updateImage.empty());
+    ASSERT_FALSE(Bench().host.messages.empty());
+    EXPECT_EQ(Bench().host.messages.front(), "SendBytes: USB device not available");
+    EXPECT_EQ(std::count(Bench().host.messages.begin(), Bench().host.messages.end(),
+                         std::string(kLeftInBootLoader)),
+              0);
+    ExpectCleanedUp();
+}
+
+TEST_F(UpdateSequenceTest, UpdateThatLeftTheBootLoaderRunningSaysSoAndRecoversWithoutLogin) {
+    UseDevice(DeviceTaking(16));
+    Login();
+    const CImage image(200);
+    StartUpdate(image);
+    RunUntilDataCommands(3);
+    Bench().device.InjectFault(CFault::DropAnswer());
+    Bench().Run(3000);
+    EXPECT_EQ(Bench().host.messages, (Commands{kTimeout, kLeftInBootLoader}));
+    ASSERT_TRUE(Bench().device.InBootLoader());
+    // Its boot loader answers no login; the advice holds all the same.
+    EXPECT_FALSE(Bench().session.Fields().m_loggedIn);
+    StartUpdate(image);
+    Bench().Run(10'000);
+    EXPECT_EQ(Bench().host.messages.back(), kCompleted);
+    EXPECT_EQ(Bench().device.Flash(), FlashOf(image));
+    EXPECT_FALSE(Bench().device.InBootLoader());
+}
+
+// A boot loader that joins the bus again has restarted and forgotten the
+// image it was taking: it is asked again from UC, the image is announced
+// again and sent from its first byte, and success needs every block answered.
+TEST_F(UpdateSequenceTest, DeviceThatLeavesTheBusMidTransferGetsTheWholeImageAgain) {
+    constexpr std::uint8_t kDataMessageId = 234;  // UD
+    for (const std::uint32_t awayMs : {500u, 3000u}) {
+        SCOPED_TRACE(awayMs);
+        sim::CWardpostProfile profile = DeviceTaking(16);
+        profile.faults.push_back({kDataMessageId, 20, false, CFault::Replug(awayMs)});
+        UseDevice(profile);
+        Login();
+        const CImage image(1000);  // 63 data commands
+        StartUpdate(image);
+        Bench().Run(20'000);
+        EXPECT_EQ(Bench().host.messages, Commands{kCompleted});
+        EXPECT_EQ(Bench().device.Flash(), FlashOf(image));
+        const Commands data = DataCommands();
+        ASSERT_EQ(data.size(), 20u + 63u);
+        EXPECT_EQ(data[20], data[0]);
+        const Commands sent = UpdateCommands();
+        const auto twentieth = std::find(sent.begin(), sent.end(), data[19]);
+        ASSERT_GE(sent.end() - twentieth, 3);
+        EXPECT_EQ(twentieth[1], "UC");
+        EXPECT_EQ(twentieth[2].rfind("US", 0), 0u) << twentieth[2];
+        ExpectCleanedUp();
+    }
 }
 
 TEST_F(UpdateSequenceTest, SecondUpdateWhileOneRunsLeavesItsImageAlone) {
