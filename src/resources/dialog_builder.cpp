@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "resources/control_labels.h"
+#include "resources/group_frame.h"
 
 namespace tarvik {
 namespace {
@@ -137,7 +137,8 @@ QWidget* CTemplateDialog::MakeControl(const DialogControl& control,
             break;
         }
         case EControlKind::GroupBox:
-            widget = new QGroupBox(text, this);
+            // The caption starts one average character in.
+            widget = new CGroupFrame(text, m_units.BaseX(), this);
             widget->setAttribute(Qt::WA_TransparentForMouseEvents);
             break;
         case EControlKind::Edit: {
