@@ -9,14 +9,15 @@ Runs on a desktop of scripts/virtual-desktop.sh:
     check_spoken_names.py PROGRAM [ARGUMENT...]
 """
 import os
-import subprocess
 import sys
-import time
 
 import pyatspi
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "scripts"))
+from atspi_window import running, window_of  # noqa: E402
+
 WINDOW_CAPTION = "Wardpost 2011 Tool"
-STARTUP_SECONDS = 30
 # What a screen reader must say for the controls it reads most wrongly when
 # they are unlabelled: the clock's lists, named by their values.
 EXPECTED = {
@@ -38,22 +39,6 @@ NAMED_ROLES = {
     pyatspi.ROLE_COMBO_BOX: "combo box",
     pyatspi.ROLE_CHECK_BOX: "check box",
 }
-
-
-def find_window(process):
-    deadline = time.monotonic() + STARTUP_SECONDS
-    while time.monotonic() < deadline:
-        if process.poll() is not None:
-            sys.exit(f"the program ended with status {process.returncode} before its window showed")
-        desktop = pyatspi.Registry.getDesktop(0)
-        for app in desktop:
-            if app is None or app.get_process_id() != process.pid:
-                continue
-            for window in app:
-                if window is not None and window.name == WINDOW_CAPTION:
-                    return window
-        time.sleep(0.1)
-    sys.exit(f"no window \"{WINDOW_CAPTION}\" on the accessibility bus after {STARTUP_SECONDS} s")
 
 
 def labels_of(accessible):
@@ -84,11 +69,8 @@ def spoken_name(accessible, role):
 
 
 def main():
-    environment = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    environment.pop("AT_SPI_BUS_ADDRESS", None)
-    process = subprocess.Popen(sys.argv[1:], env=environment)
-    try:
-        window = find_window(process)
+    with running(sys.argv[1:]) as process:
+        window = window_of(process, WINDOW_CAPTION)
         controls = pyatspi.findAllDescendants(window, lambda a: a.getRole() in NAMED_ROLES)
         found = set()
         counts = {role: 0 for role in AT_LEAST}
@@ -113,13 +95,6 @@ def main():
             return 1
         print(f"\nAll {len(controls)} controls have a name to speak.")
         return 0
-    finally:
-        process.terminate()
-        try:
-            process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
 
 
 if __name__ == "__main__":
