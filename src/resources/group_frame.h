@@ -13,15 +13,15 @@ class CGroupFrame : public QGroupBox {
 public:
     CGroupFrame(const QString& caption, int captionIndent, QWidget* parent);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
     // Where the caption is drawn, with the gap it leaves in the frame's line.
     QRect CaptionRect() const;
     // The height of the frame's top line within the box.
     int FrameTop() const;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
     int m_captionIndent;
 };
 
