@@ -47,7 +47,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Large enough for the window at 200 %. Xvfb picks a free display number and writes it once it takes connections.
+# A screen large enough for the window at 200 %. Xvfb picks a free display
+# number and writes it once it takes connections.
 Xvfb -displayfd 3 -nolisten tcp -screen 0 2560x1600x24 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 100); do
@@ -59,7 +60,8 @@ if [ ! -s "$work/display" ]; then
     cat "$work/xvfb.log" >&2
     exit 1
 fi
-export DISPLAY=":$(cat "$work/display")"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
 
 # The accessibility bus and its registry; applications find them through the
 # session bus, so AT_SPI_BUS_ADDRESS stays unset (Qt 6.4 would not register).
