@@ -9,6 +9,10 @@ packages=(
     build-essential cmake ninja-build pkg-config
     libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev
     qt6-base-dev libqt6svg6 fonts-liberation2 libudev-dev umockdev libumockdev-dev
+    # The window on a virtual desktop: read over the accessibility bus as a
+    # screen reader reads it (Debian's own python3 with pyatspi), and the
+    # README's screenshots with the title bars a window manager draws.
+    xvfb xauth dbus at-spi2-core python3-pyatspi x11-utils imagemagick openbox
 )
 if [ "$#" -gt 0 ]; then
     packages=("$@")

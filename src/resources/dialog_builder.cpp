@@ -3,19 +3,19 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <vector>
 
+#include "resources/control_labels.h"
+#include "resources/group_frame.h"
+
 namespace tarvik {
 namespace {
 
-// A drop-down list in dialog units: its height includes the list, while the
-// closed box is as high as an edit.
-constexpr int kClosedComboHeight = 14;
+// The height of one item of a drop-down list, in dialog units.
 constexpr int kListItemHeight = 8;
 
 void Configure(QLineEdit& edit, unsigned style) {
@@ -85,9 +85,11 @@ CTemplateDialog::CTemplateDialog(const DialogTemplate& dialogTemplate, QWidget* 
         setFixedSize(client.size());
     }
     std::vector<QWidget*> groupBoxes;
+    std::map<const DialogControl*, QWidget*> widgets;
     for (std::size_t i = 0; i < m_template.controlCount; ++i) {
         const DialogControl& control = m_template.controls[i];
         QWidget* widget = MakeControl(control, makeCustom);
+        widgets[&control] = widget;
         if (control.kind == EControlKind::GroupBox) {
             groupBoxes.push_back(widget);
         }
@@ -99,7 +101,26 @@ CTemplateDialog::CTemplateDialog(const DialogTemplate& dialogTemplate, QWidget* 
     for (QWidget* box : groupBoxes) {
         box->lower();
     }
+    LabelControls(widgets);
     SetTabOrder();
+}
+
+void CTemplateDialog::LabelControls(const std::map<const DialogControl*, QWidget*>& widgets) {
+    for (const auto& [control, widget] : widgets) {
+        if (control->kind != EControlKind::Edit && control->kind != EControlKind::ComboBox) {
+            continue;
+        }
+        // The label's buddy is what screen readers hear it named by; Qt names
+        // a combo box by its current text, whatever its accessible name says.
+        if (const DialogControl* label = LabelOf(m_template, *control)) {
+            static_cast<QLabel*>(widgets.at(label))->setBuddy(widget);
+        }
+        // The edit field of a combo box that takes typed text is a control
+        // of its own to a screen reader, and no label's buddy.
+        if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit()) {
+            combo->lineEdit()->setAccessibleName(combo->accessibleName());
+        }
+    }
 }
 
 QWidget* CTemplateDialog::MakeControl(const DialogControl& control,
@@ -116,7 +137,8 @@ QWidget* CTemplateDialog::MakeControl(const DialogControl& control,
             break;
         }
         case EControlKind::GroupBox:
-            widget = new QGroupBox(text, this);
+            // The caption starts one average character in.
+            widget = new CGroupFrame(text, m_units.BaseX(), this);
             widget->setAttribute(Qt::WA_TransparentForMouseEvents);
             break;
         case EControlKind::Edit: {

@@ -55,6 +55,8 @@ protected:
 
 private:
     QWidget* MakeControl(const DialogControl& control, const CustomControlMaker& makeCustom);
+    // Gives every edit and combo box its label as buddy.
+    void LabelControls(const std::map<const DialogControl*, QWidget*>& widgets);
     void SetTabOrder();
 
     const DialogTemplate& m_template;

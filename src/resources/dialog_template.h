@@ -41,6 +41,9 @@ constexpr int kStaticId = -1;
 // The buttons that end a dialog.
 constexpr int kOkId = 1;
 constexpr int kCancelId = 2;
+// A closed drop-down list is as high as an edit; a combo box's height in its
+// template includes its list.
+constexpr int kClosedComboHeight = 14;
 
 // One control of a dialog template; position and size in dialog units.
 struct DialogControl {

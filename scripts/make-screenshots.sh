@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Makes the README's screenshots again: the real window on the virtual
+# Wardpost (examples/profile.json) after a login, and in the middle of a
+# software update with its progress window, each with the title bars a window
+# manager (openbox) draws, on a virtual X display.
+#
+#   scripts/make-screenshots.sh [OUTPUT-DIR] [SCALE]
+#
+# OUTPUT-DIR defaults to docs/; SCALE (e.g. 2 for 200 %) is passed to Qt as
+# QT_SCALE_FACTOR, to look at the window as a high-DPI screen shows it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+output=$(realpath "${1:-docs}")
+scale=${2:-1}
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja >&2
+cmake --build build --target tarvik >&2
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# An image of 100 blocks; from the 40th on, each block is answered late, so
+# that the transfer is under way for a while when the picture is taken.
+head -c 3200 /dev/zero | tr '\0' '\125' >"$work/app.bin"
+examples/make-bup.sh "$work/app.bin" "$work/app.bup" 2 0x00104000 0x1234
+/usr/bin/python3 - examples/profile.json "$work/profile.json" <<'PY'
+import json, sys
+profile = json.load(open(sys.argv[1]))
+profile["faults"] = [{"on": "UD", "after": 40, "repeat": True, "fault": "late", "ms": 400}]
+json.dump(profile, open(sys.argv[2], "w"))
+PY
+mkdir -p "$output"
+QT_SCALE_FACTOR=$scale scripts/virtual-desktop.sh --window-manager \
+    /usr/bin/python3 scripts/take-screenshots.py build/src/tarvik "$work/profile.json" \
+    "$work/app.bup" 271828 4660 "$output"

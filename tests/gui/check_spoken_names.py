@@ -1,0 +1,101 @@
+#!/usr/bin/python3
+"""The main window as a screen reader meets it: from outside the process,
+over the accessibility bus (AT-SPI), every edit, combo box and check box must
+have a name to speak, either its own or the label it is labelled by. A combo
+box named only by its current value ("2010") has none; neither has an edit
+named by its own text.
+
+Runs on a desktop of scripts/virtual-desktop.sh:
+    check_spoken_names.py PROGRAM [ARGUMENT...]
+"""
+import os
+import sys
+
+import pyatspi
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "scripts"))
+from atspi_window import running, window_of  # noqa: E402
+
+WINDOW_CAPTION = "Wardpost 2011 Tool"
+# What a screen reader must say for the controls it reads most wrongly when
+# they are unlabelled: the clock's lists, named by their values.
+EXPECTED = {
+    ("combo box", "Year"),
+    ("combo box", "Month"),
+    ("combo box", "Date"),
+    ("combo box", "Hour"),
+    ("text", "Serial Number"),
+    ("text", "Sensor Blink Count"),
+    ("check box", "Radar AND Infrared"),
+}
+# How many of each the window has at least.
+AT_LEAST = {"text": 22, "combo box": 4, "check box": 12}
+NAMED_ROLES = {
+    pyatspi.ROLE_TEXT: "text",
+    pyatspi.ROLE_ENTRY: "text",
+    pyatspi.ROLE_PASSWORD_TEXT: "text",
+    pyatspi.ROLE_SPIN_BUTTON: "text",
+    pyatspi.ROLE_COMBO_BOX: "combo box",
+    pyatspi.ROLE_CHECK_BOX: "check box",
+}
+
+
+def labels_of(accessible):
+    names = []
+    for relation in accessible.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            for i in range(relation.getNTargets()):
+                names.append(relation.getTarget(i).name)
+    return [name for name in names if name]
+
+
+def own_value(accessible, role):
+    """The texts that a name must not merely repeat: what the control shows."""
+    if role == "combo box":
+        return {item.name for item in pyatspi.findAllDescendants(
+            accessible, lambda a: a.getRole() == pyatspi.ROLE_LIST_ITEM)}
+    if role == "text":
+        return {accessible.queryText().getText(0, -1)}
+    return set()
+
+
+def spoken_name(accessible, role):
+    labels = labels_of(accessible)
+    if labels:
+        return " ".join(labels)
+    name = accessible.name or ""
+    return "" if name in own_value(accessible, role) else name
+
+
+def main():
+    with running(sys.argv[1:]) as process:
+        window = window_of(process, WINDOW_CAPTION)
+        controls = pyatspi.findAllDescendants(window, lambda a: a.getRole() in NAMED_ROLES)
+        found = set()
+        counts = {role: 0 for role in AT_LEAST}
+        failures = []
+        for control in controls:
+            role = NAMED_ROLES[control.getRole()]
+            name = spoken_name(control, role)
+            counts[role] += 1
+            found.add((role, name))
+            where = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            line = f"{role:9} at {where.x:4},{where.y:4}: {name!r}"
+            print(line)
+            if not name:
+                failures.append(f"{line}; its own name {control.name!r}, labelled by nothing")
+        for role, least in AT_LEAST.items():
+            if counts[role] < least:
+                failures.append(f"only {counts[role]} {role} controls, expected {least}")
+        for role, name in sorted(EXPECTED - found):
+            failures.append(f"no {role} called {name!r}")
+        if failures:
+            print("\nWhat a screen reader cannot name:", *failures, sep="\n  ")
+            return 1
+        print(f"\nAll {len(controls)} controls have a name to speak.")
+        return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
