@@ -79,6 +79,11 @@ private:
     void NoticeConnection();
     // False, after asking for a login, when the device has not been logged in.
     bool RequireLogin();
+    // A modal window lets timer ticks and device notices run: when it closes,
+    // the device a command was checked for may have gone, or another may be
+    // in its place. False, after saying so, unless the device on the line is
+    // still the one of `connection`.
+    bool SameDeviceAfterModal(std::uint32_t connection);
     bool ValidateClock();
     bool PassPasswordGate();
     bool UndoBeaconWithoutSensor();
