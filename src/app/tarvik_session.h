@@ -59,6 +59,12 @@ public:
     void OnDeviceDetached();
     // An immediate poll, when the transport says bytes have arrived.
     int PollResponses();
+    // What quitting now would leave behind, for the technician to confirm;
+    // empty while nothing runs.
+    std::string QuitWarning() const;
+    // Ends whatever runs through its normal end, so that its files are
+    // closed whole and its windows go, before the program ends.
+    void EndRunningSequence();
 
     CDeviceFields& Fields() { return m_fields; }
     const CDeviceFields& Fields() const { return m_fields; }

@@ -144,6 +144,13 @@ bool CSequenceEngine::SendCommand(const std::string& text) {
     return true;
 }
 
+void CSequenceEngine::Stop() {
+    StopTimer(m_stepTimer);
+    StopTimer(m_reattachTimer);
+    StopTimer(m_resumeTimer);
+    EndSequence();
+}
+
 void CSequenceEngine::EndSequence() {
     if (m_activeSequence == kIdle) {
         return;

@@ -57,6 +57,9 @@ public:
     // The step, re-attach and resume timers; the poll timer polls.
     void OnTimer(int id);
     void OnDeviceAttached();
+    // Ends the running sequence now, with its timers, through the same end as
+    // any other: what it had open is closed through the listener.
+    void Stop();
 
     // CStepContext
     CSessionHost& Host() override { return m_host; }

@@ -1,7 +1,9 @@
-// What the window guards against while modal windows are open: a device
-// swapped behind a question.
+// What the window guards against while modal windows are open and sequences
+// run: a device swapped behind a question, quitting in the middle of a
+// transfer, and message boxes piling up.
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QtTest>
 #include <tuple>
 
@@ -84,6 +86,15 @@ QString WriteModificationFile(const CWindowBench& bench) {
     return path;
 }
 
+// Message boxes on screen now.
+int OpenMessageBoxes() {
+    int open = 0;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        open += qobject_cast<QMessageBox*>(window) != nullptr && window->isVisible() ? 1 : 0;
+    }
+    return open;
+}
+
 }  // namespace
 
 class WindowGuardsTest : public QObject {
@@ -91,6 +102,8 @@ class WindowGuardsTest : public QObject {
 
 private slots:
     void NothingReachesADeviceThatCameDuringAModalWindow();
+    void QuittingDuringAReadoutAsksFirst();
+    void MessagesWaitForTheOpenBox();
 };
 
 void WindowGuardsTest::NothingReachesADeviceThatCameDuringAModalWindow() {
@@ -164,6 +177,103 @@ void WindowGuardsTest::NothingReachesADeviceThatCameDuringAModalWindow() {
         bench.platform->WithDevice(
             [&](sim::CVirtualWardpost& d) { QVERIFY2(DeviceState(d) == untouched, c.name); });
     }
+}
+
+void WindowGuardsTest::QuittingDuringAReadoutAsksFirst() {
+    CWindowBench bench(WithEvents(20000));
+    LogIn(bench);
+    CModalScript& script = bench.script;
+    bench.Click(1033);
+    QTRY_VERIFY(bench.window->ReadoutProgress().Bar()->Pos() > 0);
+    const QString file = QString::fromStdString(bench.Session().Fields().m_destinationFile);
+
+    // Every way out asks, and Cancel leaves the readout running.
+    const std::function<void()> waysOut[] = {
+        [&] { QTest::keyClick(bench.Control(1017), Qt::Key_Return); },
+        [&] { QTest::keyClick(bench.Control(1073), Qt::Key_Escape); },
+        [&] { bench.Click(kCancelId); },
+        [&] { bench.window->close(); },
+    };
+    for (const auto& quit : waysOut) {
+        QString asked;
+        script.Then([&asked](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            QVERIFY(box != nullptr);
+            asked = box->text();
+            box->button(QMessageBox::Cancel)->click();
+        });
+        quit();
+        QTRY_VERIFY(!asked.isEmpty());
+        QCOMPARE(asked, "An events readout is running.\nIf you quit now, the readout file " + file +
+                            " holds only the events read so far.\nDo you want to quit anyway?");
+        QVERIFY(bench.window->isVisible());
+        QVERIFY(!bench.Idle());
+    }
+
+    // Going on ends the readout through its normal end, then the program.
+    script.Then([](QWidget* window) {
+        qobject_cast<QMessageBox*>(window)->button(QMessageBox::Ok)->click();
+    });
+    bench.Click(kCancelId);
+    QTRY_VERIFY(!bench.window->isVisible());
+    QVERIFY(bench.Idle());
+    QVERIFY(!bench.window->ReadoutProgress().IsOpen());
+    QVERIFY(!bench.Session().Readout().m_readoutFile.is_open());
+    QFile readout(bench.files.filePath(file));
+    QVERIFY(readout.open(QIODevice::ReadOnly));
+    QVERIFY(readout.readAll().endsWith('\n'));
+    QVERIFY(!bench.Session().Fields().m_eventsRead);
+}
+
+void WindowGuardsTest::MessagesWaitForTheOpenBox() {
+    CWindowBench bench;
+    // A device that keeps sending frames nobody asked for: one box at a time,
+    // and the same text once more with how often it came.
+    const auto oneBoxThenOk = [](QWidget* window) {
+        const int open = OpenMessageBoxes();
+        qobject_cast<QMessageBox*>(window)->button(QMessageBox::Ok)->click();
+        QCOMPARE(open, 1);
+    };
+    QStringList shown;
+    bench.script.Then([&](QWidget* window) {
+        shown << qobject_cast<QMessageBox*>(window)->text();
+        // What comes while this box is open waits for its OK.
+        for (const char* text : {"second", "third", "second", "second"}) {
+            bench.window->ShowMessage(text);
+        }
+        oneBoxThenOk(window);
+    });
+    for (int i = 0; i < 2; ++i) {
+        bench.script.Then([&](QWidget* window) {
+            shown << qobject_cast<QMessageBox*>(window)->text();
+            oneBoxThenOk(window);
+        });
+    }
+    bench.window->ShowMessage("first");
+    QVERIFY(bench.script.Done());
+    QCOMPARE(shown,
+             (QStringList{"first", "second\nIt came 3 times while an earlier message was shown.",
+                          "third"}));
+
+    // The same from the device itself: every frame is told of, in one box at
+    // a time, however many came while one was open.
+    int told = 0;
+    for (int i = 0; i < 6; ++i) {
+        bench.script.Then([&](QWidget* window) {
+            const QString text = qobject_cast<QMessageBox*>(window)->text();
+            QVERIFY(text.startsWith("Spontaneous response received\n"));
+            const QRegularExpressionMatch times =
+                QRegularExpression("\nIt came (\\d+) times").match(text);
+            told += times.hasMatch() ? times.captured(1).toInt() : 1;
+            oneBoxThenOk(window);
+        });
+    }
+    bench.platform->WithDevice([](sim::CVirtualWardpost& d) {
+        for (int i = 0; i < 6; ++i) {
+            d.SendSpontaneous(0x12, {});
+        }
+    });
+    QTRY_COMPARE(told, 6);
 }
 
 }  // namespace tarvik::test
