@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -102,11 +103,13 @@ void CTarvikDlg::ConnectCommands() {
 
 void CTarvikDlg::AddAboutMenuItem() {
     // Qt reaches no system menu on every platform: the window's own context
-    // menu carries the item instead.
+    // menu carries the item instead, and F1 reaches it from any control.
     auto* about = new QAction(QString::fromUtf8(kAboutMenuText), this);
+    about->setShortcut(QKeySequence(Qt::Key_F1));
     connect(about, &QAction::triggered, this, &CTarvikDlg::ShowAboutBox);
     addAction(about);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+    setToolTip(QStringLiteral("About Tarvik: press F1, or right-click the window's background"));
 }
 
 void CTarvikDlg::ShowAboutBox() {

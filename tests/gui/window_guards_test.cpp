@@ -1,6 +1,8 @@
 // What the window guards against while modal windows are open and sequences
 // run: a device swapped behind a question, quitting in the middle of a
-// transfer, and message boxes piling up.
+// transfer, message boxes piling up, and the ways to the About box and to a
+// typed boot loader password.
+#include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -104,6 +106,8 @@ private slots:
     void NothingReachesADeviceThatCameDuringAModalWindow();
     void QuittingDuringAReadoutAsksFirst();
     void MessagesWaitForTheOpenBox();
+    void AboutBoxOnF1();
+    void BootLoaderPasswordCanBeShown();
 };
 
 void WindowGuardsTest::NothingReachesADeviceThatCameDuringAModalWindow() {
@@ -274,6 +278,47 @@ void WindowGuardsTest::MessagesWaitForTheOpenBox() {
         }
     });
     QTRY_COMPARE(told, 6);
+}
+
+void WindowGuardsTest::AboutBoxOnF1() {
+    CWindowBench bench;
+    QVERIFY(bench.window->toolTip().contains("F1"));
+    QString shown;
+    bench.script.Then([&](QWidget* window) {
+        shown = window->windowTitle();
+        QTest::mouseClick(dynamic_cast<CTemplateDialog*>(window)->Control(kOkId), Qt::LeftButton);
+    });
+    bench.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(bench.window.get()));
+    // From an edit, whose own context menu hides the window's.
+    bench.Control(1073)->setFocus();
+    QTest::keyClick(bench.Control(1073), Qt::Key_F1);
+    QTRY_COMPARE(shown, QString("About Tarvik"));
+}
+
+void WindowGuardsTest::BootLoaderPasswordCanBeShown() {
+    CWindowBench bench;
+    LogIn(bench);
+    QString text;
+    std::vector<QLineEdit::EchoMode> modes;
+    bench.script.Then([&](QWidget* window) {
+        auto* dialog = dynamic_cast<CTemplateDialog*>(window);
+        auto* password = dialog->ControlAs<QLineEdit>(1082);
+        modes.push_back(password->echoMode());
+        if (auto* show = dialog->ControlAs<QCheckBox>(1096)) {
+            text = show->text();
+            for (int click = 0; click < 2; ++click) {
+                QTest::mouseClick(show, Qt::LeftButton);
+                modes.push_back(password->echoMode());
+            }
+        }
+        QTest::mouseClick(dialog->Control(kCancelId), Qt::LeftButton);
+    });
+    bench.Click(1069);
+    QVERIFY(bench.script.Done());
+    QCOMPARE(text, QString("Show"));
+    QCOMPARE(modes, (std::vector<QLineEdit::EchoMode>{QLineEdit::Password, QLineEdit::Normal,
+                                                      QLineEdit::Password}));
 }
 
 }  // namespace tarvik::test
