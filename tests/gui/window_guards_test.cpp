@@ -63,9 +63,9 @@ void TypeInto(CTemplateDialog& dialog, std::vector<std::pair<int, QString>> edit
     QTest::mouseClick(dialog.Control(kOkId), Qt::LeftButton);
 }
 
-QString WriteUpdateImage(const CWindowBench& bench) {
+QString WriteUpdateImage(const CWindowBench& bench, std::size_t size = 1024) {
     const sim::CBootLoaderProfile boot = sim::DefaultWardpostProfile().bootLoader;
-    const std::vector<std::uint8_t> image = ImageBytes(1024);
+    const std::vector<std::uint8_t> image = ImageBytes(size);
     UpdateImageHeader header;
     header.hardwareVersion = boot.hardwareVersion;
     header.startAddress = boot.applicationStart;
@@ -105,6 +105,7 @@ class WindowGuardsTest : public QObject {
 private slots:
     void NothingReachesADeviceThatCameDuringAModalWindow();
     void QuittingDuringAReadoutAsksFirst();
+    void QuittingDuringAnUpdateSaysWhereTheDeviceIsLeft();
     void MessagesWaitForTheOpenBox();
     void AboutBoxOnF1();
     void BootLoaderPasswordCanBeShown();
@@ -227,6 +228,38 @@ void WindowGuardsTest::QuittingDuringAReadoutAsksFirst() {
     QVERIFY(readout.open(QIODevice::ReadOnly));
     QVERIFY(readout.readAll().endsWith('\n'));
     QVERIFY(!bench.Session().Fields().m_eventsRead);
+}
+
+void WindowGuardsTest::QuittingDuringAnUpdateSaysWhereTheDeviceIsLeft() {
+    CWindowBench bench;
+    LogIn(bench);
+    const QString path = WriteUpdateImage(bench, 64 * 1024);
+    bench.script.Then([&](QWidget* window) {
+        TypeInto(*dynamic_cast<CTemplateDialog*>(window),
+                 {{1086, path},
+                  {1082, QString::number(sim::DefaultWardpostProfile().bootLoader.bootPassword)},
+                  {1087, "4711"}});
+    });
+    bench.Click(1069);
+    // The device restarts into its boot loader first: give a loaded machine time.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        bench.window->UpdateProgress().IsOpen() && bench.window->UpdateProgress().Bar()->Pos() > 0,
+        15000);
+    QString asked;
+    bench.script.Then([&asked](QWidget* window) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        asked = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    QTest::keyClick(bench.Control(1017), Qt::Key_Escape);
+    QTRY_VERIFY(!bench.window->isVisible());
+    QCOMPARE(asked,
+             QString("A software update is running.\nIf you quit now, the device may be left "
+                     "in its boot loader, without its software, until an update "
+                     "completes.\nDo you want to quit anyway?"));
+    QVERIFY(bench.Idle());
+    QVERIFY(!bench.window->UpdateProgress().IsOpen());
+    bench.platform->WithDevice([](sim::CVirtualWardpost& d) { QVERIFY(d.InBootLoader()); });
 }
 
 void WindowGuardsTest::MessagesWaitForTheOpenBox() {
