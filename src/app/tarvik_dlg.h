@@ -55,7 +55,8 @@ public:
 
 protected:
     // Enter where no push button has the focus: take the controls, and end
-    // the program if they all could be taken.
+    // the program if they all could be taken; while a sequence runs, end it
+    // only after a confirmation, without taking the controls.
     void OnOK() override;
     // Escape, Quit and the close box: end the program, after a confirmation
     // while a sequence runs.
