@@ -32,19 +32,29 @@ void CTarvikSession::ReadEvents() {
 }
 
 void CTarvikSession::ClearEvents() {
-    if (!RequireLogin()) {
+    const auto allowed = [this] {
+        if (!RequireLogin()) {
+            return false;
+        }
+        if (m_fields.m_eventsReadout == 0) {
+            m_host.ShowMessage(kNotEnabled);
+            return false;
+        }
+        if (!m_fields.m_eventsRead) {
+            m_host.ShowMessage("Please do a readout before clearing");
+            return false;
+        }
+        return true;
+    };
+    const std::uint32_t connection = m_transport.ConnectionNumber();
+    if (!allowed() ||
+        !m_host.Confirm("Do you really want to clear all events?\nThis can not be undone",
+                        "Clear all events")) {
         return;
     }
-    if (m_fields.m_eventsReadout == 0) {
-        m_host.ShowMessage(kNotEnabled);
-        return;
-    }
-    if (!m_fields.m_eventsRead) {
-        m_host.ShowMessage("Please do a readout before clearing");
-        return;
-    }
-    if (m_host.Confirm("Do you really want to clear all events?\nThis can not be undone",
-                       "Clear all events")) {
+    // Checked again: the events of a device that came while the question was
+    // open were never read, and clearing them would lose them.
+    if (SameDeviceAfterModal(connection) && allowed()) {
         m_engine.StartSequence(kClearEventsSequence);
     }
 }

@@ -34,6 +34,8 @@ constexpr std::array<RangeCheck, 4> kBlinkChecks = {{
 }  // namespace
 
 bool CTarvikSession::RequireLogin() {
+    // A device that came since the last poll tick has not been logged in.
+    NoticeConnection();
     if (!m_fields.m_loggedIn) {
         m_host.ShowMessage("Please do a Login first. ");
     }
@@ -94,19 +96,29 @@ void CTarvikSession::ReadCounters() {
 }
 
 void CTarvikSession::ClearCounters() {
-    if (!RequireLogin()) {
+    const auto allowed = [this] {
+        if (!RequireLogin()) {
+            return false;
+        }
+        if (m_fields.m_eventsReadout == 1) {
+            m_host.ShowMessage("You must read out and then\r\nclear the events");
+            return false;
+        }
+        if (!m_fields.m_countersRead) {
+            m_host.ShowMessage("Please read out the counters first");
+            return false;
+        }
+        return true;
+    };
+    const std::uint32_t connection = m_transport.ConnectionNumber();
+    if (!allowed() ||
+        !m_host.Confirm("Do you really want to clear all counters?\nThis can not be undone",
+                        "Clear all counters")) {
         return;
     }
-    if (m_fields.m_eventsReadout == 1) {
-        m_host.ShowMessage("You must read out and then\r\nclear the events");
-        return;
-    }
-    if (!m_fields.m_countersRead) {
-        m_host.ShowMessage("Please read out the counters first");
-        return;
-    }
-    if (m_host.Confirm("Do you really want to clear all counters?\nThis can not be undone",
-                       "Clear all counters")) {
+    // Checked again: the counters of a device that came while the question
+    // was open were never read.
+    if (SameDeviceAfterModal(connection) && allowed()) {
         m_engine.StartSequence(kClearCountersSequence);
     }
 }
@@ -115,7 +127,8 @@ void CTarvikSession::SetFeatures() {
     if (!RequireLogin()) {
         return;
     }
-    if (!PassPasswordGate()) {
+    const std::uint32_t connection = m_transport.ConnectionNumber();
+    if (!PassPasswordGate() || !SameDeviceAfterModal(connection) || !RequireLogin()) {
         return;
     }
     if (!m_host.ControlsToFields()) {
@@ -147,7 +160,9 @@ bool CTarvikSession::PassPasswordGate() {
 }
 
 void CTarvikSession::ChangePassword() {
-    if (!RequireLogin() || !PassPasswordGate() || !AskNewPassword(m_passwords, m_host)) {
+    const std::uint32_t connection = m_transport.ConnectionNumber();
+    if (!RequireLogin() || !PassPasswordGate() || !AskNewPassword(m_passwords, m_host) ||
+        !SameDeviceAfterModal(connection) || !RequireLogin()) {
         return;
     }
     m_engine.StartSequence(kSetPasswordSequence);

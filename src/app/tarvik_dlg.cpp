@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -68,7 +69,8 @@ CTarvikDlg::CTarvikDlg(std::unique_ptr<CHidPlatform> platform, const CSettings& 
       m_platform(std::move(platform)),
       m_driver(std::make_unique<CUSBHIDDriver>(*m_platform, *this)),
       m_loop(std::make_unique<CSessionLoop>(*m_platform, *m_driver)),
-      m_session(std::make_unique<CTarvikSession>(*this, *m_driver, m_settings)) {
+      m_session(std::make_unique<CTarvikSession>(*this, *m_driver, m_settings)),
+      m_messageBoxes([this](const std::string& text) { ShowMessageBox(this, text); }) {
     setWindowIcon(QIcon(QStringLiteral(":/tarvik.svg")));
     m_errorWindow.SetOwner(this);
     LimitEdits(*this);
@@ -101,11 +103,13 @@ void CTarvikDlg::ConnectCommands() {
 
 void CTarvikDlg::AddAboutMenuItem() {
     // Qt reaches no system menu on every platform: the window's own context
-    // menu carries the item instead.
+    // menu carries the item instead, and F1 reaches it from any control.
     auto* about = new QAction(QString::fromUtf8(kAboutMenuText), this);
+    about->setShortcut(QKeySequence(Qt::Key_F1));
     connect(about, &QAction::triggered, this, &CTarvikDlg::ShowAboutBox);
     addAction(about);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+    setToolTip(QStringLiteral("About Tarvik: press F1, or right-click the window's background"));
 }
 
 void CTarvikDlg::ShowAboutBox() {
@@ -114,9 +118,29 @@ void CTarvikDlg::ShowAboutBox() {
 }
 
 void CTarvikDlg::OnOK() {
-    if (ControlsToFields()) {
+    // While a sequence runs the fields are its own: the controls are not taken.
+    if (m_session->Engine().Idle() ? ControlsToFields() : MayQuit()) {
         accept();
     }
+}
+
+void CTarvikDlg::reject() {
+    if (MayQuit()) {
+        CTemplateDialog::reject();
+    }
+}
+
+bool CTarvikDlg::MayQuit() {
+    const std::string warning = m_session->QuitWarning();
+    if (warning.empty()) {
+        return true;
+    }
+    if (!Confirm(warning, "Quit while working")) {
+        return false;
+    }
+    // It may have ended by itself while the question was open.
+    m_session->EndRunningSequence();
+    return true;
 }
 
 void CTarvikDlg::keyPressEvent(QKeyEvent* event) {
@@ -131,7 +155,7 @@ void CTarvikDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CTarvikDlg::ShowMessage(const std::string& text) {
-    ShowMessageBox(this, text);
+    m_messageBoxes.Show(text);
 }
 
 bool CTarvikDlg::Confirm(const std::string& text, const std::string& caption) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/message_box_queue.h"
 #include "app/session_loop.h"
 #include "app/tarvik_session.h"
 #include "dialogs/error_dlg.h"
@@ -54,14 +55,21 @@ public:
 
 protected:
     // Enter where no push button has the focus: take the controls, and end
-    // the program if they all could be taken.
+    // the program if they all could be taken; while a sequence runs, end it
+    // only after a confirmation, without taking the controls.
     void OnOK() override;
+    // Escape, Quit and the close box: end the program, after a confirmation
+    // while a sequence runs.
+    void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ConnectCommands();
     void AddAboutMenuItem();
     CProgressDlg& Progress(EProgressWindow window);
+    // True when the program may end now: nothing runs, or the technician
+    // confirmed what quitting leaves behind and the sequence has been ended.
+    bool MayQuit();
 
     CErrorDlg& m_errorWindow;
     CSettings m_settings;
@@ -73,6 +81,7 @@ private:
     std::unique_ptr<CSessionLoop> m_loop;
     std::unique_ptr<CTarvikSession> m_session;
     std::string m_openHint;
+    CMessageBoxQueue m_messageBoxes;
 };
 
 }  // namespace tarvik

@@ -59,6 +59,21 @@ void CTarvikSession::ShowRecoveryAdviceIfDue() {
     }
 }
 
+bool CTarvikSession::SameDeviceAfterModal(std::uint32_t connection) {
+    NoticeConnection();
+    if (!m_transport.IsConnected()) {
+        m_host.ShowMessage("No USB device connected.\nNothing was sent.");
+        return false;
+    }
+    if (m_transport.ConnectionNumber() != connection) {
+        m_host.ShowMessage(
+            "A USB device was connected while this window was open.\n"
+            "Nothing was sent to it: please do a Login first.");
+        return false;
+    }
+    return true;
+}
+
 int CTarvikSession::PollResponses() {
     NoticeConnection();
     const int outcome = m_engine.PollResponses();

@@ -64,6 +64,12 @@ public:
     void OnDeviceDetached();
     // An immediate poll, when the transport says bytes have arrived.
     int PollResponses();
+    // What quitting now would leave behind, for the technician to confirm;
+    // empty while nothing runs.
+    std::string QuitWarning() const;
+    // Ends whatever runs through its normal end, so that its files are
+    // closed whole and its windows go, before the program ends.
+    void EndRunningSequence();
 
     CDeviceFields& Fields() { return m_fields; }
     const CDeviceFields& Fields() const { return m_fields; }
@@ -86,6 +92,11 @@ private:
     bool RequireLogin();
     // False, after saying why, when an update would skip its steps after UC.
     bool UpdateStepsWouldRun();
+    // A modal window lets timer ticks and device notices run: when it closes,
+    // the device a command was checked for may have gone, or another may be
+    // in its place. False, after saying so, unless the device on the line is
+    // still the one of `connection`.
+    bool SameDeviceAfterModal(std::uint32_t connection);
     bool ValidateClock();
     bool PassPasswordGate();
     bool UndoBeaconWithoutSensor();

@@ -33,7 +33,13 @@ void CTarvikSession::Update() {
         m_engine.StartSequence(kSoftwareUpdateSequence);
         return;
     }
+    const std::uint32_t connection = m_transport.ConnectionNumber();
     if (!UpdateStepsWouldRun() || !m_update.LoadImage(m_host)) {
+        return;
+    }
+    // The image was chosen for the device that was there when the dialog opened.
+    if (!SameDeviceAfterModal(connection)) {
+        m_update.Release(m_host);
         return;
     }
     m_update.m_updateOffset = 0;
@@ -54,7 +60,9 @@ void CTarvikSession::Update() {
 }
 
 void CTarvikSession::SendGuardedSteps(CSequence steps) {
-    if (!RequireLogin() || !PassPasswordGate()) {
+    const std::uint32_t connection = m_transport.ConnectionNumber();
+    if (!RequireLogin() || !PassPasswordGate() || !SameDeviceAfterModal(connection) ||
+        !RequireLogin()) {
         return;
     }
     m_engine.StartSteps(std::move(steps));
@@ -70,8 +78,10 @@ void CTarvikSession::Modify() {
         m_engine.StartSequence(kModificationSequence);
         return;
     }
+    const std::uint32_t connection = m_transport.ConnectionNumber();
     std::string path;
-    if (!m_host.ChooseModificationFile(path)) {
+    if (!m_host.ChooseModificationFile(path) || !SameDeviceAfterModal(connection) ||
+        !RequireLogin()) {
         return;
     }
     if (!m_modification.Open(path)) {

@@ -135,22 +135,31 @@ bool CSequenceEngine::SendCurrentStep() {
 
 bool CSequenceEngine::SendCommand(const std::string& text) {
     m_lastCommand = text;
-    if (m_currentStep != nullptr && m_currentStep->timeoutMs != 0) {
-        StartTimer(m_stepTimer, kStepTimer, m_currentStep->timeoutMs);
-    }
+    // The step's time starts once the frame is out: a failure shown before
+    // that must not have a timeout open its own box inside it, as the timers
+    // run on while a message box is open.
+    StopTimer(m_stepTimer);
     if (!ParseCommand(text, m_frameBuffer, m_host)) {
-        StopTimer(m_stepTimer);
         return false;
     }
     m_host.Trace("Send: " + ShownCommand(text));
     std::uint32_t error = 0;
     if (!m_transport.SendBytes(m_frameBuffer, error)) {
         m_transport.ShowPortError(error);
-        StopTimer(m_stepTimer);
         return false;
+    }
+    if (m_currentStep != nullptr && m_currentStep->timeoutMs != 0) {
+        StartTimer(m_stepTimer, kStepTimer, m_currentStep->timeoutMs);
     }
     ++m_commandsSent;
     return true;
+}
+
+void CSequenceEngine::Stop() {
+    StopTimer(m_stepTimer);
+    StopTimer(m_reattachTimer);
+    StopTimer(m_resumeTimer);
+    EndSequence();
 }
 
 void CSequenceEngine::EndSequence() {

@@ -64,6 +64,9 @@ public:
     // joins the bus has restarted and forgotten the image it was taking.
     void OnDeviceAttached();
     void OnDeviceDetached();
+    // Ends the running sequence now, with its timers, through the same end as
+    // any other: what it had open is closed through the listener.
+    void Stop();
 
     // CStepContext
     CSessionHost& Host() override { return m_host; }

@@ -135,6 +135,7 @@ constexpr DialogControl kUpdateControls[] = {
     {1085, K::Label, "Magic Number:", 18, 84, 66, 8},
     {1086, K::Edit, "", 108, 18, 252, 14, 0, "Update File:"},
     {1082, K::Edit, "", 108, 48, 72, 14, kDigitsOnly | kPassword, "Boot Loader Password:"},
+    {1096, K::CheckBox, "Show", 186, 50, 36, 10, 0, nullptr, "Show the boot loader password"},
     {1087, K::Edit, "", 108, 78, 72, 14, kDigitsOnly, "Magic Number:"},
     {1069, K::PushButton, "Browse", 378, 18, 50, 14},
     {kOkId, K::PushButton, "OK", 378, 78, 50, 14, kDefaultButton},

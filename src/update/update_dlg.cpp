@@ -1,5 +1,6 @@
 #include "update/update_dlg.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +14,7 @@ constexpr int kFileNameId = 1086;
 constexpr int kBootLoaderPasswordId = 1082;
 constexpr int kMagicNumberId = 1087;
 constexpr int kBrowseId = 1069;
+constexpr int kShowPasswordId = 1096;
 constexpr int kFileNameMaxChars = 512;
 constexpr std::uint32_t kHighestNumber = 2147483647;
 
@@ -22,6 +24,12 @@ CUpdateDlg::CUpdateDlg(QWidget* owner, CUpdateDialogValues& values)
     : CTemplateDialog(kUpdateTemplate, owner), m_values(values) {
     ControlAs<QLineEdit>(kFileNameId)->setMaxLength(kFileNameMaxChars);
     connect(ControlAs<QPushButton>(kBrowseId), &QPushButton::clicked, this, [this] { Browse(); });
+    // A mistyped password is only found once the device has restarted into its
+    // boot loader: it can be read before OK.
+    connect(ControlAs<QCheckBox>(kShowPasswordId), &QCheckBox::toggled, this, [this](bool shown) {
+        ControlAs<QLineEdit>(kBootLoaderPasswordId)
+            ->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+    });
     Fill();
 }
 

@@ -6,6 +6,7 @@
 #include "device/readout_directory.h"
 #include "engine/timer_ids.h"
 #include "support/virtual_bench.h"
+#include "usb/port_error.h"
 
 namespace tarvik::test {
 namespace {
@@ -52,6 +53,24 @@ TEST(Unplug, EndsEverySequenceWithTheTimeoutMessage) {
         bench.Run(1000);
         EXPECT_TRUE(bench.session.Fields().m_loggedIn);
     }
+}
+
+TEST(Unplug, AFailedSendShowsNoTimeoutInsideItsBox) {
+    CVirtualBench bench;
+    ASSERT_TRUE(bench.LogIn());
+    // Pulled, and the command given before the window heard of it. Timers run
+    // on while a message box is open, and the technician reads this one for
+    // longer than the step's answer may take.
+    bench.device.Detach();
+    const std::size_t shownBefore = bench.host.messages.size();
+    bench.host.whileMessageShown = [&bench] { bench.Run(5000); };
+    bench.session.ReadCounters();
+    EXPECT_TRUE(bench.Idle());
+    EXPECT_EQ(std::vector<std::string>(
+                  bench.host.messages.begin() + static_cast<std::ptrdiff_t>(shownBefore),
+                  bench.host.messages.end()),
+              (std::vector<std::string>{"SendBytes: USB device not available",
+                                        PortErrorText(kSendNoDevice)}));
 }
 
 }  // namespace
