@@ -43,8 +43,9 @@ void CTarvikSession::Modify() {
     if (!m_host.ChooseModificationFile(path)) {
         return;
     }
-    if (!m_modification.Open(path)) {
-        m_host.ShowMessage("Unable to open file " + path);
+    if (std::string why; !m_modification.Open(path, why)) {
+        // The reason, when one is known, on a line of its own.
+        m_host.ShowMessage("Unable to open file " + path + (why.empty() ? "" : "\n" + why));
         return;
     }
     if (!m_modification.ReadNextLine()) {
