@@ -129,8 +129,9 @@ TEST_F(DeviceCommands, WriteTheDeviceDidNotKeepFailsTheCommand) {
         {"clock",
          R"({"faults": [{"on": "TS", "fault": "forget"}]})",
          {"set-clock", "2024-03-05", "07:09:30"},
+         // The device's clock runs on from 15:45:02.
          "The device did not keep the clock: it was set to 2024-03-05 07:09:30 but reads "
-         "2024-01-31 15:45:02 (a clock within 5 seconds of the one set counts as kept"},
+         "2024-01-31 15:45:0"},
         {"feature word",
          R"({"faults": [{"on": "PW", "fault": "forget"}]})",
          {"set-features", "--key-sensor", "on", "--pulse-width", "700"},
