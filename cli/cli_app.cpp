@@ -6,6 +6,7 @@
 
 #include "cli_options.h"
 #include "command_plan.h"
+#include "core_dumps.h"
 #include "device_commands.h"
 #include "exit_status.h"
 #include "protocol_console.h"
@@ -88,6 +89,7 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const ConsoleCommands console = AddConsoleCommands(app, words);
     CommandPlan plan;
     AddDeviceCommands(app, plan);
+    frontend::TakeLastOfRepeatedOptions(app);
 
     if (args.empty()) {
         err << app.help();
@@ -126,6 +128,9 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         err << error << '\n';
         return kExitUsage;
     }
+    for (const std::string& warning : options.warnings) {
+        err << warning << '\n';
+    }
     if (&chosen == console.list) {
         return ListDevices(options, out, err);
     }
@@ -136,6 +141,8 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            bool mayPrompt) {
+    // The arguments and the environment may hold passwords already.
+    KeepSecretsOutOfCoreDumps();
     const int status = Dispatch(args, out, err, mayPrompt);
     // A script must not take a result it never got (a full disk, a closed pipe).
     if (!out.flush()) {

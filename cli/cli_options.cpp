@@ -1,7 +1,9 @@
 #include "cli_options.h"
 
 #include <cstdlib>
-#include <fstream>
+
+#include "files/named_file.h"
+#include "frontend/secret_file.h"
 
 namespace tarvik::cli {
 
@@ -13,7 +15,8 @@ void AddGlobalOptions(CLI::App& app, GlobalOptions& options) {
            "the machine, so prefer --password-file, TARVIK_PASSWORD or the prompt")
         ->type_name("PW");
     app.add_option("--password-file", options.passwordFile,
-                   "read the password from the first line of FILE")
+                   "read the password from the first line of FILE, a regular file of at most " +
+                       SizeText(frontend::kMaxSecretFileBytes) + " that only you may read")
         ->type_name("FILE");
     app.add_flag("--yes", options.yes, "answer OK when the tool asks for confirmation");
     app.add_flag("--json", options.json,
@@ -23,17 +26,13 @@ void AddGlobalOptions(CLI::App& app, GlobalOptions& options) {
                  "print traces of the USB link and the commands on standard error");
 }
 
-bool ReadSecret(const std::string& path, const char* variable, std::optional<std::string>& secret,
-                std::string& error) {
+bool ReadSecret(const std::string& path, const char* what, const char* variable,
+                std::optional<std::string>& secret, std::string& error,
+                std::vector<std::string>& warnings) {
     if (!path.empty()) {
-        std::ifstream file(path);
         std::string line;
-        if (!file || !std::getline(file, line)) {
-            error = "Can not read a password from " + path;
+        if (!frontend::ReadSecretFile(path, what, line, error, warnings)) {
             return false;
-        }
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
         }
         secret = line;
         return true;
@@ -45,8 +44,8 @@ bool ReadSecret(const std::string& path, const char* variable, std::optional<std
 }
 
 bool ReadPasswordSources(GlobalOptions& options, std::string& error) {
-    return options.password ||
-           ReadSecret(options.passwordFile, "TARVIK_PASSWORD", options.password, error);
+    return options.password || ReadSecret(options.passwordFile, "password file", "TARVIK_PASSWORD",
+                                          options.password, error, options.warnings);
 }
 
 }  // namespace tarvik::cli

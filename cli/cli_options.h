@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "frontend/device_options.h"
 
@@ -22,11 +23,13 @@ struct GlobalOptions : frontend::DeviceOptions {
 
 void AddGlobalOptions(CLI::App& app, GlobalOptions& options);
 
-// A secret from the first line of the file at `path` when one is named, else
-// from the environment variable; left as it is when neither gives one. False
-// with a text for the user when the file cannot be read.
-bool ReadSecret(const std::string& path, const char* variable, std::optional<std::string>& secret,
-                std::string& error);
+// A secret from the first line of the file at `path` when one is named (`what`
+// it is, for the texts), else from the environment variable; left as it is
+// when neither gives one. False with a text for the user when the file cannot
+// be read; a file that others may read adds a warning.
+bool ReadSecret(const std::string& path, const char* what, const char* variable,
+                std::optional<std::string>& secret, std::string& error,
+                std::vector<std::string>& warnings);
 
 // The password for the password prompt, where the command line named none
 // on it: from --password-file, else from TARVIK_PASSWORD. False with a text

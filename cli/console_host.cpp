@@ -39,12 +39,14 @@ const ControlValue& CConsoleHost::Control(const std::string& name) const {
 }
 
 void CConsoleHost::ShowMessage(const std::string& text) {
+    const std::lock_guard<std::mutex> lock(m_outputLock);
     EndProgressLine();
     m_err << text << '\n';
     m_messages.push_back(text);
 }
 
 bool CConsoleHost::Confirm(const std::string& text, const std::string& caption) {
+    const std::lock_guard<std::mutex> lock(m_outputLock);
     EndProgressLine();
     m_err << caption << ": " << text << '\n'
           << (m_answers.confirm ? "Confirmed by --yes.\n"
@@ -115,10 +117,12 @@ bool CConsoleHost::RunChangePasswordDialog(const NewPasswordCheck& check,
 }
 
 void CConsoleHost::ShowProgressWindow(EProgressWindow) {
+    const std::lock_guard<std::mutex> lock(m_outputLock);
     m_progressLineOpen = false;
 }
 
 void CConsoleHost::CloseProgressWindow(EProgressWindow) {
+    const std::lock_guard<std::mutex> lock(m_outputLock);
     EndProgressLine();
 }
 
@@ -126,6 +130,7 @@ void CConsoleHost::SetProgress(EProgressWindow, int percent) {
     if (!m_progressBar) {
         return;
     }
+    const std::lock_guard<std::mutex> lock(m_outputLock);
     const int filled = percent * kBarWidth / 100;
     m_err << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
           << std::string(static_cast<std::size_t>(kBarWidth - filled), ' ') << "] " << percent
@@ -164,7 +169,8 @@ void CConsoleHost::Trace(const std::string& line) {
     if (m_verbose) {
         // Some traces bring their own line end.
         const std::size_t end = line.find_last_not_of("\r\n");
-        const std::lock_guard<std::mutex> lock(m_traceLock);
+        const std::lock_guard<std::mutex> lock(m_outputLock);
+        EndProgressLine();
         m_err << line.substr(0, end == std::string::npos ? 0 : end + 1) << '\n';
     }
 }

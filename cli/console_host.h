@@ -63,11 +63,14 @@ public:
     void Trace(const std::string& line) override;
 
 private:
+    // With m_outputLock held.
     void EndProgressLine();
 
     std::ostream& m_err;
     CTimerService* m_timers = nullptr;
-    std::mutex m_traceLock;  // the receive thread traces too
+    // Taken for every write to m_err and the state of its lines: the
+    // receive thread traces while the main thread reports.
+    std::mutex m_outputLock;
     ConsoleAnswers m_answers;
     bool m_verbose;
     bool m_progressBar;

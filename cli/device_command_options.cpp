@@ -7,7 +7,11 @@
 
 #include "cli_options.h"
 #include "device/feature_word.h"
+#include "files/named_file.h"
 #include "frontend/local_time.h"
+#include "frontend/secret_file.h"
+#include "modification/modification_sequence.h"
+#include "update/update_image.h"
 
 namespace tarvik::cli {
 namespace {
@@ -41,9 +45,18 @@ bool CheckNothing(const CLI::App&, CommandPlan&, std::string&) {
 }
 
 // "now", or "YYYY-MM-DD HH:MM:SS" as one argument or two.
+// Reading back what was written costs a login readout.
+void AddNoVerify(CLI::App& command, CommandPlan& plan) {
+    command.add_flag_callback(
+        "--no-verify", [&plan] { plan.verify = false; },
+        "do not read back what was written (by a login readout, as a technician would "
+        "check it) and compare");
+}
+
 void DefineClock(CLI::App& command, CommandPlan& plan) {
     command.add_option("TIME", plan.words, "now (the default) or YYYY-MM-DD HH:MM:SS")
         ->expected(0, 2);
+    AddNoVerify(command, plan);
 }
 
 bool CheckClock(const CLI::App&, CommandPlan& plan, std::string& error) {
@@ -101,6 +114,7 @@ constexpr NumberOption kNumberOptions[] = {
 };
 
 void DefineFeatures(CLI::App& command, CommandPlan& plan) {
+    AddNoVerify(command, plan);
     for (const NumberOption& number : kNumberOptions) {
         AddTextOption(command, plan, number.option, "N", number.description);
     }
@@ -115,7 +129,11 @@ bool CheckFeatures(const CLI::App& command, CommandPlan& plan, std::string& erro
     // change another.
     for (const CLI::Option* given : command.parse_order()) {
         const std::string option = given->get_name();
-        const std::string& value = plan.optionTexts[option];
+        const auto typed = plan.optionTexts.find(option);
+        if (typed == plan.optionTexts.end()) {
+            continue;  // --no-verify: no setting of the device
+        }
+        const std::string& value = typed->second;
         const auto number = std::find_if(std::begin(kNumberOptions), std::end(kNumberOptions),
                                          [&](const NumberOption& n) { return option == n.option; });
         if (number != std::end(kNumberOptions)) {
@@ -158,7 +176,9 @@ void DefinePassword(CLI::App& command, CommandPlan& plan) {
         ->expected(0, 1);
     command
         .add_option("--new-password-file", plan.newPasswordFile,
-                    "read the new password from the first line of FILE")
+                    "read the new password from the first line of FILE, a regular file of at "
+                    "most " +
+                        SizeText(frontend::kMaxSecretFileBytes) + " that only you may read")
         ->type_name("FILE");
 }
 
@@ -167,7 +187,8 @@ bool CheckPassword(const CLI::App&, CommandPlan& plan, std::string& error) {
         plan.answers.newPassword = plan.words.front();
         return true;
     }
-    return ReadSecret(plan.newPasswordFile, "TARVIK_NEW_PASSWORD", plan.answers.newPassword, error);
+    return ReadSecret(plan.newPasswordFile, "new password file", "TARVIK_NEW_PASSWORD",
+                      plan.answers.newPassword, error, plan.warnings);
 }
 
 void DefineReadout(CLI::App& command, CommandPlan& plan) {
@@ -178,7 +199,12 @@ void DefineReadout(CLI::App& command, CommandPlan& plan) {
 }
 
 void DefineModify(CLI::App& command, CommandPlan& plan) {
-    command.add_option("FILE", plan.words, "the modification file (.mod)")->required()->expected(1);
+    command
+        .add_option("FILE", plan.words,
+                    "the modification file (.mod), a regular file of at most " +
+                        SizeText(kMaxModificationFileBytes))
+        ->required()
+        ->expected(1);
     command.add_flag("--check", plan.checkOnly,
                      "only report each line the device would refuse; nothing is sent");
 }
@@ -189,7 +215,12 @@ bool CheckModify(const CLI::App&, CommandPlan& plan, std::string&) {
 }
 
 void DefineUpdate(CLI::App& command, CommandPlan& plan) {
-    command.add_option("FILE", plan.words, "the update image (.bup)")->required()->expected(1);
+    command
+        .add_option("FILE", plan.words,
+                    "the update image (.bup), a regular file of at most " +
+                        SizeText(kMaxUpdateImageFileBytes))
+        ->required()
+        ->expected(1);
     AddTextOption(command, plan, "--boot-password", "N",
                   "the boot loader's password, 0 to 2147483647");
     AddTextOption(command, plan, "--magic", "N", "the image's magic number, 0 to 2147483647");

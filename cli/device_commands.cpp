@@ -21,10 +21,13 @@
 #include "device_report.h"
 #include "device_session.h"
 #include "exit_status.h"
+#include "files/named_file.h"
 #include "frontend/platforms.h"
 #include "json_report.h"
+#include "modification/modification_sequence.h"
 #include "modification_listing.h"
 #include "sessionless_commands.h"
+#include "write_verification.h"
 
 namespace tarvik::cli {
 namespace {
@@ -97,7 +100,7 @@ bool SetClock(CDeviceSession& device, CommandPlan& plan) {
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &clock);
     plan.summary = std::string("Clock set to ") + text + "\n";
     plan.result["clockSet"] = text;
-    return RunAfterLogin(device, [&](CTarvikSession& s) {
+    const bool written = RunAfterLogin(device, [&](CTarvikSession& s) {
         char two[3];
         host.SetControl("yearIndex", clock.tm_year + 1900 - 2010);
         host.SetControl("monthIndex", clock.tm_mon);
@@ -109,6 +112,7 @@ bool SetClock(CDeviceSession& device, CommandPlan& plan) {
         host.SetControl("seconds", std::string(two));
         s.SetClock();
     });
+    return written && (!plan.verify || VerifyClock(device, clock, text, plan));
 }
 
 // The boxes whose clicks carry rules of their own.
@@ -127,7 +131,7 @@ constexpr Interlock kInterlocks[] = {
 bool SetFeatures(CDeviceSession& device, CommandPlan& plan) {
     CConsoleHost& host = device.Host();
     plan.summary = "Written:\n";
-    return RunAfterLogin(device, [&](CTarvikSession& s) {
+    const bool written = RunAfterLogin(device, [&](CTarvikSession& s) {
         const std::size_t messagesBefore = host.Messages().size();
         for (const auto& [field, value] : plan.controls) {
             host.SetControl(field, value);
@@ -158,6 +162,7 @@ bool SetFeatures(CDeviceSession& device, CommandPlan& plan) {
         }
         s.SetFeatures();
     });
+    return written && (!plan.verify || VerifyFeatures(device, plan));
 }
 
 bool ChangePassword(CDeviceSession& device, CommandPlan& plan) {
@@ -205,10 +210,13 @@ bool Readout(CDeviceSession& device, CommandPlan& plan) {
 
 bool Modify(CDeviceSession& device, CommandPlan& plan) {
     const std::string& path = *plan.answers.modificationFile;
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    const CModificationListing listing = ListModifications(bytes.str());
+    std::string bytes;
+    if (std::string why;
+        !ReadNamedFile(path, "modification file", kMaxModificationFileBytes, bytes, why)) {
+        device.Host().ShowMessage("Unable to open file " + path + "\n" + why);
+        return false;
+    }
+    const CModificationListing listing = ListModifications(bytes);
     if (listing.firstUnsentLine != 0) {
         device.Host().ShowMessage("Warning: " + path + " line " +
                                   std::to_string(listing.firstUnsentLine) +
@@ -298,10 +306,10 @@ const DeviceCommand kDeviceCommands[] = {
      "(events-readout on) refuses this: its counters are cleared with the events, by "
      "readout --clear",
      kNoArguments, ClearCounters, CountersBlock},
-    {"set-clock", "set the device clock", kClockArguments, SetClock, nullptr},
+    {"set-clock", "set the device clock, then read it back", kClockArguments, SetClock, nullptr},
     {"set-features",
-     "write the feature settings and parameters (needs --password); a setting the device "
-     "cannot take as asked writes nothing",
+     "write the feature settings and parameters (needs --password), then read them back; a "
+     "setting the device cannot take as asked writes nothing",
      kFeatureArguments, SetFeatures, FeaturesAndParameters},
     {"password", "change the device password (needs --password)", kPasswordArguments,
      ChangePassword, nullptr},
@@ -392,6 +400,9 @@ int RunDeviceCommand(const CLI::App& chosen, const GlobalOptions& options, Comma
     if (!command.arguments.check(chosen, plan, error)) {
         err << command.name << ": " << error << '\n';
         return kExitUsage;
+    }
+    for (const std::string& warning : plan.warnings) {
+        err << warning << '\n';
     }
     return RunOnDevice(command, options, plan, out, err);
 }

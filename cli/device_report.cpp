@@ -74,25 +74,53 @@ std::string CountersBlock(const CDeviceFields& fields) {
     return block;
 }
 
-std::string FeaturesBlock(const CDeviceFields& fields) {
-    std::string block = "Features\n";
+namespace {
+
+std::vector<ReportItem> FeatureItems(const CDeviceFields& fields) {
+    std::vector<ReportItem> items;
     for (std::size_t bit = 0; bit < kFeatureBits.size(); ++bit) {
-        block += Item(kFeatureLabels[bit], fields.*kFeatureBits[bit].field ? "on" : "off");
+        items.push_back({kFeatureLabels[bit], fields.*kFeatureBits[bit].field ? "on" : "off"});
+    }
+    return items;
+}
+
+std::vector<ReportItem> ParameterItems(const CDeviceFields& fields) {
+    std::vector<ReportItem> items = {
+        {"OUT 2 pulse width", std::to_string(fields.m_pulseWidth) + " ms"}};
+    // Devices before software version 5 keep no blink and pause settings.
+    if (fields.m_softwareVersionNumber >= 5) {
+        items.insert(items.end(),
+                     {{"Sensor blink count", std::to_string(fields.m_sensorBlinkCount)},
+                      {"Sensor pause", std::to_string(fields.m_sensorPause) + " ms"},
+                      {"Key blink count", std::to_string(fields.m_keyBlinkCount)},
+                      {"Key pause", std::to_string(fields.m_keyBlinkPause) + " ms"}});
+    }
+    return items;
+}
+
+std::string Block(const char* title, const std::vector<ReportItem>& items) {
+    std::string block = std::string(title) + "\n";
+    for (const ReportItem& item : items) {
+        block += Item(item.label.c_str(), item.value);
     }
     return block;
 }
 
+}  // namespace
+
+std::string FeaturesBlock(const CDeviceFields& fields) {
+    return Block("Features", FeatureItems(fields));
+}
+
 std::string ParametersBlock(const CDeviceFields& fields) {
-    std::string block =
-        "Parameters\n" + Item("OUT 2 pulse width", std::to_string(fields.m_pulseWidth) + " ms");
-    // Devices before software version 5 keep no blink and pause settings.
-    if (fields.m_softwareVersionNumber >= 5) {
-        block += Item("Sensor blink count", std::to_string(fields.m_sensorBlinkCount)) +
-                 Item("Sensor pause", std::to_string(fields.m_sensorPause) + " ms") +
-                 Item("Key blink count", std::to_string(fields.m_keyBlinkCount)) +
-                 Item("Key pause", std::to_string(fields.m_keyBlinkPause) + " ms");
-    }
-    return block;
+    return Block("Parameters", ParameterItems(fields));
+}
+
+std::vector<ReportItem> SettingItems(const CDeviceFields& fields) {
+    std::vector<ReportItem> items = FeatureItems(fields);
+    const std::vector<ReportItem> parameters = ParameterItems(fields);
+    items.insert(items.end(), parameters.begin(), parameters.end());
+    return items;
 }
 
 }  // namespace tarvik::cli

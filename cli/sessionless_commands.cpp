@@ -1,14 +1,14 @@
 #include "sessionless_commands.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "exit_status.h"
+#include "files/named_file.h"
 #include "frontend/platforms.h"
 #include "interfaces/error_reporter.h"
 #include "interfaces/settings.h"
 #include "json_report.h"
+#include "modification/modification_sequence.h"
 #include "modification_listing.h"
 #include "protocol/command_parser.h"
 #include "protocol/text_encoding.h"
@@ -74,14 +74,13 @@ int ListDevices(const GlobalOptions& options, std::ostream& out, std::ostream& e
 
 int CheckModificationFile(const std::string& path, bool json, std::ostream& out,
                           std::ostream& err) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        err << "Unable to open file " << path << '\n';
+    std::string bytes;
+    if (std::string why;
+        !ReadNamedFile(path, "modification file", kMaxModificationFileBytes, bytes, why)) {
+        err << "Unable to open file " << path << '\n' << why << '\n';
         return kExitFailed;
     }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    const CModificationListing listing = ListModifications(bytes.str());
+    const CModificationListing listing = ListModifications(bytes);
     Json problems = Json::array();
     for (const CModificationLine& modification : listing.modifications) {
         CRecordingReporter refusals;

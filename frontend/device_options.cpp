@@ -3,6 +3,10 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "files/named_file.h"
+#include "frontend/platforms.h"
+#include "frontend/secret_file.h"
+
 namespace tarvik::frontend {
 
 std::optional<int> ParseVendorId(const std::string& text) {
@@ -54,9 +58,9 @@ void AddDeviceOptions(CLI::App& app, DeviceOptions& options) {
     app.formatter(std::make_shared<CHelpFormatter>());
     // A flag, so that its optional value can only come as --simulate=FILE and
     // the next argument is never taken for it.
-    app.add_flag("--simulate{-}",
-                 "use the virtual Wardpost instead of a real device; =PROFILE.json makes it "
-                 "a device of your own")
+    app.add_flag("--simulate{-}")
+        ->description("use the virtual Wardpost instead of a real device; =PROFILE.json (at most " +
+                      SizeText(kMaxProfileBytes) + ") makes it a device of your own")
         ->each([&options](const std::string& value) {
             options.simulate = true;
             options.profilePath = value == "-" ? std::string() : value;
@@ -72,9 +76,28 @@ void AddDeviceOptions(CLI::App& app, DeviceOptions& options) {
     app.add_option_function<std::string>(
            "--service-password",
            [&options](const std::string& text) { options.servicePassword = text; },
-           "service password (also TARVIK_SERVICE_PASSWORD; never empty)")
+           "service password, never empty; visible to every user of the machine, so prefer "
+           "--service-password-file or TARVIK_SERVICE_PASSWORD")
         ->type_name("PW")
         ->check(CLI::Validator(ServicePasswordProblem, ""));
+    app.add_option("--service-password-file", options.servicePasswordFile,
+                   "read the service password from the first line of FILE, a regular file of "
+                   "at most " +
+                       SizeText(kMaxSecretFileBytes) + " that only you may read")
+        ->type_name("FILE");
+}
+
+void TakeLastOfRepeatedOptions(CLI::App& app) {
+    for (CLI::Option* option : app.get_options()) {
+        // Arguments without a name keep their count: a word too many is a
+        // mistake, not a correction.
+        if (option->nonpositional()) {
+            option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+        }
+    }
+    for (CLI::App* command : app.get_subcommands({})) {
+        TakeLastOfRepeatedOptions(*command);
+    }
 }
 
 bool ReadEnvironment(DeviceOptions& options, std::string& error) {
@@ -85,6 +108,19 @@ bool ReadEnvironment(DeviceOptions& options, std::string& error) {
             error = "TARVIK_VENDOR_ID is not a USB vendor ID (0 to 0xFFFF)";
             return false;
         }
+    }
+    if (!options.servicePassword && !options.servicePasswordFile.empty()) {
+        std::string secret;
+        if (!ReadSecretFile(options.servicePasswordFile, "service password file", secret, error,
+                            options.warnings)) {
+            return false;
+        }
+        if (secret.empty()) {
+            error = "The service password file " + options.servicePasswordFile +
+                    " gives an empty password";
+            return false;
+        }
+        options.servicePassword = secret;
     }
     const char* service = std::getenv("TARVIK_SERVICE_PASSWORD");
     if (service != nullptr && !options.servicePassword) {

@@ -18,16 +18,26 @@ struct DeviceOptions {
     std::string devicePath;   // a hidraw node instead of looking the device up
     std::optional<int> vendorId;
     std::optional<std::string> servicePassword;
+    std::string servicePasswordFile;  // where to read it instead
+    // For the technician before anything runs: a secret's file that other
+    // users may read.
+    std::vector<std::string> warnings;
 };
 
-// Adds --simulate[=PROFILE.json], --device, --vendor-id and --service-password
-// to a command line, each checked as it is read.
+// Adds --simulate[=PROFILE.json], --device, --vendor-id, --service-password
+// and --service-password-file to a command line, each checked as it is read.
 void AddDeviceOptions(CLI::App& app, DeviceOptions& options);
 
-// The settings from TARVIK_VENDOR_ID and TARVIK_SERVICE_PASSWORD, where the
-// command line gave none: it overrides the environment. Read only by the
-// commands that use them. False with a text for the user when a variable is
-// malformed.
+// Has every option of a command line, its subcommands' too, take the last
+// value when it is given more than once (--magic 1 --magic 777 is 777), as
+// most tools do. Called once all options are added.
+void TakeLastOfRepeatedOptions(CLI::App& app);
+
+// The service password from --service-password-file, and the settings from
+// TARVIK_VENDOR_ID and TARVIK_SERVICE_PASSWORD, where the command line gave
+// none: it overrides the environment. Read only by the commands that use
+// them. False with a text for the user when a variable is malformed or the
+// file cannot be read.
 bool ReadEnvironment(DeviceOptions& options, std::string& error);
 
 // A vendor ID as written by a technician: decimal or 0x-prefixed hexadecimal,

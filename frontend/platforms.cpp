@@ -1,10 +1,8 @@
 #include "frontend/platforms.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "files/named_file.h"
 #include "interfaces/settings.h"
 #include "sim/simulated_hid_platform.h"
 #ifdef _WIN32
@@ -16,9 +14,6 @@
 
 namespace tarvik::frontend {
 namespace {
-
-// A profile describes one device; anything near this size is not one.
-constexpr std::uintmax_t kMaxProfileBytes = 1024 * 1024;
 
 // The system's HID services narrowed to one device node (--device).
 class CSingleNodePlatform : public CHidPlatform {
@@ -67,27 +62,12 @@ std::unique_ptr<CHidPlatform> CreatePlatform(const DeviceOptions& options, std::
     }
     sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
     if (!options.profilePath.empty()) {
-        std::error_code statusError;
-        const auto status = std::filesystem::status(options.profilePath, statusError);
-        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-            error = "The profile " + options.profilePath + " is not a regular file";
+        std::string text;
+        if (!ReadNamedFile(options.profilePath, "profile", kMaxProfileBytes, text, error)) {
             return nullptr;
         }
-        if (std::filesystem::exists(status) &&
-            std::filesystem::file_size(options.profilePath, statusError) > kMaxProfileBytes) {
-            error = "The profile " + options.profilePath + " is larger than " +
-                    std::to_string(kMaxProfileBytes / 1024) + " KiB";
-            return nullptr;
-        }
-        std::ifstream file(options.profilePath, std::ios::binary);
-        if (!file) {
-            error = "Can not open the profile " + options.profilePath;
-            return nullptr;
-        }
-        std::ostringstream text;
-        text << file.rdbuf();
         std::string why;
-        if (!sim::LoadWardpostProfile(text.str(), profile, why)) {
+        if (!sim::LoadWardpostProfile(text, profile, why)) {
             error = "Profile " + options.profilePath + ": " + why;
             return nullptr;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -7,6 +8,10 @@
 #include "usb/hid_platform.h"
 
 namespace tarvik::frontend {
+
+// A profile describes one device, its event memory included; a file larger
+// than this is no profile.
+constexpr std::uintmax_t kMaxProfileBytes = 4 * 1024 * 1024;
 
 // The HID services the options ask for: the virtual Wardpost with --simulate,
 // else the system's own. Null with a text for the user when that fails (a

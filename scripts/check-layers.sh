@@ -3,7 +3,8 @@
 # may not depend on, so that the layers keep pointing one way:
 #   interfaces <- protocol <- engine <- device, update, modification, dialogs
 #   <- app <- front ends; usb and its backends beside, knowing only the
-#   interfaces and the protocol's frames; the virtual device beside usb.
+#   interfaces and the protocol's frames; the virtual device beside usb;
+#   files (reading a file the technician names) beside interfaces.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,17 +14,18 @@ cd "$(dirname "$0")/.."
 # windows show the update's text progress bar.
 declare -A allowed=(
     [src/interfaces]=""
+    [src/files]=""
     [src/protocol]="interfaces"
     [src/engine]="interfaces protocol"
     [src/resources]="interfaces"
     [src/device]="interfaces protocol engine resources"
-    [src/update]="interfaces protocol engine resources"
-    [src/modification]="interfaces protocol engine resources"
+    [src/update]="interfaces protocol engine resources files"
+    [src/modification]="interfaces protocol engine resources files"
     [src/dialogs]="interfaces protocol engine resources update"
-    [src/app]="interfaces protocol engine device update modification dialogs resources usb frontend"
+    [src/app]="interfaces protocol engine device update modification dialogs resources usb frontend files"
     [src/usb]="interfaces protocol"
     [sim]="interfaces protocol usb"
-    [frontend]="interfaces protocol usb sim"
+    [frontend]="interfaces protocol usb sim files"
 )
 
 status=0

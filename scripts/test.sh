@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build dependencies, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs the whole test suite, then runs the
-# transport's tests again under ThreadSanitizer, and cross-builds for Windows to
-# run the tests of what needs no Qt under wine.
+# UndefinedBehaviorSanitizer and runs the whole test suite, then runs the tests
+# of the transport and the command line again under ThreadSanitizer, and
+# cross-builds for Windows to run the tests of what needs no Qt under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -11,9 +11,11 @@ cmake -S . -B build-test -G Ninja -DTARVIK_SANITIZE=address,undefined
 cmake --build build-test
 ctest --test-dir build-test --output-on-failure
 
-# The transport's two threads, once more under ThreadSanitizer.
+# The transport's two threads and the command line that traces from both, once
+# more under ThreadSanitizer.
 cmake -S . -B build-tsan -G Ninja -DTARVIK_SANITIZE=thread
-cmake --build build-tsan --target ring_stress_tests transport_tests windows_backend_tests
+cmake --build build-tsan --target ring_stress_tests transport_tests windows_backend_tests \
+    cli_tests terminal_prompt_tests
 ctest --test-dir build-tsan -L tsan --output-on-failure
 
 # The .deb, installed and checked as a technician's administrator would.

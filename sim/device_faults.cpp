@@ -74,9 +74,13 @@ CFault CFault::SpontaneousFirst(std::uint8_t messageId, std::vector<std::uint8_t
     return fault;
 }
 
+CFault CFault::Forget() {
+    return MakeFault(EFaultKind::Forget);
+}
+
 bool CarriesOutRequest(const CFault& fault) {
     return fault.kind != EFaultKind::DeviceErrorReport && fault.kind != EFaultKind::Disconnect &&
-           fault.kind != EFaultKind::LoseRequest;
+           fault.kind != EFaultKind::LoseRequest && fault.kind != EFaultKind::Forget;
 }
 
 bool ApplyFault(const CFault& fault, CDelivery& delivery) {
@@ -86,6 +90,8 @@ bool ApplyFault(const CFault& fault, CDelivery& delivery) {
             return false;
         case EFaultKind::AnswerLate:
             delivery.dueMs += fault.delayMs;
+            return true;
+        case EFaultKind::Forget:
             return true;
         case EFaultKind::AnswerWithId: {
             // A consistent frame with the other id, not a broken one.

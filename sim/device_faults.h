@@ -19,6 +19,7 @@ enum class EFaultKind {
     Replug,             // the request is carried out, the device leaves the bus
                         // instead of answering and comes back after delayMs
     SpontaneousFirst,   // an unasked frame (messageId, payload) comes before the answer
+    Forget,             // the answer comes as usual, but what the request wrote is not kept
 };
 
 struct CFault {
@@ -32,6 +33,7 @@ struct CFault {
     static CFault LoseRequest();
     static CFault Replug(std::uint32_t delayMs);
     static CFault SpontaneousFirst(std::uint8_t messageId, std::vector<std::uint8_t> payload);
+    static CFault Forget();
 
     EFaultKind kind = EFaultKind::DropAnswer;
     std::uint32_t delayMs = 0;
@@ -57,7 +59,7 @@ struct CFaultRule {
 };
 
 // Whether the device still carries out a request that the fault hits: a
-// refused request and one lost with the device are not.
+// refused request, one lost with the device and one forgotten are not.
 bool CarriesOutRequest(const CFault& fault);
 
 // An answer on its way out: its bytes and when they are due.

@@ -98,6 +98,13 @@ void CVirtualWardpost::HandleRequest(const std::uint8_t* bytes, std::size_t size
     delivery.dueMs = m_nowMs + m_answerLatencyMs;
     if (!fault || CarriesOutRequest(*fault)) {
         delivery.bytes = AnswerFrame(request);
+    } else if (fault->kind == EFaultKind::Forget) {
+        // Answered as if carried out; whatever it wrote is lost again.
+        const CWardpostProfile kept = m_state;
+        const std::uint32_t subSecondMs = m_subSecondMs;
+        delivery.bytes = AnswerFrame(request);
+        m_state = kept;
+        m_subSecondMs = subSecondMs;
     }
     if (fault && !ApplyFault(*fault, delivery)) {
         return;

@@ -287,6 +287,7 @@ const CFaultKindRow kFaultKinds[] = {
     {"error-report", false, false, true, false, false},
     {"unplug", false, false, false, false, false},
     {"replug", true, true, false, false, false},
+    {"forget", false, false, false, false, false},
 };
 
 CFault FaultOf(const CFaultEntry& entry) {
@@ -316,6 +317,9 @@ CFault FaultOf(const CFaultEntry& entry) {
     if (kind == "unplug") {
         return CFault::Disconnect();
     }
+    if (kind == "forget") {
+        return CFault::Forget();
+    }
     return CFault::Replug(*entry.ms);
 }
 
@@ -340,7 +344,7 @@ bool MakeFaultRule(const CFaultEntry& entry, CFaultRule& rule, std::string& erro
     if (kind == std::end(kFaultKinds)) {
         error = where +
                 ": \"fault\" must be one of drop, late, wrong-id, bad-check, garbage, "
-                "spontaneous, error-report, unplug, replug";
+                "spontaneous, error-report, unplug, replug, forget";
         return false;
     }
     const struct {

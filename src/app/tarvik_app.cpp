@@ -35,6 +35,7 @@ std::optional<int> ParseWindowOptions(int argc, char** argv, frontend::DeviceOpt
     CLI::App command("Service tool for the Wardpost event counter: the window.", "tarvik");
     command.set_version_flag("--version", std::string("tarvik ") + TARVIK_VERSION);
     frontend::AddDeviceOptions(command, options);
+    frontend::TakeLastOfRepeatedOptions(command);
     try {
         command.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -54,6 +55,9 @@ int CTarvikApp::Run(frontend::DeviceOptions options) {
     std::string error;
     if (!frontend::ReadEnvironment(options, error)) {
         return Refuse(error);
+    }
+    for (const std::string& warning : options.warnings) {
+        std::cerr << warning << '\n';
     }
     auto platform = frontend::CreatePlatform(options, error);
     if (!platform) {

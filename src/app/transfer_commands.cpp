@@ -84,8 +84,9 @@ void CTarvikSession::Modify() {
         !RequireLogin()) {
         return;
     }
-    if (!m_modification.Open(path)) {
-        m_host.ShowMessage("Unable to open file " + path);
+    if (std::string why; !m_modification.Open(path, why)) {
+        // The reason, when one is known, on a line of its own.
+        m_host.ShowMessage("Unable to open file " + path + (why.empty() ? "" : "\n" + why));
         return;
     }
     if (!m_modification.ReadNextLine()) {

@@ -3,13 +3,17 @@
 #include "modification/modification_sequence.h"
 
 #include "engine/step_context.h"
+#include "files/named_file.h"
 #include "modification/modification_file.h"
 
 namespace tarvik {
 
-bool CModificationFile::Open(const std::string& path) {
+bool CModificationFile::Open(const std::string& path, std::string& why) {
     Close();
     m_modFileName = path;
+    if (!CheckNamedFile(path, "modification file", kMaxModificationFileBytes, why)) {
+        return false;
+    }
     m_modFile.open(m_modFileName, std::ios::binary);
     return m_modFile.is_open();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 
@@ -9,11 +10,15 @@ namespace tarvik {
 
 class CStepContext;
 
+// The largest modification file sent: a list of commands typed by people.
+constexpr std::uintmax_t kMaxModificationFileBytes = 4 * 1024 * 1024;
+
 // The modification file being sent, one line per command. Lines are command
 // texts of 8-bit bytes and go to the device exactly as the file holds them.
 struct CModificationFile {
-    // False when the file cannot be opened.
-    bool Open(const std::string& path);
+    // False, with the reason, when the file cannot be opened, is not a
+    // regular file or holds more than a modification file may.
+    bool Open(const std::string& path, std::string& why);
     // The next line into m_modLine; false, with m_modLine empty, when none is left.
     bool ReadNextLine();
     void Close();

@@ -1,10 +1,11 @@
 // The update image file, and loading it for an update.
 #include "update/update_image.h"
 
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "engine/device_error_report.h"
+#include "files/named_file.h"
 #include "update/software_update.h"
 
 namespace tarvik {
@@ -89,12 +90,14 @@ bool CSoftwareUpdate::LoadImage(CSessionHost& host) {
     }
     const std::string& fileName = m_updateDlg.m_updateFileName;
     // The whole image is read at once, so the file is closed again right here.
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file.is_open()) {
+    std::string bytes;
+    std::string why;
+    if (!ReadNamedFile(fileName, "update image", kMaxUpdateImageFileBytes, bytes, why)) {
         Release(host);
-        host.ShowMessage("Can not open file " + fileName);
+        host.ShowMessage("Can not open file " + fileName + "\n" + why);
         return false;
     }
+    std::istringstream file(std::move(bytes));
     const std::string failure =
         LoadFailureText(ReadUpdateImage(file, static_cast<std::uint32_t>(m_updateDlg.m_magicNumber),
                                         m_imageHeader, m_updateImage),

@@ -30,6 +30,12 @@ struct CBootInfo {
 
 constexpr std::size_t kUpdateImageHeaderSize = 24;
 
+// The largest update image file read. The device's 32-bit addresses would
+// allow images of up to 4 GiB, but the image is held in memory whole and sent
+// a few dozen bytes per request: 16 MiB is far beyond the flash memory of a
+// battery-powered counter, and a larger file is no image for it.
+constexpr std::uintmax_t kMaxUpdateImageFileBytes = 16 * 1024 * 1024;
+
 // How reading an update image file ended, in the order of the checks.
 enum class EUpdateImageRead {
     Loaded,

@@ -105,6 +105,67 @@ TEST_F(DeviceCommands, WritesReachTheDevice) {
     EXPECT_EQ(RunTool({"--simulate", "password", "newpass1", "--password", "wardp0st"}).status, 0);
 }
 
+// A login after the write reads back what the device kept, as a technician
+// would check it; the clock may have run on by the time it is read.
+TEST_F(DeviceCommands, WrittenValuesAreReadBack) {
+    Result result = RunTool({"--simulate", "set-clock", "2024-03-05", "07:09:30"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("Read back 2024-03-05 07:09:3"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("(within 5 seconds of the clock set"), std::string::npos);
+
+    result = RunTool({"--simulate", "--password", "wardp0st", "set-features", "--pulse-width",
+                      "700", "--key-sensor", "on", "--json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ParseJson(result)["verified"], true);
+}
+
+TEST_F(DeviceCommands, WriteTheDeviceDidNotKeepFailsTheCommand) {
+    const struct {
+        const char* what;
+        const char* profile;
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {"clock",
+         R"({"faults": [{"on": "TS", "fault": "forget"}]})",
+         {"set-clock", "2024-03-05", "07:09:30"},
+         // The device's clock runs on from 15:45:02.
+         "The device did not keep the clock: it was set to 2024-03-05 07:09:30 but reads "
+         "2024-01-31 15:45:0"},
+        {"feature word",
+         R"({"faults": [{"on": "PW", "fault": "forget"}]})",
+         {"set-features", "--key-sensor", "on", "--pulse-width", "700"},
+         "The device did not keep what was written:\n  Key sensor: written on, read back off\n"},
+        {"sensor pause, the third write",
+         R"({"faults": [{"on": "PW", "after": 3, "fault": "forget"}]})",
+         {"set-features", "--sensor-pause", "900"},
+         "did not keep what was written:\n  Sensor pause: written 900 ms, read back 500 ms\n"},
+        {"pulse width, the second write of software version 4",
+         R"({"softwareVersion": 4, "faults": [{"on": "PW", "after": 2, "fault": "forget"}]})",
+         {"set-features", "--pulse-width", "700"},
+         "did not keep what was written:\n  OUT 2 pulse width: written 700 ms, read back "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {Profile(c.profile), "--password", "wardp0st"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result result = RunTool(args);
+        EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+
+        args.push_back("--json");
+        EXPECT_EQ(ParseJson(RunTool(args))["verified"], false);
+
+        // Without the read-back the write looks done.
+        args.back() = "--no-verify";
+        result = RunTool(args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out.find("Read back"), std::string::npos) << result.out;
+    }
+}
+
 TEST_F(DeviceCommands, ClickedBoxGoesThroughItsInterlock) {
     // Beacon only: switching the beacon on switches "always on" with it.
     const Result result =

@@ -24,6 +24,29 @@ TEST_F(OptionParsing, ValuesMayFollowWithOrWithoutEquals) {
     }
 }
 
+// As with GNU tools, a repeated option corrects the earlier value, for the
+// device options shared with the window as for the commands' own.
+TEST_F(OptionParsing, RepeatedOptionTakesTheLastValue) {
+    Result result = RunTool({"--simulate", "--vendor-id", "0x1", "--vendor-id", "0x1209", "list"});
+    EXPECT_EQ(result.status, 0) << result.err;
+
+    result = RunTool({"--simulate", "--password", "wrong", "--password", "wardp0st", "--json",
+                      "set-features", "--pulse-width", "499", "--pulse-width", "700"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ParseJson(result)["pulseWidth"], 700);
+
+    // The image's magic number is 0x34343434: only the last value is checked against it.
+    const fs::path image = m_dir / "image.bup";
+    std::ofstream(image, std::ios::binary) << std::string(24, '\x34') << "xx";
+    result = RunTool({"--simulate", "--password", "wardp0st", "update", image.string(),
+                      "--boot-password", "1", "--magic", "875836468", "--magic", "777"});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("Invalid magic number"), std::string::npos) << result.err;
+
+    // A word too many is still a mistake.
+    EXPECT_EQ(RunTool({"encode", "PR", "260"}).status, 2);
+}
+
 TEST_F(OptionParsing, MistakesAreUsageErrorsThatSayWhat) {
     const struct {
         std::vector<std::string> args;
@@ -33,7 +56,7 @@ TEST_F(OptionParsing, MistakesAreUsageErrorsThatSayWhat) {
         {{"--simulate", "readout", "--dir"}, "--dir"},
         {{"--simulate", "set-features", "--pulse-width"}, "--pulse-width"},
         {{"--simulate", "password", "--new-password-file", "/nonexistent/new"},
-         "Can not read a password from /nonexistent/new"},
+         "Can not open the new password file /nonexistent/new"},
         {{"--simulate", "update", "image.bup", "--magic", "1"}, "--boot-password N --magic N"},
         {{"--simulate", "--vendor-id", "ziggy", "info"}, "0 to 0xFFFF"},
         {{"--service-password=", "--simulate", "info"}, "--service-password must not be empty"},

@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 #include "cli_runner.h"
 
 namespace tarvik::cli {
@@ -66,7 +70,7 @@ TEST_F(Secrets, PasswordComesFromAFileOrTheEnvironment) {
     missing.push_back("--password-file=" + (m_dir / "nothing").string());
     const Result result = RunTool(missing);
     EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find("Can not read a password from"), std::string::npos);
+    EXPECT_NE(result.err.find("Can not open the password file"), std::string::npos);
 }
 
 TEST_F(Secrets, NewPasswordComesFromAFileOrTheEnvironmentOrIsRefused) {
@@ -95,6 +99,37 @@ TEST_F(Secrets, NewPasswordComesFromAFileOrTheEnvironmentOrIsRefused) {
         << result.err;
     EXPECT_EQ(result.out, "");
 }
+
+TEST_F(Secrets, ServicePasswordComesFromAFile) {
+    const fs::path serviceFile = m_dir / "service";
+    std::ofstream(serviceFile) << "svc-Secret9\n";
+    fs::permissions(serviceFile, fs::perms::owner_read | fs::perms::owner_write);
+    const std::vector<std::string> command = {"--simulate",   "--password",    "svc-Secret9",
+                                              "set-features", "--pulse-width", "700"};
+    EXPECT_EQ(RunTool(command).status, 1);  // only the default service password is known
+    std::vector<std::string> fromFile = command;
+    fromFile.push_back("--service-password-file=" + serviceFile.string());
+    const Result result = RunTool(fromFile);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+
+    std::ofstream(serviceFile) << "\n";
+    const Result empty = RunTool(fromFile);
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_NE(empty.err.find("gives an empty password"), std::string::npos) << empty.err;
+    // The argument form says what it costs.
+    EXPECT_NE(RunTool({"--help"}).out.find("prefer --service-password-file"), std::string::npos);
+}
+
+#ifdef __linux__
+// A core dump would hold every password the tool was given.
+TEST_F(Secrets, NoCoreDumpHoldsThem) {
+    prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+    const Result result = RunTool({"--simulate", "--password", "wardp0st", "send", "PG"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
+}
+#endif
 
 }  // namespace
 }  // namespace tarvik::cli

@@ -223,7 +223,7 @@ void WindowGuardsTest::QuittingDuringAReadoutAsksFirst() {
     QTRY_VERIFY(!bench.window->isVisible());
     QVERIFY(bench.Idle());
     QVERIFY(!bench.window->ReadoutProgress().IsOpen());
-    QVERIFY(!bench.Session().Readout().m_readoutFile.is_open());
+    QVERIFY(!bench.Session().Readout().m_readoutFile.IsOpen());
     QFile readout(bench.files.filePath(file));
     QVERIFY(readout.open(QIODevice::ReadOnly));
     QVERIFY(readout.readAll().endsWith('\n'));

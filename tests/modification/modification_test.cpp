@@ -204,8 +204,24 @@ TEST_F(ModificationTest, CommandChecksComeBeforeTheFile) {
     const std::string missing = testing::TempDir() + "no/such/changes.mod";
     m_bench.host.chosenModificationFile = missing;
     m_bench.session.Modify();
-    EXPECT_EQ(m_bench.host.messages, Commands{"Unable to open file " + missing});
+    // The system's reason follows on a line of its own.
+    ASSERT_EQ(m_bench.host.messages.size(), 1u);
+    EXPECT_EQ(
+        m_bench.host.messages[0].rfind("Unable to open file " + missing +
+                                           "\nCan not open the modification file " + missing + ": ",
+                                       0),
+        0u)
+        << m_bench.host.messages[0];
     EXPECT_EQ(m_bench.session.Modification().m_modFileName, missing);
+
+    // Only a regular file is read: a device node or a pipe could be read for ever.
+    const std::string folder = testing::TempDir();
+    m_bench.host.messages.clear();
+    m_bench.host.chosenModificationFile = folder;
+    m_bench.session.Modify();
+    EXPECT_EQ(m_bench.host.messages,
+              Commands{"Unable to open file " + folder + "\nCan not read the modification file " +
+                       folder + ": it is not a regular file"});
 
     m_bench.session.Fields().m_loggedIn = false;
     m_bench.host.messages.clear();

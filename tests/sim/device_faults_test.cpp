@@ -124,6 +124,16 @@ TEST_F(DeviceFaultTest, LostRequestIsNeitherCarriedOutNorAnswered) {
     EXPECT_EQ(m_device.Parameters().at(0x251), 1000u);
 }
 
+TEST_F(DeviceFaultTest, ForgottenRequestIsAnsweredButNotKept) {
+    const CClockFields clock = m_device.Clock();
+    m_device.InjectFault(CFault::Forget());
+    EXPECT_EQ(Exchange(m_device, "PW 251 00 00 01 f4").messageId, 2);
+    EXPECT_EQ(m_device.Parameters().at(0x251), 1000u);
+    m_device.InjectFault(CFault::Forget());
+    EXPECT_EQ(Exchange(m_device, "TS 2024 03 05 1 07 09 30").messageId, 104);
+    EXPECT_EQ(m_device.Clock(), clock);
+}
+
 TEST_F(DeviceFaultTest, ReplugCarriesOutTheRequestAndComesBackWithoutTheAnswer) {
     m_device.InjectFault(CFault::Replug(150));
     Send(m_device, "PW 251 00 00 01 f4");

@@ -265,10 +265,10 @@ INSTANTIATE_TEST_SUITE_P(
                     R"("faults[1]": "on" names no command: "QQ")"},
         CBadProfile{R"({"faults": [{"on": "WA", "fault": "explode"}]})",
                     R"("faults[0]": "fault" must be one of drop, late, wrong-id, bad-check, )"
-                    R"(garbage, spontaneous, error-report, unplug, replug)"},
+                    R"(garbage, spontaneous, error-report, unplug, replug, forget)"},
         CBadProfile{R"({"faults": [{"on": "WA"}]})",
                     R"("faults[0]": "fault" must be one of drop, late, wrong-id, bad-check, )"
-                    R"(garbage, spontaneous, error-report, unplug, replug)"},
+                    R"(garbage, spontaneous, error-report, unplug, replug, forget)"},
         CBadProfile{R"({"faults": [{"on": "WA", "fault": "late"}]})",
                     R"("faults[0]": the fault "late" needs "ms")"},
         CBadProfile{R"({"faults": [{"on": "WA", "fault": "drop", "ms": 5}]})",

@@ -133,6 +133,8 @@ TEST_F(UpdateImageLoadTest, EachFailedLoadIsShownAndNothingIsSent) {
         bool withFileName;
     } cases[] = {
         {"missing", "", "Can not open file ", true},
+        // Only a regular file is read: a device node or a pipe could be read for ever.
+        {"folder", "", "Can not open file ", true},
         {"short header", file.substr(0, 23), "Can not read header from file ", true},
         {"magic", UpdateImageFileBytes(wrongMagic, image), "Update Error:\nInvalid magic number",
          false},
@@ -146,11 +148,24 @@ TEST_F(UpdateImageLoadTest, EachFailedLoadIsShownAndNothingIsSent) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         bench.host.messages.clear();
-        const std::string path = c.bytes.empty() ? testing::TempDir() + "no/such/file.bup"
-                                                 : WriteTempFile("image.bup", c.bytes);
+        const std::string folder = testing::TempDir();
+        const std::string path = !c.bytes.empty() ? WriteTempFile("image.bup", c.bytes)
+                                 : std::string(c.name) == "folder" ? folder
+                                                                   : folder + "no/such/file.bup";
         Update(path);
-        EXPECT_EQ(bench.host.messages,
-                  Commands{c.withFileName ? std::string(c.text) + path : std::string(c.text)});
+        std::string expected = c.withFileName ? std::string(c.text) + path : std::string(c.text);
+        if (c.bytes.empty()) {
+            // Why, on a line of its own.
+            expected +=
+                "\nCan not " + std::string(path == folder ? "read the update image " + path +
+                                                                ": it is not a regular file"
+                                                          : "open the update image " + path + ": ");
+        }
+        ASSERT_EQ(bench.host.messages.size(), 1u);
+        // The system's own reason ends the text for a missing file.
+        const std::string& shown = bench.host.messages[0];
+        EXPECT_EQ(path == folder + "no/such/file.bup" ? shown.substr(0, expected.size()) : shown,
+                  expected);
         EXPECT_EQ(UpdateCommands(), Commands{});
         EXPECT_TRUE(bench.Idle());
         EXPECT_TRUE(bench.session.SoftwareUpdate().m_updateImage.empty());
