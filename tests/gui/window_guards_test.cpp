@@ -226,8 +226,16 @@ void WindowGuardsTest::QuittingDuringAReadoutAsksFirst() {
     QVERIFY(!bench.Session().Readout().m_readoutFile.IsOpen());
     QFile readout(bench.files.filePath(file));
     QVERIFY(readout.open(QIODevice::ReadOnly));
-    QVERIFY(readout.readAll().endsWith('\n'));
+    const QByteArray content = readout.readAll();
+    QVERIFY(content.endsWith('\n'));
     QVERIFY(!bench.Session().Fields().m_eventsRead);
+    // The technician is told that the file is incomplete, and what it holds.
+    const qsizetype events =
+        content.count('\n') - content.left(content.indexOf("Events List:")).count('\n') - 2;
+    const QStringList incomplete = script.Texts().filter(" is incomplete: it holds ");
+    QCOMPARE(incomplete.size(), 1);
+    QVERIFY(incomplete[0].contains(file));
+    QVERIFY(incomplete[0].endsWith(" holds " + QString::number(events) + " events."));
 }
 
 void WindowGuardsTest::QuittingDuringAnUpdateSaysWhereTheDeviceIsLeft() {

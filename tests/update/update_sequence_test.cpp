@@ -411,17 +411,18 @@ TEST_F(UpdateSequenceTest, UpdateNeedsTheSoftwareVersionThatTheLoginReads) {
 }
 
 // UC never left the tool: the device is where it was, and nothing says otherwise.
-TEST_F(UpdateSequenceTest, UpdateThatCannotSendUcSaysNothingOfABootLoader) {
+TEST_F(UpdateSequenceTest,
+       UpdateForADeviceGoneBehindItsDialogSendsNothingAndSaysNothingOfABootLoader) {
     Login();
+    const std::size_t sentBeforeUpdate = Bench().SentCommands().size();
     Bench().device.Detach();
     StartUpdate(CImage(40));
     Bench().Run(10'000);
-    ASSERT_FALSE(Bench().host.messages.empty());
-    EXPECT_EQ(Bench().host.messages.front(), "SendBytes: USB device not available");
-    EXPECT_EQ(std::count(Bench().host.messages.begin(), Bench().host.messages.end(),
-                         std::string(kLeftInBootLoader)),
-              0);
-    ExpectCleanedUp();
+    EXPECT_EQ(Bench().host.messages, Commands{"No USB device connected.\nNothing was sent."});
+    EXPECT_EQ(Bench().SentCommands().size(), sentBeforeUpdate);
+    EXPECT_TRUE(Bench().Idle());
+    EXPECT_TRUE(Bench().session.SoftwareUpdate().m_updateImage.empty());
+    EXPECT_FALSE(Bench().host.progressShown[EProgressWindow::Update]);
 }
 
 TEST_F(UpdateSequenceTest, UpdateThatLeftTheBootLoaderRunningSaysSoAndRecoversWithoutLogin) {
