@@ -8,24 +8,11 @@
 #include <QtTest>
 
 #include "modal_script.h"
-#include "update/update_image_file.h"
 #include "window_bench.h"
+#include "window_steps.h"
 
 namespace tarvik::test {
 namespace {
-
-const QString kServicePassword = QStringLiteral("#k7p=w");
-
-void LogIn(CWindowBench& bench) {
-    bench.Click(1019);
-    QTRY_VERIFY(bench.Session().Fields().m_loggedIn && bench.Idle());
-}
-
-sim::CWardpostProfile WithEvents(std::size_t count) {
-    sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
-    profile.events.resize(count, profile.events.front());
-    return profile;
-}
 
 QStringList ReadoutFiles(const CWindowBench& bench) {
     return QDir(bench.files.path()).entryList(QDir::Files);
@@ -248,19 +235,7 @@ void WindowCommandsTest::UpdateWithItsProgressWindow() {
     CWindowBench bench;
     LogIn(bench);
     const sim::CBootLoaderProfile boot = sim::DefaultWardpostProfile().bootLoader;
-    const std::vector<std::uint8_t> image = ImageBytes(4 * 1024);
-    UpdateImageHeader header;
-    header.hardwareVersion = boot.hardwareVersion;
-    header.startAddress = boot.applicationStart;
-    header.imageSize = static_cast<std::uint32_t>(image.size());
-    header.magicNumber = 4711;
-    header.checksum = ImageChecksum(image);
-    const QString path = bench.files.filePath("new.bup");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    const std::string bytes = UpdateImageFileBytes(header, image);
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    file.close();
+    const QString path = WriteUpdateImage(bench, 4 * 1024);
 
     CModalScript& script = bench.script;
     script
@@ -274,7 +249,7 @@ void WindowCommandsTest::UpdateWithItsProgressWindow() {
             QCOMPARE(dialog->ControlAs<QLineEdit>(1086)->text(), path);
             QCOMPARE(dialog->ControlAs<QLineEdit>(1082)->echoMode(), QLineEdit::Password);
             for (const auto& [id, text] : {std::pair{1082, QString::number(boot.bootPassword)},
-                                           std::pair{1087, QString("4711")}}) {
+                                           std::pair{1087, kImageMagic}}) {
                 dialog->ControlAs<QLineEdit>(id)->clear();
                 QTest::keyClicks(dialog->ControlAs<QLineEdit>(id), text);
             }
@@ -335,20 +310,9 @@ void WindowCommandsTest::UpdateThatFailsInTheBootLoaderSaysHowToRecover() {
     CWindowBench bench;
     LogIn(bench);
     const sim::CBootLoaderProfile boot = sim::DefaultWardpostProfile().bootLoader;
-    const std::vector<std::uint8_t> image = ImageBytes(64);
-    UpdateImageHeader header;
-    header.hardwareVersion = 9;  // not this device's
-    header.startAddress = boot.applicationStart;
-    header.imageSize = static_cast<std::uint32_t>(image.size());
-    header.magicNumber = 4711;
-    header.checksum = ImageChecksum(image);
-    const QString path = bench.files.filePath("other.bup");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    const std::string bytes = UpdateImageFileBytes(header, image);
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    file.close();
-    bench.script.Fill({{1086, path}, {1082, QString::number(boot.bootPassword)}, {1087, "4711"}})
+    const QString path = WriteUpdateImage(bench, 64, boot, 9);  // not this device's
+    bench.script
+        .Fill({{1086, path}, {1082, QString::number(boot.bootPassword)}, {1087, kImageMagic}})
         .Press()
         .Press();
     bench.Click(1069);
@@ -370,23 +334,12 @@ void WindowCommandsTest::UpdateWhoseDeviceLeavesTheBusMidTransferSendsTheWholeIm
     profile.faults.push_back({kDataMessageId, 20, false, sim::CFault::Replug(500)});
     CWindowBench bench(profile);
     LogIn(bench);
+    const QString path = WriteUpdateImage(bench, 1024, profile.bootLoader);
     const std::vector<std::uint8_t> image = ImageBytes(1024);
-    UpdateImageHeader header;
-    header.hardwareVersion = profile.bootLoader.hardwareVersion;
-    header.startAddress = profile.bootLoader.applicationStart;
-    header.imageSize = static_cast<std::uint32_t>(image.size());
-    header.magicNumber = 4711;
-    header.checksum = ImageChecksum(image);
-    const QString path = bench.files.filePath("new.bup");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    const std::string bytes = UpdateImageFileBytes(header, image);
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    file.close();
     bench.script
         .Fill({{1086, path},
                {1082, QString::number(profile.bootLoader.bootPassword)},
-               {1087, "4711"}})
+               {1087, kImageMagic}})
         .Press();
     bench.Click(1069);
     QTRY_VERIFY_WITH_TIMEOUT(bench.script.Done() && bench.Idle(), 20000);

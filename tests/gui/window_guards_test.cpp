@@ -10,27 +10,15 @@
 #include <tuple>
 
 #include "modal_script.h"
-#include "update/update_image_file.h"
 #include "window_bench.h"
+#include "window_steps.h"
 
 namespace tarvik::test {
 namespace {
 
-const QString kServicePassword = QStringLiteral("#k7p=w");
 const QString kDeviceChanged = QStringLiteral(
     "A USB device was connected while this window was open.\n"
     "Nothing was sent to it: please do a Login first.");
-
-void LogIn(CWindowBench& bench) {
-    bench.Click(1019);
-    QTRY_VERIFY(bench.Session().Fields().m_loggedIn && bench.Idle());
-}
-
-sim::CWardpostProfile WithEvents(std::size_t count) {
-    sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
-    profile.events.resize(count, profile.events.front());
-    return profile;
-}
 
 // Another Wardpost, with events of its own that were never read.
 sim::CWardpostProfile OtherDevice() {
@@ -61,23 +49,6 @@ void TypeInto(CTemplateDialog& dialog, std::vector<std::pair<int, QString>> edit
         QTest::keyClicks(edit, text);
     }
     QTest::mouseClick(dialog.Control(kOkId), Qt::LeftButton);
-}
-
-QString WriteUpdateImage(const CWindowBench& bench, std::size_t size = 1024) {
-    const sim::CBootLoaderProfile boot = sim::DefaultWardpostProfile().bootLoader;
-    const std::vector<std::uint8_t> image = ImageBytes(size);
-    UpdateImageHeader header;
-    header.hardwareVersion = boot.hardwareVersion;
-    header.startAddress = boot.applicationStart;
-    header.imageSize = static_cast<std::uint32_t>(image.size());
-    header.magicNumber = 4711;
-    header.checksum = ImageChecksum(image);
-    const QString path = bench.files.filePath("new.bup");
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    const std::string bytes = UpdateImageFileBytes(header, image);
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    return path;
 }
 
 QString WriteModificationFile(const CWindowBench& bench) {
@@ -159,9 +130,9 @@ void WindowGuardsTest::NothingReachesADeviceThatCameDuringAModalWindow() {
          [](CWindowBench& bench, QWidget* window) {
              TypeInto(
                  *dynamic_cast<CTemplateDialog*>(window),
-                 {{1086, WriteUpdateImage(bench)},
+                 {{1086, WriteUpdateImage(bench, 1024)},
                   {1082, QString::number(sim::DefaultWardpostProfile().bootLoader.bootPassword)},
-                  {1087, "4711"}});
+                  {1087, kImageMagic}});
          }},
     };
     const auto untouched = DeviceState(sim::CVirtualWardpost(OtherDevice()));
@@ -246,7 +217,7 @@ void WindowGuardsTest::QuittingDuringAnUpdateSaysWhereTheDeviceIsLeft() {
         TypeInto(*dynamic_cast<CTemplateDialog*>(window),
                  {{1086, path},
                   {1082, QString::number(sim::DefaultWardpostProfile().bootLoader.bootPassword)},
-                  {1087, "4711"}});
+                  {1087, kImageMagic}});
     });
     bench.Click(1069);
     // The device restarts into its boot loader first: give a loaded machine time.
