@@ -27,10 +27,11 @@ struct CommandPlan {
     std::vector<std::pair<std::string, int>> boxes;  // check boxes clicked to a state, in order
     std::optional<std::tm> clock;                    // the clock to set
     std::string readoutDirectory;
-    std::string newPasswordFile;     // password --new-password-file
-    bool clearAfterReadout = false;  // readout --clear
-    bool checkOnly = false;          // modify --check
-    std::deque<std::string> texts;   // commands for "send"
+    std::string newPasswordFile;      // password --new-password-file
+    bool clearAfterReadout = false;   // readout --clear
+    bool checkOnly = false;           // modify --check
+    bool updateInBootLoader = false;  // update --in-boot-loader
+    std::deque<std::string> texts;    // commands for "send"
 
     // Printed as it is, or put into the JSON document under its key.
     Json result = Json::object();

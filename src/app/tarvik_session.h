@@ -44,7 +44,14 @@ public:
     void OnInfraredSensorClicked();
     void ReadEvents();
     void ClearEvents();
+    // The Update button. Without a login it asks, when the last login got no
+    // answer at all, whether the device waits in its boot loader.
     void Update();
+    // The update of a device that an update which did not complete left in
+    // its boot loader: it answers no login, so none is needed, and its boot
+    // loader takes the update's steps. An application that answers UC
+    // restarts into its boot loader first.
+    void UpdateInBootLoader();
     void Modify();
     // Command texts of the technician's own, sent one after another as steps.
     // They can write anything, so they pass the password gate first.
@@ -74,6 +81,9 @@ public:
     CModificationFile& Modification() { return m_modification; }
     CPasswordState& Passwords() { return m_passwords; }
     const CPasswordState& Passwords() const { return m_passwords; }
+    // The last login on this connection got no answer at all, as from a
+    // device whose boot loader runs.
+    bool LastLoginUnanswered() const { return m_lastLoginUnanswered; }
 
 private:
     // CSequenceListener
@@ -82,10 +92,16 @@ private:
 
     // A device seen on a new connection may be another device: forget the login.
     void NoticeConnection();
+    // False, after saying so, when the device on the bus is no longer the one
+    // on `connection`, taken before a modal box that has now closed: what was
+    // checked or answered there held for another device.
+    bool SameConnectionAs(std::uint32_t connection);
     // False, after asking for a login, when the device has not been logged in.
     bool RequireLogin();
     // False, after saying why, when an update would skip its steps after UC.
     bool UpdateStepsWouldRun();
+    // Loads the image and starts the update; false when it did not start.
+    bool StartUpdate();
     bool ValidateClock();
     bool PassPasswordGate();
     bool UndoBeaconWithoutSensor();
@@ -103,6 +119,7 @@ private:
     // Declared last: its step table refers to the state above.
     CSequenceEngine m_engine;
     std::uint32_t m_connection = 0;
+    bool m_lastLoginUnanswered = false;
 };
 
 }  // namespace tarvik
