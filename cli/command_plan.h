@@ -31,6 +31,7 @@ struct CommandPlan {
     bool clearAfterReadout = false;     // readout --clear
     bool checkOnly = false;             // modify --check
     bool verify = true;                 // set-clock and set-features without --no-verify
+    bool updateInBootLoader = false;    // update --in-boot-loader
     std::vector<std::string> warnings;  // for the technician before the command runs
     std::deque<std::string> texts;      // commands for "send"
 

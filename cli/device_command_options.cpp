@@ -224,6 +224,9 @@ void DefineUpdate(CLI::App& command, CommandPlan& plan) {
     AddTextOption(command, plan, "--boot-password", "N",
                   "the boot loader's password, 0 to 2147483647");
     AddTextOption(command, plan, "--magic", "N", "the image's magic number, 0 to 2147483647");
+    command.add_flag("--in-boot-loader", plan.updateInBootLoader,
+                     "the device waits in its boot loader, left there by an update that did not "
+                     "complete: no login, which it would not answer");
 }
 
 bool CheckUpdate(const CLI::App&, CommandPlan& plan, std::string& error) {

@@ -252,8 +252,16 @@ bool Modify(CDeviceSession& device, CommandPlan& plan) {
 
 bool Update(CDeviceSession& device, CommandPlan& plan) {
     // The transfer steps are skipped while the device's software version is
-    // unknown, so the login readout comes first.
-    const bool done = RunAfterLogin(device, [](CTarvikSession& s) { s.Update(); });
+    // unknown, so the login readout comes first; a device in its boot loader
+    // would not answer it.
+    const bool done = plan.updateInBootLoader
+                          ? device.Run([](CTarvikSession& s) { s.UpdateInBootLoader(); })
+                          : RunAfterLogin(device, [](CTarvikSession& s) { s.Update(); });
+    if (!plan.updateInBootLoader && device.Session().LastLoginUnanswered()) {
+        device.Host().ShowMessage(
+            "A device in its boot loader answers no login: if an update did not complete, add "
+            "--in-boot-loader.");
+    }
     // Once more, for an update the command line ended itself.
     device.Session().ShowRecoveryAdviceIfDue();
     const CSoftwareUpdate& update = device.Session().SoftwareUpdate();
@@ -323,7 +331,8 @@ const DeviceCommand kDeviceCommands[] = {
      kNoArguments, ClearEvents, CountersBlock},
     {"modify", "send the commands of a modification file", kModifyArguments, Modify, nullptr},
     {"update",
-     "load new device software (after a login, which it runs first). Ctrl-C before the "
+     "load new device software (after a login, which it runs first, unless --in-boot-loader). "
+     "Ctrl-C before the "
      "image is being sent ends the update at once; while it is sent, Ctrl-C cancels it as "
      "the window's Cancel does, and a second Ctrl-C ends at once",
      kUpdateArguments, Update, nullptr},

@@ -73,7 +73,9 @@ const CVirtualWardpost::CAnswerRow CVirtualWardpost::kAnswerTable[] = {
     {kUpdateConnect, &CVirtualWardpost::AnswerUpdateConnect},
 };
 
-CVirtualWardpost::CVirtualWardpost(CWardpostProfile profile) : m_state(std::move(profile)) {}
+CVirtualWardpost::CVirtualWardpost(CWardpostProfile profile)
+    : m_state(std::move(profile)),
+      m_runMode(m_state.inBootLoader ? ERunMode::BootLoader : ERunMode::Application) {}
 
 void CVirtualWardpost::HandleRequest(const std::uint8_t* bytes, std::size_t size) {
     if (!m_attached || !IsIntactFrame(bytes, size)) {

@@ -46,6 +46,9 @@ struct CWardpostProfile {
     std::string password;               // at most 8 bytes
     std::vector<std::uint32_t> events;  // packed event records, oldest first
     CBootLoaderProfile bootLoader;
+    // Plugged in with its boot loader running, as an update that did not
+    // complete leaves it: it takes only the update commands.
+    bool inBootLoader = false;
     std::vector<CFaultRule> faults;  // how the device misbehaves, for rehearsals
 };
 

@@ -30,6 +30,15 @@ bool ReadNumber(const json& value, const std::string& key, Number& number, std::
     return true;
 }
 
+bool ReadFlag(const json& value, const std::string& key, bool& flag, std::string& error) {
+    if (!value.is_boolean()) {
+        error = Quoted(key) + " must be true or false";
+        return false;
+    }
+    flag = value.get<bool>();
+    return true;
+}
+
 // Serial number and password: the text's bytes as they are, at most eight.
 bool ReadDeviceText(const json& value, const std::string& key, std::string& text,
                     std::string& error) {
@@ -247,15 +256,8 @@ const CFieldRow<CFaultEntry> kFaultRows[] = {
          entry.bytes = std::move(bytes);
          return true;
      }},
-    {"repeat",
-     [](const json& value, const std::string& key, CFaultEntry& entry, std::string& error) {
-         if (!value.is_boolean()) {
-             error = Quoted(key) + " must be true or false";
-             return false;
-         }
-         entry.repeat = value.get<bool>();
-         return true;
-     }},
+    {"repeat", [](const json& value, const std::string& key, CFaultEntry& entry,
+                  std::string& error) { return ReadFlag(value, key, entry.repeat, error); }},
 };
 
 // What an answer with another id carries, and the message a device sends
@@ -426,6 +428,10 @@ const CFieldRow<CWardpostProfile> kProfileRows[] = {
     {"bootLoader",
      [](const json& value, const std::string& key, CWardpostProfile& profile, std::string& error) {
          return ReadObject(value, key, kBootLoaderRows, profile.bootLoader, error);
+     }},
+    {"inBootLoader",
+     [](const json& value, const std::string& key, CWardpostProfile& profile, std::string& error) {
+         return ReadFlag(value, key, profile.inBootLoader, error);
      }},
     {"faults", &ReadFaults},
 };

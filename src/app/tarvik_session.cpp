@@ -1,5 +1,7 @@
 #include "app/tarvik_session.h"
 
+#include <algorithm>
+
 #include "engine/timer_ids.h"
 
 namespace tarvik {
@@ -20,12 +22,21 @@ void CTarvikSession::Initialize() {
 }
 
 std::uint8_t CTarvikSession::DeviceSoftwareVersion() const {
+    if (m_update.m_deviceInBootLoader) {
+        // Its boot loader, not its application, takes the update's steps; it
+        // answers no login that could read a version.
+        return std::max(m_fields.m_softwareVersionNumber,
+                        m_engine.SoftwareVersionNeeded(kSoftwareUpdateSequence));
+    }
     return m_fields.m_softwareVersionNumber;
 }
 
 void CTarvikSession::OnSequenceEnded(int sequence) {
     // Whatever way a transfer ends, its files and windows go with it.
     switch (sequence) {
+        case kLoginReadoutSequence:
+            m_lastLoginUnanswered = !m_engine.Answered();
+            break;
         case kEventsReadoutSequence:
             m_readout.Close(m_host);
             break;
@@ -49,6 +60,7 @@ void CTarvikSession::NoticeConnection() {
         m_fields.m_loggedIn = false;
         m_fields.m_countersRead = false;
         m_fields.m_eventsRead = false;
+        m_lastLoginUnanswered = false;
     }
 }
 

@@ -44,7 +44,14 @@ public:
     void OnInfraredSensorClicked();
     void ReadEvents();
     void ClearEvents();
+    // The Update button. Without a login it asks, when the last login got no
+    // answer at all, whether the device waits in its boot loader.
     void Update();
+    // The update of a device that an update which did not complete left in
+    // its boot loader: it answers no login, so none is needed, and its boot
+    // loader takes the update's steps. An application that answers UC
+    // restarts into its boot loader first.
+    void UpdateInBootLoader();
     void Modify();
     // Command texts of the technician's own, sent one after another as steps.
     // They can write anything, so they pass the password gate first.
@@ -80,6 +87,9 @@ public:
     CModificationFile& Modification() { return m_modification; }
     CPasswordState& Passwords() { return m_passwords; }
     const CPasswordState& Passwords() const { return m_passwords; }
+    // The last login on this connection got no answer at all, as from a
+    // device whose boot loader runs.
+    bool LastLoginUnanswered() const { return m_lastLoginUnanswered; }
 
 private:
     // CSequenceListener
@@ -97,6 +107,8 @@ private:
     // in its place. False, after saying so, unless the device on the line is
     // still the one of `connection`.
     bool SameDeviceAfterModal(std::uint32_t connection);
+    // Loads the image and starts the update; false when it did not start.
+    bool StartUpdate();
     bool ValidateClock();
     bool PassPasswordGate();
     bool UndoBeaconWithoutSensor();
@@ -114,6 +126,7 @@ private:
     // Declared last: its step table refers to the state above.
     CSequenceEngine m_engine;
     std::uint32_t m_connection = 0;
+    bool m_lastLoginUnanswered = false;
 };
 
 }  // namespace tarvik

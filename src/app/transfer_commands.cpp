@@ -6,9 +6,18 @@
 
 namespace tarvik {
 
+namespace {
+
+constexpr const char* kBootLoaderQuestion =
+    "The device did not answer the last login.\n"
+    "Is it in its boot loader, after an update that did not complete?\n"
+    "OK updates it there, without a login.";
+constexpr const char* kBootLoaderQuestionCaption = "Update a device in its boot loader";
+
+}  // namespace
+
 bool CTarvikSession::UpdateStepsWouldRun() {
-    // A device that an update left in its boot loader answers no login; the
-    // version read before it went there still holds.
+    // A device that an update left in its boot loader answers no login.
     if (!m_fields.m_loggedIn && !m_update.m_deviceInBootLoader) {
         m_host.ShowMessage(
             "Please do a Login first. \nThe update needs the device's software version, which the "
@@ -17,7 +26,7 @@ bool CTarvikSession::UpdateStepsWouldRun() {
     }
     // Skipped steps would leave the device in its boot loader with nothing sent.
     const unsigned needed = m_engine.SoftwareVersionNeeded(kSoftwareUpdateSequence);
-    const unsigned version = m_fields.m_softwareVersionNumber;
+    const unsigned version = DeviceSoftwareVersion();
     if (version < needed) {
         m_host.ShowMessage("The update needs device software version " + std::to_string(needed) +
                            " or later; this device has version " + std::to_string(version) + ".");
@@ -33,22 +42,42 @@ void CTarvikSession::Update() {
         m_engine.StartSequence(kSoftwareUpdateSequence);
         return;
     }
-    const std::uint32_t connection = m_transport.ConnectionNumber();
-    if (!UpdateStepsWouldRun() || !m_update.LoadImage(m_host)) {
-        return;
-    }
-    // The image was chosen for the device that was there when the dialog opened.
-    if (!SameDeviceAfterModal(connection)) {
-        m_update.Release(m_host);
-        return;
-    }
-    m_update.m_updateOffset = 0;
-    m_update.m_updateCancel = false;
     if (m_fields.m_loggedIn) {
         // The login was answered by the application, not a boot loader.
         m_update.m_deviceInBootLoader = false;
+    } else if (!m_update.m_deviceInBootLoader && m_lastLoginUnanswered) {
+        const std::uint32_t connection = m_transport.ConnectionNumber();
+        if (m_host.Confirm(kBootLoaderQuestion, kBootLoaderQuestionCaption) &&
+            SameDeviceAfterModal(connection)) {
+            UpdateInBootLoader();
+        }
+        return;
     }
-    if (m_engine.StartSequence(kSoftwareUpdateSequence)) {
+    StartUpdate();
+}
+
+void CTarvikSession::UpdateInBootLoader() {
+    const bool known = m_update.m_deviceInBootLoader;
+    m_update.m_deviceInBootLoader = true;
+    if (!StartUpdate()) {
+        // Only an update under way holds to the technician's word.
+        m_update.m_deviceInBootLoader = known;
+    }
+}
+
+bool CTarvikSession::StartUpdate() {
+    if (!UpdateStepsWouldRun()) {
+        return false;
+    }
+    const std::uint32_t connection = m_transport.ConnectionNumber();
+    if (!m_update.LoadImage(m_host)) {
+        return false;
+    }
+    m_update.m_updateOffset = 0;
+    m_update.m_updateCancel = false;
+    const bool started =
+        SameDeviceAfterModal(connection) && m_engine.StartSequence(kSoftwareUpdateSequence);
+    if (started) {
         // The application restarts into its boot loader on UC, answered or
         // not: from here on an update that ends leaves the device there.
         m_update.m_deviceInBootLoader = true;
@@ -57,6 +86,7 @@ void CTarvikSession::Update() {
         m_update.Release(m_host);
     }
     ShowRecoveryAdviceIfDue();
+    return started;
 }
 
 void CTarvikSession::SendGuardedSteps(CSequence steps) {

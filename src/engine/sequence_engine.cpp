@@ -108,6 +108,7 @@ bool CSequenceEngine::Start(int number) {
     m_receiveParser.DropPartialFrame();
     m_activeSequence = number;
     m_succeeded = false;
+    m_answered = false;
     ++m_sequencesStarted;
     m_currentStep = &steps.front();
     return SendCurrentStep();
@@ -236,6 +237,9 @@ int CSequenceEngine::PollResponses() {
         m_host.Trace("Receive: " + text);
         if (IsIgnoredMessageId(message->MessageId())) {
             return outcome;
+        }
+        if (m_activeSequence != kIdle) {
+            m_answered = true;
         }
         if (!recognised) {
             outcome = 4;

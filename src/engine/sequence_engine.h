@@ -45,6 +45,10 @@ public:
     // The last sequence started did all it was meant to: it reached its end
     // mark with no step skipped, or a transfer reported its success.
     bool Succeeded() const { return m_succeeded; }
+    // The device answered the last sequence started at least once, in any
+    // way: a device whose boot loader runs answers nothing but its own
+    // update commands.
+    bool Answered() const { return m_answered; }
     // How many sequences were started, and how many commands sent, since the
     // engine was made: what a caller watches to see that something happened.
     std::uint32_t SequencesStarted() const { return m_sequencesStarted; }
@@ -107,6 +111,7 @@ private:
     int m_resumeTimer = 0;
     std::uint32_t m_reattachDelay = 0;
     bool m_succeeded = false;
+    bool m_answered = false;
     bool m_repeatStep = false;
     std::uint32_t m_sequencesStarted = 0;
     std::uint32_t m_commandsSent = 0;

@@ -35,9 +35,14 @@ struct CSoftwareUpdate {
 };
 
 // What the technician is told when an update ended with the device in its
-// boot loader, in the window and on the command line alike.
+// boot loader, in the window and on the command line alike. In a new run of
+// either program the device answers no login, so each has its own way.
 constexpr const char* kBootLoaderRecoveryAdvice =
     "The device was left in its boot loader without complete software.\n"
-    "Run the update again with the same file to recover it.";
+    "Run the update again with the same file to recover it.\n"
+    "In a new run of the window: Login (it gets no answer), then Update, and OK when asked "
+    "whether the device is in its boot loader.\n"
+    "In a new run of the command line: tarvik-cli update FILE --in-boot-loader "
+    "--boot-password N --magic N";
 
 }  // namespace tarvik

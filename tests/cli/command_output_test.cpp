@@ -225,7 +225,76 @@ TEST_F(CommandOutput, UpdateThatFailsInTheBootLoaderSaysHowToRecover) {
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("Incompatible hardware"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("left in its boot loader"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("\nIn a new run of the command line: tarvik-cli update FILE "
+                              "--in-boot-loader --boot-password N --magic N"),
+              std::string::npos)
+        << result.err;
     EXPECT_EQ(ParseJson(result)["deviceInBootLoader"], true);
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t found = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++found;
+    }
+    return found;
+}
+
+// A device that a failed update left in its boot loader answers no login in
+// the next run; --in-boot-loader updates it without one.
+TEST_F(CommandOutput, DeviceLeftInItsBootLoaderIsUpdatedInANewRunWithInBootLoader) {
+    const fs::path image = m_dir / "app.bup";
+    std::ofstream(image, std::ios::binary) << UpdateImageFile(2);
+    const std::vector<std::string> update = {
+        "--verbose", "update", image.string(), "--boot-password", "271828", "--magic", "4660"};
+    const auto run = [&](const std::string& profile, std::vector<std::string> extra) {
+        std::vector<std::string> args = {Profile(profile)};
+        args.insert(args.end(), update.begin(), update.end());
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunTool(args);
+    };
+    const std::string device = R"({"bootLoader": {"bytesPerCommand": 16, "reattachDelayMs": 100})";
+
+    // The error report comes in the middle of the image.
+    const Result failed = run(
+        device + R"(, "faults": [{"on": "UD", "after": 2, "fault": "error-report", "number": 5}]})",
+        {});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.err.find("--in-boot-loader"), std::string::npos) << failed.err;
+
+    // The next run, as the device now is.
+    const std::string leftThere = device + R"(, "inBootLoader": true})";
+    const Result withLogin = run(leftThere, {});
+    EXPECT_EQ(withLogin.status, 1);
+    EXPECT_NE(withLogin.err.find("Action terminated due to USB interface timeout\n"
+                                 "A device in its boot loader answers no login: if an update "
+                                 "did not complete, add --in-boot-loader.\n"),
+              std::string::npos)
+        << withLogin.err;
+    EXPECT_EQ(Occurrences(withLogin.err, "Send: UC"), 0u) << withLogin.err;
+
+    // Without a login, in its boot loader or still in its application.
+    const struct {
+        const char* name;
+        std::string profile;
+        std::size_t connects;  // UC to the application, then to its boot loader
+    } cases[] = {
+        {"in its boot loader", leftThere, 1},
+        {"in its application", device + "}", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = run(c.profile, {"--in-boot-loader"});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(Occurrences(result.err, "Send: SR"), 0u) << result.err;
+        EXPECT_EQ(Occurrences(result.err, "Send: UC"), c.connects) << result.err;
+        // 64 bytes, 16 to a command, each answered; the boot loader's sum of
+        // them matched the announced checksum.
+        EXPECT_EQ(Occurrences(result.err, "Send: UD"), 4u) << result.err;
+        EXPECT_NE(result.err.find("Update completed successfully"), std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.out, "Update loaded from " + image.string() + "\n");
+    }
 }
 
 // Software too old for the update's steps: refused before the device is

@@ -38,6 +38,7 @@ private slots:
     void UpdateBeforeLoginIsRefused();
     void UpdateThatFailsInTheBootLoaderSaysHowToRecover();
     void UpdateWhoseDeviceLeavesTheBusMidTransferSendsTheWholeImageAgain();
+    void DeviceInItsBootLoaderIsUpdatedAfterTheQuestion();
     void CancelInThePasswordDialogWritesNothing();
 };
 
@@ -322,7 +323,11 @@ void WindowCommandsTest::UpdateThatFailsInTheBootLoaderSaysHowToRecover() {
              (QStringList{"Update Error:\nIncompatible hardware versions:\nThis device: 2   .bup "
                           "file: 9",
                           "The device was left in its boot loader without complete software.\n"
-                          "Run the update again with the same file to recover it."}));
+                          "Run the update again with the same file to recover it.\n"
+                          "In a new run of the window: Login (it gets no answer), then Update, "
+                          "and OK when asked whether the device is in its boot loader.\n"
+                          "In a new run of the command line: tarvik-cli update FILE "
+                          "--in-boot-loader --boot-password N --magic N"}));
     bench.platform->WithDevice([](sim::CVirtualWardpost& d) { QVERIFY(d.InBootLoader()); });
 }
 
@@ -351,6 +356,72 @@ void WindowCommandsTest::UpdateWhoseDeviceLeavesTheBusMidTransferSendsTheWholeIm
             QCOMPARE(byte->second, image[i]);
         }
     });
+}
+
+// A window started afresh on a device that an update left in its boot
+// loader: the login gets no answer, and Update asks before it goes on
+// without one.
+void WindowCommandsTest::DeviceInItsBootLoaderIsUpdatedAfterTheQuestion() {
+    sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
+    profile.bootLoader.bytesPerCommand = 16;
+    profile.inBootLoader = true;
+    CWindowBench bench(profile);
+    const std::vector<std::uint8_t> image = ImageBytes(256);
+    UpdateImageHeader header;
+    header.hardwareVersion = profile.bootLoader.hardwareVersion;
+    header.startAddress = profile.bootLoader.applicationStart;
+    header.imageSize = static_cast<std::uint32_t>(image.size());
+    header.magicNumber = 4711;
+    header.checksum = ImageChecksum(image);
+    const QString path = bench.files.filePath("new.bup");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const std::string bytes = UpdateImageFileBytes(header, image);
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    file.close();
+    CModalScript& script = bench.script;
+    script.Press();
+    bench.Click(1019);
+    QTRY_VERIFY(script.Done() && bench.Idle());
+    QCOMPARE(script.Texts(), QStringList{"Action terminated due to USB interface timeout"});
+
+    // Cancel does nothing.
+    script.Press(QMessageBox::Cancel);
+    bench.Click(1069);
+    QTRY_VERIFY(script.Done() && bench.Idle());
+    bench.platform->WithDevice([](sim::CVirtualWardpost& d) { QVERIFY(d.Flash().empty()); });
+
+    script.Press(QMessageBox::Ok)
+        .Fill({{1086, path},
+               {1082, QString::number(profile.bootLoader.bootPassword)},
+               {1087, "4711"}})
+        .Press();
+    bench.Click(1069);
+    QTRY_VERIFY_WITH_TIMEOUT(script.Done() && bench.Idle(), 15000);
+    const QString question =
+        "The device did not answer the last login.\nIs it in its boot loader, after an update "
+        "that did not complete?\nOK updates it there, without a login.";
+    QCOMPARE(script.Boxes().size(), std::size_t{4});
+    for (std::size_t i : {1u, 2u}) {
+        QCOMPARE(script.Boxes()[i].caption, QString("Update a device in its boot loader"));
+        QCOMPARE(script.Boxes()[i].text, question);
+    }
+    QCOMPARE(script.Boxes()[3].text, QString("Update completed successfully"));
+    bench.platform->WithDevice([&](sim::CVirtualWardpost& d) {
+        QCOMPARE(d.Flash().size(), image.size());
+        auto byte = d.Flash().begin();
+        for (std::size_t i = 0; i < image.size(); ++i, ++byte) {
+            QCOMPARE(byte->second, image[i]);
+        }
+    });
+    // The boot loader starts the new application.
+    const auto runsItsApplication = [&bench] {
+        bool runs = false;
+        bench.platform->WithDevice(
+            [&runs](sim::CVirtualWardpost& d) { runs = d.IsAttached() && !d.InBootLoader(); });
+        return runs;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(runsItsApplication(), 5000);
 }
 
 void WindowCommandsTest::CancelInThePasswordDialogWritesNothing() {

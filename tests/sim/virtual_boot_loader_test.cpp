@@ -160,6 +160,24 @@ TEST_F(VirtualBootLoaderTest, ForgetsTheAnnouncedImageWhenItJoinsTheBusAgain) {
     EXPECT_EQ(Exchange(m_device, "UE").messageId, 235);
 }
 
+// As an update that did not complete leaves it: the boot loader runs from the
+// start, answers no login and takes an image only after an announcement.
+TEST(VirtualBootLoaderRestart, DevicePluggedInWithItsBootLoaderRunningTakesOnlyUpdateCommands) {
+    CWardpostProfile profile = DeviceWithBootLoader();
+    profile.inBootLoader = true;
+    CVirtualWardpost device(profile);
+    EXPECT_TRUE(device.InBootLoader());
+    Send(device, "SR");
+    device.AdvanceTime(1000);
+    EXPECT_TRUE(device.TakeDueBytes().empty());
+    const CAnswer connect = Exchange(device, "UC");
+    EXPECT_EQ(connect.messageId, 232);
+    EXPECT_EQ(connect.payload.size(), 28u);
+    EXPECT_TRUE(device.IsAttached());
+    EXPECT_EQ(Exchange(device, "UD  00001000 01").messageId, kErrorReportId);
+    EXPECT_TRUE(device.Flash().empty());
+}
+
 TEST_F(VirtualBootLoaderTest, IgnoresEverythingButTheUpdateCommands) {
     m_device.InjectFault(CFault::DropAnswer());
     for (const char* text : {"SR", "PR 260", "WC", "UA"}) {

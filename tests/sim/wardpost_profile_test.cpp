@@ -35,6 +35,7 @@ void ExpectSameProfile(const CWardpostProfile& actual, const CWardpostProfile& e
     EXPECT_EQ(actual.bootLoader.bytesPerCommand, expected.bootLoader.bytesPerCommand);
     EXPECT_EQ(actual.bootLoader.hardwareVersion, expected.bootLoader.hardwareVersion);
     EXPECT_EQ(actual.bootLoader.reattachDelayMs, expected.bootLoader.reattachDelayMs);
+    EXPECT_EQ(actual.inBootLoader, expected.inBootLoader);
 }
 
 TEST(WardpostProfile, DefaultDeviceIsConsistent) {
@@ -87,7 +88,8 @@ TEST(WardpostProfile, ReadsEveryKey) {
         "bootLoader": {"bootLoaderStart": 1, "bootLoaderSize": 2, "applicationStart": 3,
                        "applicationSize": 4, "bootPassword": 4294967295,
                        "bytesPerCommand": 16, "hardwareVersion": 9,
-                       "reattachDelayMs": 4294967295}
+                       "reattachDelayMs": 4294967295},
+        "inBootLoader": true
     })");
     CWardpostProfile expected;
     expected.serialNumber = "AB12";
@@ -102,6 +104,7 @@ TEST(WardpostProfile, ReadsEveryKey) {
     expected.password = "s3cr3t!!";
     expected.events = {0, 4294967295u, 513};
     expected.bootLoader = {1, 2, 3, 4, 4294967295u, 16, 9, 4294967295u};
+    expected.inBootLoader = true;
     ExpectSameProfile(profile, expected);
 }
 
@@ -257,6 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                     R"("bootLoader.bootPassword" must be a whole number from 0 to 4294967295)"},
         CBadProfile{R"({"bootLoader": {"reattachDelayMs": -1}})",
                     R"("bootLoader.reattachDelayMs" must be a whole number from 0 to 4294967295)"},
+        CBadProfile{R"({"inBootLoader": 1})", R"("inBootLoader" must be true or false)"},
         CBadProfile{R"({"faults": {}})", R"("faults" must be a list of objects)"},
         CBadProfile{R"({"faults": [3]})", R"("faults[0]" must be an object)"},
         CBadProfile{R"({"faults": [{"fault": "drop"}]})",

@@ -12,8 +12,15 @@ void CScriptedHost::ShowMessage(const std::string& text) {
     }
 }
 
+void CScriptedHost::RunNextDialogScript() {
+    if (whileNextDialogShown) {
+        std::exchange(whileNextDialogShown, nullptr)();
+    }
+}
+
 bool CScriptedHost::Confirm(const std::string& text, const std::string& caption) {
     confirmations.emplace_back(text, caption);
+    RunNextDialogScript();
     if (confirmAnswers.empty()) {
         return false;
     }
@@ -84,6 +91,7 @@ bool CScriptedHost::ChooseModificationFile(std::string& path) {
 }
 
 bool CScriptedHost::RunUpdateDialog(CUpdateDialogValues& values) {
+    RunNextDialogScript();
     if (!updateDialogEntry) {
         return false;
     }

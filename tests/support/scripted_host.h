@@ -66,6 +66,9 @@ public:
     bool refuseControls = false;
     // Runs inside every message box, as timer ticks do while one is open.
     std::function<void()> whileMessageShown;
+    // Runs once, inside the next confirmation box or update dialog: what can
+    // happen on the bus while the user reads it.
+    std::function<void()> whileNextDialogShown;
 
     // Progress windows open now, and every percentage set, per window.
     std::map<EProgressWindow, bool> progressShown;
@@ -78,6 +81,9 @@ public:
     std::map<int, Timer> timers;
     std::uint64_t nowMs = 0;
     std::tm localTime{};
+
+private:
+    void RunNextDialogScript();
 };
 
 }  // namespace tarvik::test

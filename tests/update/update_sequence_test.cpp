@@ -26,7 +26,15 @@ constexpr const char* kCompleted = "Update completed successfully";
 constexpr const char* kTimeout = "Action terminated due to USB interface timeout";
 constexpr const char* kLeftInBootLoader =
     "The device was left in its boot loader without complete software.\n"
-    "Run the update again with the same file to recover it.";
+    "Run the update again with the same file to recover it.\n"
+    "In a new run of the window: Login (it gets no answer), then Update, and OK when asked "
+    "whether the device is in its boot loader.\n"
+    "In a new run of the command line: tarvik-cli update FILE --in-boot-loader --boot-password N "
+    "--magic N";
+constexpr const char* kLoginFirst =
+    "Please do a Login first. \nThe update needs the device's software version, which the "
+    "login reads.";
+constexpr const char* kBootLoaderQuestionCaption = "Update a device in its boot loader";
 
 sim::CWardpostProfile DeviceTaking(std::uint8_t bytesPerCommand) {
     sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
@@ -442,6 +450,178 @@ TEST_F(UpdateSequenceTest, UpdateThatLeftTheBootLoaderRunningSaysSoAndRecoversWi
     EXPECT_EQ(Bench().host.messages.back(), kCompleted);
     EXPECT_EQ(Bench().device.Flash(), FlashOf(image));
     EXPECT_FALSE(Bench().device.InBootLoader());
+}
+
+// A new run of the program knows nothing of the update that failed, and the
+// device's boot loader answers no login: the window asks, the command line
+// is told, and either way the boot loader takes the whole image.
+TEST_F(UpdateSequenceTest, DeviceLeftInItsBootLoaderIsRecoveredByANewSession) {
+    const struct {
+        const char* name;
+        bool viaWindow;  // else the command line's way
+        bool confirmed;
+    } cases[] = {
+        {"window, OK", true, true},
+        {"window, Cancel", true, false},
+        {"command line", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseDevice(DeviceTaking(16));
+        Login();
+        const CImage image(200);
+        StartUpdate(image);
+        RunUntilDataCommands(3);
+        Bench().device.InjectFault(CFault::DeviceErrorReport(5, kApplicationStart + 48));
+        Bench().Run(1000);
+        ASSERT_EQ(Bench().host.messages.back(), kLeftInBootLoader);
+        const sim::CVirtualWardpost leftInBootLoader = Bench().device;
+        ASSERT_TRUE(leftInBootLoader.InBootLoader());
+
+        // The same device, plugged into a program started afresh.
+        UseDevice(sim::DefaultWardpostProfile());
+        Bench().device = leftInBootLoader;
+        Bench().Run(kPollPeriodMs);
+        Bench().host.updateDialogEntry = CUpdateDialogValues{
+            WriteTempFile("image.bup", UpdateImageFileBytes(image.header, image.bytes)),
+            kBootPassword, kMagic};
+        if (c.viaWindow) {
+            Bench().session.Login();
+            Bench().Run(1000);
+            EXPECT_EQ(Bench().host.messages, Commands{kTimeout});
+            Bench().host.messages.clear();
+        }
+        const std::size_t before = Bench().SentCommands().size();
+        if (c.viaWindow) {
+            Bench().host.confirmAnswers = {c.confirmed};
+            Bench().session.Update();
+            ASSERT_EQ(Bench().host.confirmations.size(), 1u);
+            EXPECT_EQ(Bench().host.confirmations[0].second, kBootLoaderQuestionCaption);
+        } else {
+            Bench().session.UpdateInBootLoader();
+        }
+        Bench().Run(10'000);
+        if (!c.confirmed) {
+            EXPECT_EQ(Bench().host.messages, Commands{});
+            EXPECT_EQ(Bench().SentCommands().size(), before);
+            EXPECT_TRUE(Bench().device.InBootLoader());
+            continue;
+        }
+        EXPECT_EQ(Bench().host.messages, Commands{kCompleted});
+        const Commands sent = Bench().SentCommands();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "SR"), c.viaWindow ? 1 : 0);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "UC"), 1);
+        EXPECT_EQ(sent.back(), "UE");
+        EXPECT_EQ(Bench().device.Flash(), FlashOf(image));
+        // Back in its application, which answers a login again.
+        EXPECT_FALSE(Bench().device.InBootLoader());
+        EXPECT_TRUE(Bench().LogIn());
+    }
+}
+
+// Told that the device waits in its boot loader while its application runs:
+// the application answers UC with nothing and restarts, and the boot loader
+// takes the image after the usual re-attach.
+TEST_F(UpdateSequenceTest, UpdateInBootLoaderOfADeviceInItsApplicationGoesThroughTheRestart) {
+    UseDevice(DeviceTaking(16));
+    const CImage image(100);
+    Bench().host.updateDialogEntry = CUpdateDialogValues{
+        WriteTempFile("image.bup", UpdateImageFileBytes(image.header, image.bytes)), kBootPassword,
+        kMagic};
+    Bench().session.UpdateInBootLoader();
+    Bench().Run(10'000);
+    EXPECT_EQ(Bench().host.messages, Commands{kCompleted});
+    const Commands sent = Bench().SentCommands();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ((Commands{sent[0], sent[1], sent[2].substr(0, 2)}), (Commands{"UC", "UC", "US"}));
+    EXPECT_EQ(DataCommands().size(), 7u);
+    EXPECT_EQ(Bench().device.Flash(), FlashOf(image));
+    EXPECT_FALSE(Bench().device.InBootLoader());
+    ExpectCleanedUp();
+}
+
+// Only a login that got no answer at all, on this connection, suggests a
+// boot loader; otherwise the update needs its login as before.
+TEST_F(UpdateSequenceTest, OnlyALoginWithoutAnyAnswerLeadsToTheBootLoaderQuestion) {
+    const struct {
+        const char* name;
+        bool inBootLoader;
+        bool tryLogin;
+        bool dropTheSecondAnswer;
+        bool replugAfterLogin;
+        bool asked;
+    } cases[] = {
+        {"no login tried", false, false, false, false, false},
+        {"login answered in part", false, true, true, false, false},
+        {"login unanswered", true, true, false, false, true},
+        {"login unanswered, then a new connection", true, true, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
+        profile.inBootLoader = c.inBootLoader;
+        if (c.dropTheSecondAnswer) {
+            profile.faults.push_back({std::nullopt, 2, false, CFault::DropAnswer()});
+        }
+        UseDevice(profile);
+        Bench().Run(kPollPeriodMs);
+        if (c.tryLogin) {
+            Bench().session.Login();
+            Bench().Run(2000);
+            ASSERT_FALSE(Bench().session.Fields().m_loggedIn);
+        }
+        if (c.replugAfterLogin) {
+            Bench().device.Detach();
+            Bench().Run(kPollPeriodMs);
+            Bench().device.Reattach();
+            Bench().Run(kPollPeriodMs);
+        }
+        Bench().host.messages.clear();
+        const std::size_t before = Bench().SentCommands().size();
+        StartUpdate(CImage(40));  // the question, if any, is answered Cancel
+        EXPECT_EQ(Bench().host.confirmations.size(), c.asked ? 1u : 0u);
+        EXPECT_EQ(Bench().host.messages, c.asked ? Commands{} : Commands{kLoginFirst});
+        EXPECT_EQ(Bench().SentCommands().size(), before);
+    }
+}
+
+// What was checked or answered before a box held for the device on the bus
+// then; one plugged in meanwhile gets nothing.
+TEST_F(UpdateSequenceTest, DeviceRepluggedWhileABoxIsOpenGetsNoUpdate) {
+    const struct {
+        const char* name;
+        bool inBootLoader;  // the box is the question; else the update dialog
+    } cases[] = {
+        {"boot loader question", true},
+        {"update dialog", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::CWardpostProfile profile = DeviceTaking(16);
+        profile.inBootLoader = c.inBootLoader;
+        UseDevice(profile);
+        Bench().Run(kPollPeriodMs);
+        Bench().session.Login();
+        Bench().Run(1000);
+        ASSERT_EQ(Bench().session.Fields().m_loggedIn, !c.inBootLoader);
+        Bench().host.messages.clear();
+        Bench().host.confirmAnswers = {true};
+        Bench().host.whileNextDialogShown = [this] {
+            Bench().device.Detach();
+            Bench().Run(kPollPeriodMs);
+            Bench().device.Reattach();
+            Bench().Run(kPollPeriodMs);
+        };
+        const std::size_t before = Bench().SentCommands().size();
+        StartUpdate(CImage(40));
+        Bench().Run(1000);
+        EXPECT_EQ(Bench().host.messages,
+                  Commands{"A USB device was connected while this window was open.\n"
+                           "Nothing was sent to it: please do a Login first."});
+        EXPECT_EQ(Bench().SentCommands().size(), before);
+        EXPECT_EQ(Bench().device.InBootLoader(), c.inBootLoader);
+        EXPECT_TRUE(Bench().session.SoftwareUpdate().m_updateImage.empty());
+    }
 }
 
 // A boot loader that joins the bus again has restarted and forgotten the
