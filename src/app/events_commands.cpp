@@ -46,17 +46,8 @@ void CTarvikSession::ClearEvents() {
         }
         return true;
     };
-    const std::uint32_t connection = m_transport.ConnectionNumber();
-    if (!allowed() ||
-        !m_host.Confirm("Do you really want to clear all events?\nThis can not be undone",
-                        "Clear all events")) {
-        return;
-    }
-    // Checked again: the events of a device that came while the question was
-    // open were never read, and clearing them would lose them.
-    if (SameDeviceAfterModal(connection) && allowed()) {
-        m_engine.StartSequence(kClearEventsSequence);
-    }
+    ConfirmedClear(allowed, "Do you really want to clear all events?\nThis can not be undone",
+                   "Clear all events", kClearEventsSequence);
 }
 
 }  // namespace tarvik

@@ -2,6 +2,7 @@
 // order, shows the first that fails, and otherwise starts its sequence.
 #include <array>
 #include <cstdio>
+#include <functional>
 
 #include "app/tarvik_session.h"
 #include "dialogs/password.h"
@@ -110,16 +111,21 @@ void CTarvikSession::ClearCounters() {
         }
         return true;
     };
+    ConfirmedClear(allowed, "Do you really want to clear all counters?\nThis can not be undone",
+                   "Clear all counters", kClearCountersSequence);
+}
+
+void CTarvikSession::ConfirmedClear(const std::function<bool()>& allowed, const char* question,
+                                    const char* caption, int sequence) {
     const std::uint32_t connection = m_transport.ConnectionNumber();
-    if (!allowed() ||
-        !m_host.Confirm("Do you really want to clear all counters?\nThis can not be undone",
-                        "Clear all counters")) {
+    if (!allowed() || !m_host.Confirm(question, caption)) {
         return;
     }
-    // Checked again: the counters of a device that came while the question
-    // was open were never read.
+    // Checked again: what the question was about may have changed while it
+    // was open, and a device that came meanwhile was never read, so clearing
+    // it would lose its data.
     if (SameDeviceAfterModal(connection) && allowed()) {
-        m_engine.StartSequence(kClearCountersSequence);
+        m_engine.StartSequence(sequence);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/sequence_table.h"
@@ -107,6 +108,10 @@ private:
     // in its place. False, after saying so, unless the device on the line is
     // still the one of `connection`.
     bool SameDeviceAfterModal(std::uint32_t connection);
+    // A clear: when `allowed` (which says why not itself) and the technician
+    // confirms, and still when the box has closed, starts `sequence`.
+    void ConfirmedClear(const std::function<bool()>& allowed, const char* question,
+                        const char* caption, int sequence);
     // Loads the image and starts the update; false when it did not start.
     bool StartUpdate();
     bool ValidateClock();
