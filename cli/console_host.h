@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/field_bindings.h"
-#include "app/timer_service.h"
+#include "loop/timer_service.h"
 #include "interfaces/session_host.h"
 
 namespace tarvik::cli {

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/session_loop.h"
+#include "loop/session_loop.h"
 #include "app/tarvik_session.h"
 #include "cli_options.h"
 #include "console_host.h"

@@ -1,32 +1,36 @@
 #!/usr/bin/env bash
 # Fails when a file includes a project header from a folder that its own folder
 # may not depend on, so that the layers keep pointing one way:
-#   interfaces <- protocol <- engine <- device, update, modification, dialogs
-#   <- app <- front ends; usb and its backends beside, knowing only the
-#   interfaces and the protocol's frames; the virtual device beside usb;
-#   files (reading a file the technician names) beside interfaces.
+#   interfaces <- protocol <- engine <- device, update, modification <- app
+#   (the toolkit-free core), then loop (the Qt Core event loop) and window
+#   (the Qt window) above it, and the command line at the top; usb and its
+#   backends beside the core, knowing only the interfaces and the protocol's
+#   frames; the virtual device beside usb; files (reading a file the
+#   technician names) beside interfaces.
+# The core folders must also stay free of Qt: they build and run without it.
+#
+# Usage: check-layers.sh [ROOT]   (ROOT defaults to the project's folder)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "${1:-$(dirname "$0")/..}"
 
 # Folder: the folders its files may include from (its own always allowed).
-# The window's files live beside the core files of their folder and may use
-# resources (dialog templates and the widgets built from them); the progress
-# windows show the update's text progress bar.
 declare -A allowed=(
     [src/interfaces]=""
     [src/files]=""
     [src/protocol]="interfaces"
     [src/engine]="interfaces protocol"
-    [src/resources]="interfaces"
-    [src/device]="interfaces protocol engine resources"
-    [src/update]="interfaces protocol engine resources files"
-    [src/modification]="interfaces protocol engine resources files"
-    [src/dialogs]="interfaces protocol engine resources update"
-    [src/app]="interfaces protocol engine device update modification dialogs resources usb frontend files"
+    [src/device]="interfaces protocol engine files"
+    [src/update]="interfaces protocol engine files"
+    [src/modification]="interfaces protocol engine files"
+    [src/app]="interfaces protocol engine device update modification files"
     [src/usb]="interfaces protocol"
+    [src/loop]="interfaces protocol engine device update modification app usb"
+    [src/window]="interfaces protocol engine device update modification app usb loop frontend files"
     [sim]="interfaces protocol usb"
     [frontend]="interfaces protocol usb sim files"
+    [cli]="interfaces protocol engine device update modification app usb loop frontend files"
 )
+core_folders="src/interfaces src/files src/protocol src/engine src/device src/update src/modification src/app"
 
 status=0
 for folder in "${!allowed[@]}"; do
@@ -48,28 +52,39 @@ for folder in "${!allowed[@]}"; do
         done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
     done < <(find "$folder" -maxdepth 1 -name '*.h' -print0 -o -maxdepth 1 -name '*.cpp' -print0)
 done
+
+for folder in $core_folders; do
+    [ -d "$folder" ] || continue
+    while IFS= read -r line; do
+        echo "$line: the core may not include Qt" >&2
+        status=1
+    done < <(grep -nE '^#include <Q[A-Za-z]*(/[A-Za-z]+)?>' -r --include='*.h' --include='*.cpp' "$folder" || true)
+done
+
 # The platform backends live in folders of their own under usb.
-while IFS= read -r -d '' file; do
-    while IFS= read -r target; do
-        case "${target%%/*}" in
-        usb | interfaces | protocol) ;;
-        *)
-            if [ "$target" != "${target%%/*}" ]; then
-                echo "$file includes \"$target\": a usb backend may not depend on ${target%%/*}" >&2
-                status=1
-            fi
-            ;;
-        esac
-    done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
-done < <(find src/usb -mindepth 2 \( -name '*.h' -o -name '*.cpp' \) -print0)
+if [ -d src/usb ]; then
+    while IFS= read -r -d '' file; do
+        while IFS= read -r target; do
+            case "${target%%/*}" in
+            usb | interfaces | protocol) ;;
+            *)
+                if [ "$target" != "${target%%/*}" ]; then
+                    echo "$file includes \"$target\": a usb backend may not depend on ${target%%/*}" >&2
+                    status=1
+                fi
+                ;;
+            esac
+        done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
+    done < <(find src/usb -mindepth 2 \( -name '*.h' -o -name '*.cpp' \) -print0)
+fi
 
 # The session composes the layers; its members are defined beside it only.
-if grep -rnE --include='*.cpp' '^([A-Za-z].* )?CTarvikSession::' src | grep -v '^src/app/'; then
+if [ -d src ] && grep -rnE --include='*.cpp' '^([A-Za-z].* )?CTarvikSession::' src | grep -v '^src/app/'; then
     echo "CTarvikSession members are defined outside src/app" >&2
     status=1
 fi
 
 if [ "$status" -eq 0 ]; then
-    echo "Includes point one way; the session is defined in one folder."
+    echo "Includes point one way; the core is free of Qt; the session is defined in one folder."
 fi
 exit "$status"

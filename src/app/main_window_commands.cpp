@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "app/tarvik_session.h"
-#include "dialogs/password.h"
+#include "device/password_steps.h"
 #include "protocol/token_readers.h"
 
 namespace tarvik {

@@ -4,7 +4,7 @@
 
 #include "device/device_fields.h"
 #include "device/events_readout.h"
-#include "dialogs/password.h"
+#include "device/password_steps.h"
 #include "engine/sequence_step.h"
 #include "modification/modification_sequence.h"
 #include "update/software_update.h"

@@ -7,7 +7,7 @@
 #include "app/sequence_table.h"
 #include "device/device_fields.h"
 #include "device/events_readout.h"
-#include "dialogs/password.h"
+#include "device/password_steps.h"
 #include "engine/sequence_engine.h"
 #include "interfaces/session_host.h"
 #include "interfaces/settings.h"

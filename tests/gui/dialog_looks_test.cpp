@@ -12,8 +12,8 @@
 #include <memory>
 #include <optional>
 
-#include "resources/dialog_builder.h"
-#include "update/text_progress_ctrl.h"
+#include "window/dialog_builder.h"
+#include "window/text_progress_ctrl.h"
 
 namespace tarvik::test {
 namespace {

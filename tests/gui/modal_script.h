@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "resources/dialog_builder.h"
+#include "window/dialog_builder.h"
 
 namespace tarvik::test {
 

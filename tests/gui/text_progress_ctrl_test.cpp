@@ -2,7 +2,7 @@
 #include <QImage>
 #include <QtTest>
 
-#include "update/text_progress_ctrl.h"
+#include "window/text_progress_ctrl.h"
 
 namespace tarvik::test {
 

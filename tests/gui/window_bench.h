@@ -5,8 +5,8 @@
 #include <QTest>
 #include <memory>
 
-#include "app/tarvik_dlg.h"
-#include "dialogs/error_dlg.h"
+#include "window/tarvik_dlg.h"
+#include "window/error_dlg.h"
 #include "modal_script.h"
 #include "sim/simulated_hid_platform.h"
 #include "sim/wardpost_profile.h"

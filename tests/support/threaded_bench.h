@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "app/session_loop.h"
+#include "loop/session_loop.h"
 #include "app/tarvik_session.h"
 #include "sim/simulated_hid_platform.h"
 #include "support/scripted_host.h"

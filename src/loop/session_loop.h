@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/tarvik_session.h"
-#include "app/timer_service.h"
+#include "loop/timer_service.h"
 #include "usb/hid_platform.h"
 #include "usb/usb_hid_driver.h"
 

@@ -1,4 +1,4 @@
-#include "resources/dialog_exchange.h"
+#include "window/dialog_exchange.h"
 
 #include <QApplication>
 #include <QMessageBox>

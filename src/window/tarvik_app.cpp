@@ -1,4 +1,4 @@
-#include "app/tarvik_app.h"
+#include "window/tarvik_app.h"
 
 #include <QMessageBox>
 #include <QTimer>
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/tarvik_dlg.h"
-#include "dialogs/error_dlg.h"
+#include "window/tarvik_dlg.h"
+#include "window/error_dlg.h"
 #include "frontend/device_options.h"
 #include "frontend/platforms.h"
-#include "resources/dialog_builder.h"
+#include "window/dialog_builder.h"
 
 namespace tarvik {
 namespace {

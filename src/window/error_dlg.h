@@ -4,7 +4,7 @@
 #include <string>
 
 #include "interfaces/error_reporter.h"
-#include "resources/dialog_builder.h"
+#include "window/dialog_builder.h"
 
 namespace tarvik {
 

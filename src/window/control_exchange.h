@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/device_fields.h"
-#include "resources/dialog_builder.h"
+#include "window/dialog_builder.h"
 
 namespace tarvik {
 

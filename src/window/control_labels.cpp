@@ -1,4 +1,4 @@
-#include "resources/control_labels.h"
+#include "window/control_labels.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/tarvik_dlg.h"
+#include "window/tarvik_dlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,11 +13,11 @@
 #include <QPushButton>
 #include <array>
 
-#include "app/control_exchange.h"
-#include "dialogs/password_dlg.h"
+#include "window/control_exchange.h"
+#include "window/password_dlg.h"
 #include "frontend/local_time.h"
-#include "resources/dialog_exchange.h"
-#include "update/update_dlg.h"
+#include "window/dialog_exchange.h"
+#include "window/update_dlg.h"
 
 namespace tarvik {
 namespace {

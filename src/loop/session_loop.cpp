@@ -1,4 +1,4 @@
-#include "app/session_loop.h"
+#include "loop/session_loop.h"
 
 #include <QEventLoop>
 

@@ -1,4 +1,4 @@
-#include "dialogs/progress_dlg.h"
+#include "window/progress_dlg.h"
 
 namespace tarvik {
 namespace {

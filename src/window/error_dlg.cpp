@@ -1,9 +1,9 @@
-#include "dialogs/error_dlg.h"
+#include "window/error_dlg.h"
 
 #include <QApplication>
 #include <QLabel>
 
-#include "resources/dialog_exchange.h"
+#include "window/dialog_exchange.h"
 
 namespace tarvik {
 namespace {

@@ -1,11 +1,11 @@
-#include "update/update_dlg.h"
+#include "window/update_dlg.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "resources/dialog_exchange.h"
+#include "window/dialog_exchange.h"
 
 namespace tarvik {
 namespace {

@@ -1,4 +1,4 @@
-#include "dialogs/password.h"
+#include "device/password_steps.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "resources/dialog_builder.h"
+#include "window/dialog_builder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,8 +9,8 @@
 #include <QRegularExpressionValidator>
 #include <vector>
 
-#include "resources/control_labels.h"
-#include "resources/group_frame.h"
+#include "window/control_labels.h"
+#include "window/group_frame.h"
 
 namespace tarvik {
 namespace {

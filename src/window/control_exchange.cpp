@@ -1,4 +1,4 @@
-#include "app/control_exchange.h"
+#include "window/control_exchange.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "app/field_bindings.h"
-#include "resources/dialog_exchange.h"
+#include "window/dialog_exchange.h"
 
 namespace tarvik {
 namespace {

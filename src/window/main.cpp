@@ -1,4 +1,4 @@
-#include "app/tarvik_app.h"
+#include "window/tarvik_app.h"
 
 int main(int argc, char** argv) {
     tarvik::frontend::DeviceOptions options;

@@ -3,14 +3,14 @@
 #include <memory>
 #include <string>
 
-#include "app/message_box_queue.h"
-#include "app/session_loop.h"
+#include "window/message_box_queue.h"
+#include "loop/session_loop.h"
 #include "app/tarvik_session.h"
-#include "dialogs/error_dlg.h"
-#include "dialogs/progress_dlg.h"
+#include "window/error_dlg.h"
+#include "window/progress_dlg.h"
 #include "interfaces/session_host.h"
 #include "interfaces/settings.h"
-#include "resources/dialog_builder.h"
+#include "window/dialog_builder.h"
 #include "usb/hid_platform.h"
 #include "usb/usb_hid_driver.h"
 

@@ -1,4 +1,4 @@
-#include "app/message_box_queue.h"
+#include "window/message_box_queue.h"
 
 #include <algorithm>
 

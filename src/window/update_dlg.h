@@ -1,7 +1,7 @@
 #pragma once
 
 #include "interfaces/session_host.h"
-#include "resources/dialog_builder.h"
+#include "window/dialog_builder.h"
 
 namespace tarvik {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-#include "resources/dialog_template.h"
+#include "window/dialog_template.h"
 
 namespace tarvik {
 

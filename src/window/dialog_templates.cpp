@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "resources/dialog_template.h"
+#include "window/dialog_template.h"
 
 namespace tarvik {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "interfaces/session_host.h"
-#include "resources/dialog_builder.h"
+#include "window/dialog_builder.h"
 
 namespace tarvik {
 

@@ -1,4 +1,4 @@
-#include "update/text_progress_ctrl.h"
+#include "window/text_progress_ctrl.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "resources/group_frame.h"
+#include "window/group_frame.h"
 
 #include <qdrawutil.h>
 #include <QStylePainter>

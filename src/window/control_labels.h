@@ -1,6 +1,6 @@
 #pragma once
 
-#include "resources/dialog_template.h"
+#include "window/dialog_template.h"
 
 namespace tarvik {
 

@@ -3,8 +3,8 @@
 #include <QPointer>
 #include <functional>
 
-#include "resources/dialog_builder.h"
-#include "update/text_progress_ctrl.h"
+#include "window/dialog_builder.h"
+#include "window/text_progress_ctrl.h"
 
 namespace tarvik {
 

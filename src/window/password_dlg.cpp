@@ -1,4 +1,4 @@
-#include "dialogs/password_dlg.h"
+#include "window/password_dlg.h"
 
 #include <QLineEdit>
 
