@@ -3,15 +3,10 @@
 #include <QApplication>
 #include <QLabel>
 
+#include "app/control_ids.h"
 #include "window/dialog_exchange.h"
 
 namespace tarvik {
-namespace {
-
-constexpr int kMessageId = 1053;
-
-}  // namespace
-
 CErrorDlg::~CErrorDlg() {
     delete m_window;
 }
@@ -26,7 +21,7 @@ void CErrorDlg::ShowError(const std::string& text) {
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     // Reporting must not take the keyboard from the main window.
     m_window->setAttribute(Qt::WA_ShowWithoutActivating);
-    m_window->ControlAs<QLabel>(kMessageId)->setText(DisplayText(m_message));
+    m_window->ControlAs<QLabel>(kErrorMessageLabel)->setText(DisplayText(m_message));
     QObject::connect(m_window, &QDialog::finished, m_window, [this] { m_open = false; });
     m_window->show();
     QApplication::beep();

@@ -2,12 +2,11 @@
 
 #include <QLineEdit>
 
+#include "app/control_ids.h"
+
 namespace tarvik {
 namespace {
 
-constexpr int kPasswordId = 1077;
-constexpr int kNewPasswordId = 1081;
-constexpr int kConfirmPasswordId = 1082;
 // No more can be typed into a password edit.
 constexpr int kPasswordMaxChars = 8;
 
@@ -21,24 +20,24 @@ QLineEdit* PasswordEdit(const CTemplateDialog& dialog, int id) {
 
 CPwdDlg::CPwdDlg(QWidget* owner, CSessionHost::PasswordCheck check)
     : CTemplateDialog(kPasswordTemplate, owner), m_check(std::move(check)) {
-    PasswordEdit(*this, kPasswordId)->setFocus();
+    PasswordEdit(*this, kPasswordEdit)->setFocus();
 }
 
 void CPwdDlg::OnOK() {
-    if (m_check(ControlAs<QLineEdit>(kPasswordId)->text().toStdString())) {
+    if (m_check(ControlAs<QLineEdit>(kPasswordEdit)->text().toStdString())) {
         accept();
     }
 }
 
 CChangePwdDlg::CChangePwdDlg(QWidget* owner, CSessionHost::NewPasswordCheck check)
     : CTemplateDialog(kChangePasswordTemplate, owner), m_check(std::move(check)) {
-    PasswordEdit(*this, kConfirmPasswordId);
-    PasswordEdit(*this, kNewPasswordId)->setFocus();
+    PasswordEdit(*this, kConfirmPasswordEdit);
+    PasswordEdit(*this, kNewPasswordEdit)->setFocus();
 }
 
 void CChangePwdDlg::OnOK() {
-    const std::string typed = ControlAs<QLineEdit>(kNewPasswordId)->text().toStdString();
-    if (m_check(typed, ControlAs<QLineEdit>(kConfirmPasswordId)->text().toStdString())) {
+    const std::string typed = ControlAs<QLineEdit>(kNewPasswordEdit)->text().toStdString();
+    if (m_check(typed, ControlAs<QLineEdit>(kConfirmPasswordEdit)->text().toStdString())) {
         m_newPassword = typed;
         accept();
     }

@@ -5,16 +5,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/control_ids.h"
 #include "window/dialog_exchange.h"
 
 namespace tarvik {
 namespace {
 
-constexpr int kFileNameId = 1086;
-constexpr int kBootLoaderPasswordId = 1082;
-constexpr int kMagicNumberId = 1087;
-constexpr int kBrowseId = 1069;
-constexpr int kShowPasswordId = 1096;
 constexpr int kFileNameMaxChars = 512;
 constexpr std::uint32_t kHighestNumber = 2147483647;
 
@@ -22,22 +18,24 @@ constexpr std::uint32_t kHighestNumber = 2147483647;
 
 CUpdateDlg::CUpdateDlg(QWidget* owner, CUpdateDialogValues& values)
     : CTemplateDialog(kUpdateTemplate, owner), m_values(values) {
-    ControlAs<QLineEdit>(kFileNameId)->setMaxLength(kFileNameMaxChars);
-    connect(ControlAs<QPushButton>(kBrowseId), &QPushButton::clicked, this, [this] { Browse(); });
+    ControlAs<QLineEdit>(kUpdateFileEdit)->setMaxLength(kFileNameMaxChars);
+    connect(ControlAs<QPushButton>(kBrowseButton), &QPushButton::clicked, this,
+            [this] { Browse(); });
     // A mistyped password is only found once the device has restarted into its
     // boot loader: it can be read before OK.
-    connect(ControlAs<QCheckBox>(kShowPasswordId), &QCheckBox::toggled, this, [this](bool shown) {
-        ControlAs<QLineEdit>(kBootLoaderPasswordId)
+    connect(ControlAs<QCheckBox>(kShowPasswordBox), &QCheckBox::toggled, this, [this](bool shown) {
+        ControlAs<QLineEdit>(kBootLoaderPasswordEdit)
             ->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
     });
     Fill();
 }
 
 void CUpdateDlg::Fill() {
-    ControlAs<QLineEdit>(kFileNameId)->setText(QString::fromStdString(m_values.m_updateFileName));
-    ControlAs<QLineEdit>(kBootLoaderPasswordId)
+    ControlAs<QLineEdit>(kUpdateFileEdit)
+        ->setText(QString::fromStdString(m_values.m_updateFileName));
+    ControlAs<QLineEdit>(kBootLoaderPasswordEdit)
         ->setText(QString::number(m_values.m_bootLoaderPassword));
-    ControlAs<QLineEdit>(kMagicNumberId)->setText(QString::number(m_values.m_magicNumber));
+    ControlAs<QLineEdit>(kMagicNumberEdit)->setText(QString::number(m_values.m_magicNumber));
 }
 
 void CUpdateDlg::Browse() {
@@ -55,9 +53,10 @@ void CUpdateDlg::OnOK() {
     CUpdateDialogValues taken;
     std::uint32_t password = 0;
     std::uint32_t magic = 0;
-    if (!TakeText(*ControlAs<QLineEdit>(kFileNameId), kFileNameMaxChars, taken.m_updateFileName) ||
-        !TakeNumber(*ControlAs<QLineEdit>(kBootLoaderPasswordId), kHighestNumber, password) ||
-        !TakeNumber(*ControlAs<QLineEdit>(kMagicNumberId), kHighestNumber, magic)) {
+    if (!TakeText(*ControlAs<QLineEdit>(kUpdateFileEdit), kFileNameMaxChars,
+                  taken.m_updateFileName) ||
+        !TakeNumber(*ControlAs<QLineEdit>(kBootLoaderPasswordEdit), kHighestNumber, password) ||
+        !TakeNumber(*ControlAs<QLineEdit>(kMagicNumberEdit), kHighestNumber, magic)) {
         return;
     }
     taken.m_bootLoaderPassword = static_cast<std::int32_t>(password);
