@@ -172,29 +172,29 @@ bool ChangePassword(CDeviceSession& device, CommandPlan& plan) {
 
 // The readout file as the technician finds it, and what it holds. The session
 // itself says when a readout file is incomplete.
-void DescribeReadoutFile(CDeviceSession& device, CommandPlan& plan, bool complete) {
-    const CEventsReadout& readout = device.Session().Readout();
-    const std::string path = readout.FilePath();
-    const std::uint32_t events = readout.m_eventsReadCount;
-    plan.result["readoutFile"] = path;
+void DescribeReadoutFile(const CReadoutResult& readout, CommandPlan& plan) {
+    const std::uint32_t events = readout.eventsWritten;
+    plan.result["readoutFile"] = readout.path;
     plan.result["eventsInFile"] = events;
-    plan.result["readoutComplete"] = complete;
+    plan.result["readoutComplete"] = readout.complete;
     const std::string holds = std::to_string(events) + (events == 1 ? " event" : " events");
-    if (complete) {
-        plan.summary = "Readout file: " + path + " (" + holds + ")\n";
+    if (readout.complete) {
+        plan.summary = "Readout file: " + readout.path + " (" + holds + ")\n";
     }
 }
 
 bool Readout(CDeviceSession& device, CommandPlan& plan) {
     CTarvikSession& session = device.Session();
     session.Readout().m_readoutDirectory = plan.readoutDirectory;
-    const bool started = device.LogIn();
-    const bool ran = started && device.Run([](CTarvikSession& s) { s.ReadEvents(); });
-    // Only a readout that reached the device's last record counts.
-    const bool complete = ran && session.Fields().m_eventsRead;
-    if (session.Readout().m_fileSize > 0 || complete) {
-        DescribeReadoutFile(device, plan, complete);
+    if (device.LogIn()) {
+        device.Run([](CTarvikSession& s) { s.ReadEvents(); });
     }
+    const CReadoutResult& result = session.Readout().Result();
+    if (!result.path.empty()) {
+        DescribeReadoutFile(result, plan);
+    }
+    // Only a readout that reached the device's last record counts.
+    const bool complete = result.complete;
     if (!complete || !plan.clearAfterReadout || device.Interrupted()) {
         return complete && !plan.clearAfterReadout;
     }

@@ -1,5 +1,6 @@
 // Any 44 bytes as a WR or WA answer: the records must be taken only from inside the
-// payload, never more than eight, each as one event line of fixed shape.
+// payload, never more than eight, each with its fields in their bit widths and
+// written as one event line of fixed shape.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "device/readout_file.h"
+#include "protocol/event_batch.h"
 #include "protocol/message_frame.h"
 
 namespace {
@@ -38,6 +40,20 @@ void RequireEventLine(const std::string& line) {
     Require(line.compare(12, 2, "20") == 0);  // years 2000 to 2063
 }
 
+bool Within(int value, int low, int high) {
+    return value >= low && value <= high;
+}
+
+void RequireRecord(const tarvik::CEventRecord& record) {
+    Require(Within(record.type, 0, 15));
+    Require(Within(record.year, 2000, 2063));
+    Require(Within(record.month, 0, 15));
+    Require(Within(record.day, 0, 31));
+    Require(Within(record.hour, 0, 31));
+    Require(Within(record.minute, 0, 63));
+    RequireEventLine(tarvik::EventLine(record));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -52,19 +68,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case tarvik::EEventBatch::Records:
             Require(batch.count <= tarvik::kMaxRecordsPerAnswer);
             Require(needed <= message->Length());
-            Require(batch.lines.size() == kLineLength * batch.count);
-            for (std::size_t i = 0; i < batch.count; ++i) {
-                RequireEventLine(batch.lines.substr(i * kLineLength, kLineLength));
+            Require(batch.records.size() == batch.count);
+            for (const tarvik::CEventRecord& record : batch.records) {
+                RequireRecord(record);
             }
             break;
         case tarvik::EEventBatch::TooManyRecords:
             Require(batch.count > tarvik::kMaxRecordsPerAnswer);
-            Require(batch.lines.empty());
+            Require(batch.records.empty());
             break;
         case tarvik::EEventBatch::ShorterThanCount:
             Require(batch.count <= tarvik::kMaxRecordsPerAnswer);
             Require(needed > message->Length());
-            Require(batch.lines.empty());
+            Require(batch.records.empty());
             break;
     }
     return 0;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 #include "device/login_readout.h"
 #include "device/new_file.h"
 #include "device/readout_file.h"
 #include "engine/step_context.h"
+#include "protocol/event_batch.h"
 
 namespace tarvik {
 namespace {
@@ -43,30 +45,6 @@ bool CreateReadoutFile(CEventsReadout& readout) {
 
 void ShowWriteFailure(const CEventsReadout& readout, CSessionHost& host) {
     host.ShowMessage("Can not write to file " + readout.FilePath());
-}
-
-// Writes whole lines to the readout file and counts those that are in it.
-// When the file system takes only part of them (a full disk), the file is cut
-// back to the end of the last whole line, so that it never ends in part of a
-// line. False, after telling the user, when not every line was written.
-bool WriteLines(CEventsReadout& readout, CSessionHost& host, const std::string& lines,
-                std::size_t& linesWritten) {
-    const std::size_t written = readout.m_readoutFile.Write(lines);
-    const std::size_t lastLineEnd =
-        written == 0 ? std::string::npos : lines.rfind('\n', written - 1);
-    const std::size_t whole = lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1;
-    linesWritten = static_cast<std::size_t>(
-        std::count(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(whole), '\n'));
-    if (written == lines.size()) {
-        readout.m_fileSize += written;
-        return true;
-    }
-    if (whole != written) {
-        readout.m_readoutFile.Truncate(readout.m_fileSize + whole);
-    }
-    readout.m_fileSize += whole;
-    ShowWriteFailure(readout, host);
-    return false;
 }
 
 CReadoutHeader ReadoutHeaderOf(const CDeviceFields& fields, const std::tm& now) {
@@ -125,11 +103,12 @@ bool BuildWR(CEventsReadout& readout, CStepContext& context, std::string& comman
         host.ShowMessage("Can not open file " + readout.FilePath());
         return false;
     }
-    std::size_t linesWritten = 0;
-    if (!WriteLines(readout, host, ReadoutHeaderText(ReadoutHeaderOf(fields, host.LocalTime())),
-                    linesWritten)) {
+    const CReadoutStart start{ReadoutHeaderOf(fields, host.LocalTime()), readout.FilePath()};
+    if (!readout.m_readoutFile.Begin(start)) {
+        ShowWriteFailure(readout, host);
         return false;
     }
+    readout.BeginOtherSinks(start);
     commandText = kFirstRequest;
     return true;
 }
@@ -157,7 +136,7 @@ bool OnWR(CEventsReadout& readout, CStepContext& context, const CTstMsg& message
         case EEventBatch::Records:
             break;
     }
-    if (batch.count == 0) {
+    if (batch.records.empty()) {
         if (readout.m_cancelRequested) {
             // Cancelled at the very end: the engine winds the sequence down
             // quietly, and the readout does not count as completed.
@@ -165,20 +144,21 @@ bool OnWR(CEventsReadout& readout, CStepContext& context, const CTstMsg& message
         }
         // Complete only once every line is on the storage device: the
         // events may be cleared from then on.
-        if (!readout.m_readoutFile.SyncAndClose()) {
+        if (!readout.m_readoutFile.End(true)) {
             ShowWriteFailure(readout, host);
             return false;
         }
+        readout.m_complete = true;
+        readout.EndOtherSinks(true);
         readout.m_fields.m_eventsRead = true;
         context.MarkSucceeded();
         host.ShowMessage("Events readout completed.");
         return false;
     }
-    std::size_t linesWritten = 0;
-    const bool written = WriteLines(readout, host, batch.lines, linesWritten);
-    // One line per record.
-    readout.m_eventsReadCount += static_cast<std::uint32_t>(linesWritten);
-    if (!written) {
+    const std::size_t kept = readout.Deliver(batch.records);
+    readout.m_eventsReadCount += static_cast<std::uint32_t>(kept);
+    if (kept != batch.records.size()) {
+        ShowWriteFailure(readout, host);
         return false;
     }
     ShowReadoutProgress(readout, host);
@@ -203,16 +183,23 @@ void CEventsReadout::Reset() {
     m_progressPercent = 0;
     m_cancelRequested = false;
     m_fileMade = false;
-    m_fileSize = 0;
+    m_complete = false;
     m_fields.m_eventsRead = false;
+    m_result = {};
 }
 
 void CEventsReadout::Close(CSessionHost& host) {
     // Said once, even if a message box below lets this run again.
-    const bool incomplete = m_fileMade && !m_fields.m_eventsRead && m_fileSize > 0;
+    const bool fileEnds = m_fileMade;
     m_fileMade = false;
+    if (fileEnds) {
+        const bool holdsAnything = m_readoutFile.Size() > 0;
+        m_result = {holdsAnything ? FilePath() : std::string(), m_eventsReadCount, m_complete};
+    }
+    const bool incomplete = fileEnds && !m_result.complete && !m_result.path.empty();
     // What was read is kept safe however the readout ended.
-    const bool saved = !m_readoutFile.IsOpen() || m_readoutFile.SyncAndClose();
+    const bool saved = m_readoutFile.End(m_complete);
+    EndOtherSinks(false);
     if (m_readoutProgressShown) {
         host.CloseProgressWindow(EProgressWindow::Readout);
         m_readoutProgressShown = false;
@@ -225,6 +212,37 @@ void CEventsReadout::Close(CSessionHost& host) {
             std::to_string(m_eventsReadCount) + (m_eventsReadCount == 1 ? " event" : " events");
         host.ShowMessage("The readout file " + FilePath() + " is incomplete: it holds " + holds +
                          ".");
+    }
+}
+
+void CEventsReadout::AddSink(std::shared_ptr<CEventSink> sink) {
+    m_otherSinks.push_back({std::move(sink), ESinkState::Idle});
+}
+
+void CEventsReadout::BeginOtherSinks(const CReadoutStart& start) {
+    for (COtherSink& other : m_otherSinks) {
+        other.state = other.sink->Begin(start) ? ESinkState::Taking : ESinkState::Idle;
+    }
+}
+
+std::size_t CEventsReadout::Deliver(const std::vector<CEventRecord>& records) {
+    const std::size_t kept = m_readoutFile.Take(records);
+    const std::vector<CEventRecord> inFile(records.begin(),
+                                           records.begin() + static_cast<std::ptrdiff_t>(kept));
+    for (COtherSink& other : m_otherSinks) {
+        if (other.state == ESinkState::Taking && other.sink->Take(inFile) != inFile.size()) {
+            other.state = ESinkState::Failed;
+        }
+    }
+    return kept;
+}
+
+void CEventsReadout::EndOtherSinks(bool complete) {
+    for (COtherSink& other : m_otherSinks) {
+        if (other.state != ESinkState::Idle) {
+            other.sink->End(complete && other.state == ESinkState::Taking);
+            other.state = ESinkState::Idle;
+        }
     }
 }
 

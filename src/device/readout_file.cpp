@@ -2,9 +2,6 @@
 
 #include <cstdio>
 
-#include "protocol/byte_order.h"
-#include "protocol/event_record.h"
-
 namespace tarvik {
 namespace {
 
@@ -94,29 +91,10 @@ std::string ReadoutHeaderText(const CReadoutHeader& header) {
     return text;
 }
 
-std::string EventLine(std::uint32_t record) {
-    const CEventRecord event = DecodeEventRecord(record);
+std::string EventLine(const CEventRecord& event) {
     return Format("%s\t%4d-%02d-%02d\t%02d:%02d\r\n",
                   kEventTypeNames[static_cast<std::size_t>(event.type)], event.year, event.month,
                   event.day, event.hour, event.minute);
-}
-
-CEventBatch ReadEventBatch(const CTstMsg& message) {
-    CEventBatch batch;
-    batch.count = ReadLE32(message, 0);
-    if (batch.count > kMaxRecordsPerAnswer) {
-        batch.status = EEventBatch::TooManyRecords;
-        return batch;
-    }
-    // The bytes after a frame's payload are no records, whatever the count says.
-    if (4 + 4 * batch.count > message.Length()) {
-        batch.status = EEventBatch::ShorterThanCount;
-        return batch;
-    }
-    for (std::uint32_t i = 0; i < batch.count; ++i) {
-        batch.lines += EventLine(ReadLE32(message, 4 + 4 * std::size_t{i}));
-    }
-    return batch;
 }
 
 }  // namespace tarvik

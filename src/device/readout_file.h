@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string>
 
-#include "protocol/message_frame.h"
+#include "protocol/event_record.h"
 
 namespace tarvik {
 
@@ -39,25 +39,6 @@ struct CReadoutHeader {
 std::string ReadoutHeaderText(const CReadoutHeader& header);
 
 // One event line: type name, tab, date, tab, time, CR LF.
-std::string EventLine(std::uint32_t record);
-
-// The device hands out at most this many records per answer.
-constexpr std::uint32_t kMaxRecordsPerAnswer = 8;
-
-enum class EEventBatch {
-    Records,           // 0 to 8 records, all inside the payload
-    TooManyRecords,    // the count is above 8
-    ShorterThanCount,  // the payload ends before the last record it announces
-};
-
-// What one WR or WA answer holds: payload bytes 0-3 the record count, then
-// the records, each 32 bits little-endian.
-struct CEventBatch {
-    EEventBatch status = EEventBatch::Records;
-    std::uint32_t count = 0;  // as announced
-    std::string lines;        // an event line per record; empty unless status is Records
-};
-
-CEventBatch ReadEventBatch(const CTstMsg& message);
+std::string EventLine(const CEventRecord& event);
 
 }  // namespace tarvik

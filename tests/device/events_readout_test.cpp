@@ -4,16 +4,19 @@
 #include <sys/resource.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "device/event_sink.h"
 #include "device/new_file.h"
 #include "device/readout_directory.h"
 #include "device/readout_file.h"
@@ -174,7 +177,7 @@ TEST(ReadoutFile, EventLinesShowTheFieldsAsTheyAre) {
         {0xFFFFFFFF, "None       \t2063-15-31\t31:63\r\n"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(EventLine(c.record), c.line) << c.record;
+        EXPECT_EQ(EventLine(DecodeEventRecord(c.record)), c.line) << c.record;
     }
 }
 
@@ -196,47 +199,6 @@ TEST(ReadoutFile, CountersAndSettingsAreUnsignedAndThePulseWidthSigned) {
              "Out 2 Pulse Width    \t-1 ms\r\n",
          }) {
         EXPECT_NE(text.find(line), std::string::npos) << line;
-    }
-}
-
-CTstMsg Message(std::uint8_t length, std::vector<std::uint8_t> payload) {
-    CTstMsg message;
-    message.m_frame[kLengthOffset] = length;
-    message.m_frame[kMessageIdOffset] = kWaId;
-    std::copy(payload.begin(), payload.end(), message.m_frame.begin() + kPayloadOffset);
-    return message;
-}
-
-TEST(ReadoutFile, AnswerMustCarryEveryRecordItAnnounces) {
-    const std::uint32_t key = Pack({4, 2024, 3, 5, 7, 9});
-    std::vector<std::uint8_t> twoRecords = {2, 0, 0, 0};
-    for (int i = 0; i < 2; ++i) {
-        for (int shift = 0; shift < 32; shift += 8) {
-            twoRecords.push_back(static_cast<std::uint8_t>(key >> shift));
-        }
-    }
-    const struct {
-        const char* name;
-        CTstMsg message;
-        EEventBatch status;
-        std::uint32_t count;
-        std::string lines;
-    } cases[] = {
-        {"none left", Message(4, {0, 0, 0, 0}), EEventBatch::Records, 0, ""},
-        {"two", Message(12, twoRecords), EEventBatch::Records, 2, EventLine(key) + EventLine(key)},
-        {"nine", Message(36, {9, 0, 0, 0}), EEventBatch::TooManyRecords, 9, ""},
-        {"count above 2^32 / 4", Message(36, {1, 0, 0, 0x40}), EEventBatch::TooManyRecords,
-         0x40000001, ""},
-        {"two announced, one carried", Message(8, twoRecords), EEventBatch::ShorterThanCount, 2,
-         ""},
-        {"no count at all", Message(0, {}), EEventBatch::ShorterThanCount, 0, ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const CEventBatch batch = ReadEventBatch(c.message);
-        EXPECT_EQ(batch.status, c.status);
-        EXPECT_EQ(batch.count, c.count);
-        EXPECT_EQ(batch.lines, c.lines);
     }
 }
 
@@ -351,6 +313,125 @@ TEST_F(EventsReadoutTest, CancelJustBeforeTheLastAnswerOnlySaysTheFileIsIncomple
     }
 }
 
+// --- other sinks beside the readout file ---
+
+// Keeps, as event lines, what a readout hands it; it may refuse to begin, or
+// fail on one answer, keeping half of that answer's records.
+class CRecordingSink : public CEventSink {
+public:
+    bool Begin(const CReadoutStart& start) override {
+        begun.push_back(start.header.serialNumber + " " + start.filePath);
+        return !refuseBegin;
+    }
+    std::size_t Take(const std::vector<CEventRecord>& records) override {
+        ++answers;
+        const std::size_t kept = answers == failingAnswer ? records.size() / 2 : records.size();
+        for (std::size_t i = 0; i < kept; ++i) {
+            lines += EventLine(records[i]);
+        }
+        return kept;
+    }
+    bool End(bool complete) override {
+        ends.push_back(complete);
+        return true;
+    }
+
+    bool refuseBegin = false;
+    int failingAnswer = 0;  // 1 for the first answer with records
+    int answers = 0;
+    std::vector<std::string> begun;
+    std::string lines;
+    std::vector<bool> ends;
+};
+
+std::size_t LineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST_F(EventsReadoutTest, OtherSinkGetsExactlyTheRecordsTheFileGot) {
+    const std::vector<Event> events = MakeEvents(20);
+    const struct {
+        const char* name;
+        std::function<void(CVirtualBench&)> readOut;
+        std::size_t eventsInFile;
+        bool complete;
+    } cases[] = {
+        {"complete",
+         [](CVirtualBench& bench) {
+             bench.session.ReadEvents();
+             RunUntilIdle(bench);
+         },
+         20, true},
+        {"cancelled after the first WA answer",
+         [](CVirtualBench& bench) {
+             bench.session.ReadEvents();
+             bench.Run(20);
+             bench.session.OnReadoutCancel();
+             RunUntilIdle(bench);
+         },
+         16, false},
+        {"WA unanswered",
+         [](CVirtualBench& bench) {
+             bench.device.InjectFault(sim::CFault::AnswerLate(0));
+             bench.device.InjectFault(sim::CFault::DropAnswer());
+             bench.session.ReadEvents();
+             RunUntilIdle(bench);
+         },
+         8, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVirtualBench& bench = Bench(events, TotalOf(20));
+        const auto sink = std::make_shared<CRecordingSink>();
+        bench.session.Readout().AddSink(sink);
+        c.readOut(bench);
+
+        const std::string path = m_directory.PathOf(kReadoutFileName);
+        const std::string file = m_directory.Read(kReadoutFileName);
+        EXPECT_EQ(file, ExpectedFile(TotalOf(20), events, c.eventsInFile));
+        EXPECT_EQ(sink->begun, std::vector<std::string>{"WD004711 " + path});
+        EXPECT_EQ(ExpectedHeader(TotalOf(20)) + sink->lines, file);
+        EXPECT_EQ(sink->ends, std::vector<bool>{c.complete});
+        const CReadoutResult& result = bench.session.Readout().Result();
+        EXPECT_EQ(result.path, path);
+        EXPECT_EQ(result.eventsWritten, c.eventsInFile);
+        EXPECT_EQ(result.complete, c.complete);
+        std::filesystem::remove(path);
+    }
+}
+
+// A sink that fails says so itself: the readout, its file, its messages and
+// its result go on as if the sink were not there.
+TEST_F(EventsReadoutTest, FailingOtherSinkChangesNothingForTheFile) {
+    const std::vector<Event> events = MakeEvents(20);
+    CVirtualBench& bench = Bench(events, TotalOf(20));
+    const auto refusing = std::make_shared<CRecordingSink>();
+    refusing->refuseBegin = true;
+    const auto failing = std::make_shared<CRecordingSink>();
+    failing->failingAnswer = 2;
+    const auto sound = std::make_shared<CRecordingSink>();
+    for (const auto& sink : {refusing, failing, sound}) {
+        bench.session.Readout().AddSink(sink);
+    }
+    bench.session.ReadEvents();
+    RunUntilIdle(bench);
+
+    EXPECT_EQ(bench.host.messages, Messages{kCompleted});
+    EXPECT_TRUE(bench.session.Fields().m_eventsRead);
+    EXPECT_EQ(m_directory.Read(kReadoutFileName), ExpectedFile(TotalOf(20), events, 20));
+    EXPECT_TRUE(bench.session.Readout().Result().complete);
+    EXPECT_EQ(bench.session.Readout().Result().eventsWritten, 20u);
+    // Refused at the start: nothing more, not even an end.
+    EXPECT_EQ(refusing->answers, 0);
+    EXPECT_TRUE(refusing->ends.empty());
+    // Failed on the second answer: it kept 8 + 4 and took no more.
+    EXPECT_EQ(failing->answers, 2);
+    EXPECT_EQ(LineCount(failing->lines), 12u);
+    EXPECT_EQ(failing->ends, std::vector<bool>{false});
+    EXPECT_EQ(LineCount(sound->lines), 20u);
+    EXPECT_EQ(sound->ends, std::vector<bool>{true});
+}
+
 // A WA answer made by hand: the count, then the records that follow it.
 std::vector<std::uint8_t> WaFrame(std::uint32_t count, std::size_t recordsCarried) {
     sim::CPayload payload(4 + 4 * recordsCarried, 0);
@@ -463,6 +544,8 @@ void ReadOutWithFileSizeLimit(const CReadoutDirectory& directory, rlim_t limit,
                               const Commands& requests, std::uint32_t eventsKept) {
     CVirtualBench bench(DeviceWith(MakeEvents(20), TotalOf(20)));
     LogInForReadout(bench, directory);
+    const auto sink = std::make_shared<CRecordingSink>();
+    bench.session.Readout().AddSink(sink);
     signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
     rlimit fileSize{};
     getrlimit(RLIMIT_FSIZE, &fileSize);
@@ -474,10 +557,17 @@ void ReadOutWithFileSizeLimit(const CReadoutDirectory& directory, rlim_t limit,
         std::fprintf(stderr, "%s\n", message.c_str());
     }
     const std::string path = directory.PathOf(kReadoutFileName);
+    const CReadoutResult& result = bench.session.Readout().Result();
+    // Another sink gets the records whose lines are in the file, once the
+    // header is.
+    const bool sinkAsFile =
+        LineCount(sink->lines) == eventsKept &&
+        sink->ends == (requests.empty() ? std::vector<bool>{} : std::vector<bool>{false});
     const bool asExpected = bench.host.messages == Messages{"Can not write to file " + path,
                                                             Incomplete(path, eventsKept)} &&
                             bench.session.Readout().m_eventsReadCount == eventsKept &&
-                            SentAfterLogin(bench) == requests &&
+                            result.path == path && result.eventsWritten == eventsKept &&
+                            !result.complete && sinkAsFile && SentAfterLogin(bench) == requests &&
                             !bench.session.Fields().m_eventsRead &&
                             !bench.session.Readout().m_readoutFile.IsOpen() &&
                             !bench.session.Readout().m_readoutProgressShown;
@@ -614,6 +704,8 @@ TEST_F(EventsReadoutTest, ReadoutNeverWritesThroughALinkPutUnderItsName) {
 TEST_F(EventsReadoutTest, SecondReadoutInTheSameSecondGetsAFileOfItsOwn) {
     const std::vector<Event> first = MakeEvents(3);
     CVirtualBench& bench = Bench(first, TotalOf(3));
+    const auto sink = std::make_shared<CRecordingSink>();
+    bench.session.Readout().AddSink(sink);
     bench.session.ReadEvents();
     RunUntilIdle(bench);
     const std::string firstText = m_directory.Read(kReadoutFileName);
@@ -629,10 +721,20 @@ TEST_F(EventsReadoutTest, SecondReadoutInTheSameSecondGetsAFileOfItsOwn) {
                                                  "WD004711_20240131_154502_3.txt"}));
     EXPECT_EQ(m_directory.Read(kReadoutFileName), firstText);
     EXPECT_EQ(m_directory.Read("WD004711_20240131_154502_2.txt"), firstText);
+    // A sink stays for every readout, and learns each one's file.
+    EXPECT_EQ(sink->begun,
+              (std::vector<std::string>{
+                  "WD004711 " + m_directory.PathOf(kReadoutFileName),
+                  "WD004711 " + m_directory.PathOf("WD004711_20240131_154502_2.txt"),
+                  "WD004711 " + m_directory.PathOf("WD004711_20240131_154502_3.txt")}));
+    EXPECT_EQ(sink->ends, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(LineCount(sink->lines), 9u);
 }
 
 TEST_F(EventsReadoutTest, FileThatCannotBeCreatedStopsBeforeAnythingIsSent) {
     CVirtualBench& bench = Bench(MakeEvents(3), TotalOf(3));
+    const auto sink = std::make_shared<CRecordingSink>();
+    bench.session.Readout().AddSink(sink);
     bench.session.Readout().m_readoutDirectory = m_directory.PathOf("missing");
     bench.session.ReadEvents();
     bench.Run(100);
@@ -645,6 +747,9 @@ TEST_F(EventsReadoutTest, FileThatCannotBeCreatedStopsBeforeAnythingIsSent) {
     EXPECT_EQ(SentAfterLogin(bench), Commands{});
     EXPECT_FALSE(bench.host.progressShown[EProgressWindow::Readout]);
     EXPECT_FALSE(bench.session.Readout().m_readoutProgressShown);
+    // No file, so nothing to name and no other sink begun.
+    EXPECT_EQ(bench.session.Readout().Result().path, "");
+    EXPECT_TRUE(sink->begun.empty());
 }
 
 TEST_F(EventsReadoutTest, WithoutADestinationNameNothingIsSent) {
