@@ -41,15 +41,15 @@ bool CreateReadoutFile(CEventsReadout& readout) {
     }
 }
 
-void ShowWriteFailure(const CEventsReadout& readout, CSessionHost& host) {
-    host.ShowMessage("Can not write to file " + readout.FilePath());
+void ShowWriteFailure(const CEventsReadout& readout, CMessageBoxes& messages) {
+    messages.ShowMessage("Can not write to file " + readout.FilePath());
 }
 
 // Writes whole lines to the readout file and counts those that are in it.
 // When the file system takes only part of them (a full disk), the file is cut
 // back to the end of the last whole line, so that it never ends in part of a
 // line. False, after telling the user, when not every line was written.
-bool WriteLines(CEventsReadout& readout, CSessionHost& host, const std::string& lines,
+bool WriteLines(CEventsReadout& readout, CMessageBoxes& messages, const std::string& lines,
                 std::size_t& linesWritten) {
     const std::size_t written = readout.m_readoutFile.Write(lines);
     const std::size_t lastLineEnd =
@@ -65,7 +65,7 @@ bool WriteLines(CEventsReadout& readout, CSessionHost& host, const std::string& 
         readout.m_readoutFile.Truncate(readout.m_fileSize + whole);
     }
     readout.m_fileSize += whole;
-    ShowWriteFailure(readout, host);
+    ShowWriteFailure(readout, messages);
     return false;
 }
 
@@ -96,7 +96,7 @@ CReadoutHeader ReadoutHeaderOf(const CDeviceFields& fields, const std::tm& now) 
 // Moves the bar forward, never back. Without an expected total the bar stays;
 // records beyond the total (events recorded since the counters were read)
 // keep it at 100.
-void ShowReadoutProgress(CEventsReadout& readout, CSessionHost& host) {
+void ShowReadoutProgress(CEventsReadout& readout, CProgressWindows& progress) {
     const std::uint32_t total = readout.m_fields.m_counterValues[kTotalCount];
     if (total == 0) {
         return;
@@ -104,7 +104,7 @@ void ShowReadoutProgress(CEventsReadout& readout, CSessionHost& host) {
     const auto percent = static_cast<int>(
         std::min<std::uint64_t>(std::uint64_t{readout.m_eventsReadCount} * 100 / total, 100));
     if (percent > readout.m_progressPercent) {
-        host.SetProgress(EProgressWindow::Readout, percent);
+        progress.SetProgress(EProgressWindow::Readout, percent);
         readout.m_progressPercent = percent;
     }
 }
@@ -112,22 +112,23 @@ void ShowReadoutProgress(CEventsReadout& readout, CSessionHost& host) {
 }  // namespace
 
 bool BuildWR(CEventsReadout& readout, CStepContext& context, std::string& commandText) {
-    CSessionHost& host = context.Host();
+    CMessageBoxes& messages = context.Messages();
+    CLocalClock& clock = context.Clock();
     CDeviceFields& fields = readout.m_fields;
     if (fields.m_destinationFile.empty()) {
-        host.ShowMessage("No destination file name available");
+        messages.ShowMessage("No destination file name available");
         return false;
     }
-    MakeDestinationFileName(fields, host.LocalTime());
+    MakeDestinationFileName(fields, clock.LocalTime());
     const bool created = CreateReadoutFile(readout);
-    host.FieldsToControls();
+    context.FieldView().FieldsToControls();
     if (!created) {
-        host.ShowMessage("Can not open file " + readout.FilePath());
+        messages.ShowMessage("Can not open file " + readout.FilePath());
         return false;
     }
     std::size_t linesWritten = 0;
-    if (!WriteLines(readout, host, ReadoutHeaderText(ReadoutHeaderOf(fields, host.LocalTime())),
-                    linesWritten)) {
+    if (!WriteLines(readout, messages,
+                    ReadoutHeaderText(ReadoutHeaderOf(fields, clock.LocalTime())), linesWritten)) {
         return false;
     }
     commandText = kFirstRequest;
@@ -136,23 +137,23 @@ bool BuildWR(CEventsReadout& readout, CStepContext& context, std::string& comman
 
 bool OnWR(CEventsReadout& readout, CStepContext& context, const CTstMsg& message,
           const std::string&) {
-    CSessionHost& host = context.Host();
+    CMessageBoxes& messages = context.Messages();
     // An answer of no records ends the readout as complete, which lets the
     // events be cleared: only an answer with records of the event memory may
     // say so. WR and WA answers have one layout, so either id will do.
     const bool firstRequest = std::string_view(context.CurrentStep().commandText) == kFirstRequest;
     if (message.MessageId() != kWrId && message.MessageId() != kWaId) {
-        host.ShowMessage(firstRequest ? "Illegal response to WR command"
-                                      : "Illegal response to WA command");
+        messages.ShowMessage(firstRequest ? "Illegal response to WR command"
+                                          : "Illegal response to WA command");
         return false;
     }
     const CEventBatch batch = ReadEventBatch(message);
     switch (batch.status) {
         case EEventBatch::TooManyRecords:
-            host.ShowMessage("Too many records in WR message");
+            messages.ShowMessage("Too many records in WR message");
             return false;
         case EEventBatch::ShorterThanCount:
-            host.ShowMessage("WR message shorter than its record count");
+            messages.ShowMessage("WR message shorter than its record count");
             return false;
         case EEventBatch::Records:
             break;
@@ -166,25 +167,25 @@ bool OnWR(CEventsReadout& readout, CStepContext& context, const CTstMsg& message
         // Complete only once every line is on the storage device: the
         // events may be cleared from then on.
         if (!readout.m_readoutFile.SyncAndClose()) {
-            ShowWriteFailure(readout, host);
+            ShowWriteFailure(readout, messages);
             return false;
         }
         readout.m_fields.m_eventsRead = true;
         context.MarkSucceeded();
-        host.ShowMessage("Events readout completed.");
+        messages.ShowMessage("Events readout completed.");
         return false;
     }
     std::size_t linesWritten = 0;
-    const bool written = WriteLines(readout, host, batch.lines, linesWritten);
+    const bool written = WriteLines(readout, messages, batch.lines, linesWritten);
     // One line per record.
     readout.m_eventsReadCount += static_cast<std::uint32_t>(linesWritten);
     if (!written) {
         return false;
     }
-    ShowReadoutProgress(readout, host);
+    ShowReadoutProgress(readout, context.Progress());
     if (readout.m_cancelRequested) {
         readout.m_cancelRequested = false;
-        host.ShowMessage("Events readout cancelled.");
+        messages.ShowMessage("Events readout cancelled.");
         return false;
     }
     if (!firstRequest) {
@@ -207,24 +208,24 @@ void CEventsReadout::Reset() {
     m_fields.m_eventsRead = false;
 }
 
-void CEventsReadout::Close(CSessionHost& host) {
+void CEventsReadout::Close(CMessageBoxes& messages, CProgressWindows& progress) {
     // Said once, even if a message box below lets this run again.
     const bool incomplete = m_fileMade && !m_fields.m_eventsRead && m_fileSize > 0;
     m_fileMade = false;
     // What was read is kept safe however the readout ended.
     const bool saved = !m_readoutFile.IsOpen() || m_readoutFile.SyncAndClose();
     if (m_readoutProgressShown) {
-        host.CloseProgressWindow(EProgressWindow::Readout);
+        progress.CloseProgressWindow(EProgressWindow::Readout);
         m_readoutProgressShown = false;
     }
     if (!saved) {
-        ShowWriteFailure(*this, host);
+        ShowWriteFailure(*this, messages);
     }
     if (incomplete) {
         const std::string holds =
             std::to_string(m_eventsReadCount) + (m_eventsReadCount == 1 ? " event" : " events");
-        host.ShowMessage("The readout file " + FilePath() + " is incomplete: it holds " + holds +
-                         ".");
+        messages.ShowMessage("The readout file " + FilePath() + " is incomplete: it holds " +
+                             holds + ".");
     }
 }
 

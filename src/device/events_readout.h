@@ -9,7 +9,8 @@
 
 namespace tarvik {
 
-class CSessionHost;
+class CMessageBoxes;
+class CProgressWindows;
 class CStepContext;
 
 // The events readout's own state: the readout file and its progress window,
@@ -22,7 +23,7 @@ struct CEventsReadout {
     // Closes the readout file and the progress window, whatever ended it.
     // When the readout did not complete and its file holds anything, the
     // user is told that the file is incomplete and how many events it holds.
-    void Close(CSessionHost& host);
+    void Close(CMessageBoxes& messages, CProgressWindows& progress);
     // The readout file's path: its name in the readout directory.
     std::string FilePath() const;
 

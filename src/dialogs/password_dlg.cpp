@@ -19,7 +19,7 @@ QLineEdit* PasswordEdit(const CTemplateDialog& dialog, int id) {
 
 }  // namespace
 
-CPwdDlg::CPwdDlg(QWidget* owner, CSessionHost::PasswordCheck check)
+CPwdDlg::CPwdDlg(QWidget* owner, CPrompts::PasswordCheck check)
     : CTemplateDialog(kPasswordTemplate, owner), m_check(std::move(check)) {
     PasswordEdit(*this, kPasswordId)->setFocus();
 }
@@ -30,7 +30,7 @@ void CPwdDlg::OnOK() {
     }
 }
 
-CChangePwdDlg::CChangePwdDlg(QWidget* owner, CSessionHost::NewPasswordCheck check)
+CChangePwdDlg::CChangePwdDlg(QWidget* owner, CPrompts::NewPasswordCheck check)
     : CTemplateDialog(kChangePasswordTemplate, owner), m_check(std::move(check)) {
     PasswordEdit(*this, kConfirmPasswordId);
     PasswordEdit(*this, kNewPasswordId)->setFocus();

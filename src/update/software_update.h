@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "interfaces/progress_windows.h"
 #include "interfaces/session_host.h"
 #include "update/update_image.h"
 
@@ -15,7 +16,7 @@ struct CSoftwareUpdate {
     // after a message, when the user cancels or the file will not do.
     bool LoadImage(CSessionHost& host);
     // Drops the image and closes the progress window, whatever ended the update.
-    void Release(CSessionHost& host);
+    void Release(CProgressWindows& progress);
 
     CUpdateDialogValues m_updateDlg;
     bool m_updateProgressShown = false;

@@ -110,9 +110,9 @@ bool CSoftwareUpdate::LoadImage(CSessionHost& host) {
     return true;
 }
 
-void CSoftwareUpdate::Release(CSessionHost& host) {
+void CSoftwareUpdate::Release(CProgressWindows& progress) {
     if (m_updateProgressShown) {
-        host.CloseProgressWindow(EProgressWindow::Update);
+        progress.CloseProgressWindow(EProgressWindow::Update);
         m_updateProgressShown = false;
     }
     std::vector<std::uint8_t>().swap(m_updateImage);
