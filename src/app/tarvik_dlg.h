@@ -4,11 +4,11 @@
 #include <string>
 
 #include "app/message_box_queue.h"
+#include "app/session_host.h"
 #include "app/session_loop.h"
 #include "app/tarvik_session.h"
 #include "dialogs/error_dlg.h"
 #include "dialogs/progress_dlg.h"
-#include "interfaces/session_host.h"
 #include "interfaces/settings.h"
 #include "resources/dialog_builder.h"
 #include "usb/hid_platform.h"

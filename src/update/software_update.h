@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "interfaces/message_boxes.h"
 #include "interfaces/progress_windows.h"
-#include "interfaces/session_host.h"
+#include "update/update_dialog_values.h"
 #include "update/update_image.h"
+#include "update/update_prompt.h"
 
 namespace tarvik {
 
@@ -14,7 +16,7 @@ namespace tarvik {
 struct CSoftwareUpdate {
     // Asks for the image in the update dialog and reads it whole; false,
     // after a message, when the user cancels or the file will not do.
-    bool LoadImage(CSessionHost& host);
+    bool LoadImage(CUpdatePrompt& dialog, CMessageBoxes& messages);
     // Drops the image and closes the progress window, whatever ended the update.
     void Release(CProgressWindows& progress);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "interfaces/session_host.h"
 #include "resources/dialog_builder.h"
+#include "update/update_dialog_values.h"
 
 namespace tarvik {
 

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "interfaces/error_reporter.h"
 #include "interfaces/field_view.h"
 #include "interfaces/local_clock.h"
@@ -10,16 +7,9 @@
 #include "interfaces/prompts.h"
 #include "interfaces/timers.h"
 #include "interfaces/transport_notifier.h"
+#include "update/update_prompt.h"
 
 namespace tarvik {
-
-// What the update dialog shows and, after OK, holds; it keeps the values of
-// its last use.
-struct CUpdateDialogValues {
-    std::string m_updateFileName;
-    std::int32_t m_bootLoaderPassword = 0;  // 0 to 2147483647
-    std::int32_t m_magicNumber = 0;         // 0 to 2147483647
-};
 
 // Everything the session needs from the front end that shows it: the window
 // (or the console), its dialogs and its timers. A front end plays every role
@@ -29,14 +19,10 @@ struct CUpdateDialogValues {
 class CSessionHost : public CErrorReporter,
                      public CTransportNotifier,
                      public CPrompts,
+                     public CUpdatePrompt,
                      public CFieldView,
                      public CProgressWindows,
                      public CTimers,
-                     public CLocalClock {
-public:
-    // Modal update dialog, filled with `values`; on OK it stores what the user
-    // entered there and returns true.
-    virtual bool RunUpdateDialog(CUpdateDialogValues& values) = 0;
-};
+                     public CLocalClock {};
 
 }  // namespace tarvik
