@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/field_bindings.h"
+#include "app/session_host.h"
 #include "loop/timer_service.h"
-#include "interfaces/session_host.h"
 
 namespace tarvik::cli {
 

@@ -5,11 +5,11 @@
 #include <ostream>
 #include <string>
 
-#include "loop/session_loop.h"
 #include "app/tarvik_session.h"
 #include "cli_options.h"
 #include "console_host.h"
 #include "interrupt_watch.h"
+#include "loop/session_loop.h"
 #include "usb/hid_platform.h"
 #include "usb/usb_hid_driver.h"
 

@@ -27,7 +27,7 @@ void CTarvikSession::ReadEvents() {
     if (!m_engine.StartSequence(kEventsReadoutSequence)) {
         // Also when another sequence runs: a readout that never started must
         // not leave its progress window behind.
-        m_readout.Close(m_host);
+        m_readout.Close(m_host, m_host);
     }
 }
 

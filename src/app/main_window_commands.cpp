@@ -162,12 +162,12 @@ void CTarvikSession::SetFeatures() {
 }
 
 bool CTarvikSession::PassPasswordGate() {
-    return tarvik::PassPasswordGate(m_passwords, m_host, m_settings.servicePassword);
+    return tarvik::PassPasswordGate(m_passwords, m_host, m_host, m_settings.servicePassword);
 }
 
 void CTarvikSession::ChangePassword() {
     const std::uint32_t connection = m_transport.ConnectionNumber();
-    if (!RequireLogin() || !PassPasswordGate() || !AskNewPassword(m_passwords, m_host) ||
+    if (!RequireLogin() || !PassPasswordGate() || !AskNewPassword(m_passwords, m_host, m_host) ||
         !SameDeviceAfterModal(connection) || !RequireLogin()) {
         return;
     }

@@ -11,7 +11,7 @@ CTarvikSession::CTarvikSession(CSessionHost& host, CTransport& transport, CSetti
     : m_host(host),
       m_transport(transport),
       m_settings(std::move(settings)),
-      m_engine(host, transport, *this,
+      m_engine(CEngineRoles{host, host, host, host, host, host, host}, transport, *this,
                makeTable({m_fields, m_readout, m_update, m_modification, m_passwords})) {}
 
 void CTarvikSession::Initialize() {
@@ -38,7 +38,7 @@ void CTarvikSession::OnSequenceEnded(int sequence) {
             m_lastLoginUnanswered = !m_engine.Answered();
             break;
         case kEventsReadoutSequence:
-            m_readout.Close(m_host);
+            m_readout.Close(m_host, m_host);
             break;
         case kModificationSequence:
             m_modification.Close();

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "app/sequence_table.h"
+#include "app/session_host.h"
 #include "device/device_fields.h"
 #include "device/events_readout.h"
 #include "device/password_steps.h"
 #include "engine/sequence_engine.h"
-#include "interfaces/session_host.h"
 #include "interfaces/settings.h"
 #include "interfaces/transport.h"
 #include "modification/modification_sequence.h"

@@ -70,7 +70,7 @@ bool CTarvikSession::StartUpdate() {
         return false;
     }
     const std::uint32_t connection = m_transport.ConnectionNumber();
-    if (!m_update.LoadImage(m_host)) {
+    if (!m_update.LoadImage(m_host, m_host)) {
         return false;
     }
     m_update.m_updateOffset = 0;

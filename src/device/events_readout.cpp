@@ -43,8 +43,8 @@ bool CreateReadoutFile(CEventsReadout& readout) {
     }
 }
 
-void ShowWriteFailure(const CEventsReadout& readout, CSessionHost& host) {
-    host.ShowMessage("Can not write to file " + readout.FilePath());
+void ShowWriteFailure(const CEventsReadout& readout, CMessageBoxes& messages) {
+    messages.ShowMessage("Can not write to file " + readout.FilePath());
 }
 
 CReadoutHeader ReadoutHeaderOf(const CDeviceFields& fields, const std::tm& now) {
@@ -74,7 +74,7 @@ CReadoutHeader ReadoutHeaderOf(const CDeviceFields& fields, const std::tm& now) 
 // Moves the bar forward, never back. Without an expected total the bar stays;
 // records beyond the total (events recorded since the counters were read)
 // keep it at 100.
-void ShowReadoutProgress(CEventsReadout& readout, CSessionHost& host) {
+void ShowReadoutProgress(CEventsReadout& readout, CProgressWindows& progress) {
     const std::uint32_t total = readout.m_fields.m_counterValues[kTotalCount];
     if (total == 0) {
         return;
@@ -82,7 +82,7 @@ void ShowReadoutProgress(CEventsReadout& readout, CSessionHost& host) {
     const auto percent = static_cast<int>(
         std::min<std::uint64_t>(std::uint64_t{readout.m_eventsReadCount} * 100 / total, 100));
     if (percent > readout.m_progressPercent) {
-        host.SetProgress(EProgressWindow::Readout, percent);
+        progress.SetProgress(EProgressWindow::Readout, percent);
         readout.m_progressPercent = percent;
     }
 }
@@ -90,22 +90,23 @@ void ShowReadoutProgress(CEventsReadout& readout, CSessionHost& host) {
 }  // namespace
 
 bool BuildWR(CEventsReadout& readout, CStepContext& context, std::string& commandText) {
-    CSessionHost& host = context.Host();
+    CMessageBoxes& messages = context.Messages();
+    CLocalClock& clock = context.Clock();
     CDeviceFields& fields = readout.m_fields;
     if (fields.m_destinationFile.empty()) {
-        host.ShowMessage("No destination file name available");
+        messages.ShowMessage("No destination file name available");
         return false;
     }
-    MakeDestinationFileName(fields, host.LocalTime());
+    MakeDestinationFileName(fields, clock.LocalTime());
     const bool created = CreateReadoutFile(readout);
-    host.FieldsToControls();
+    context.FieldView().FieldsToControls();
     if (!created) {
-        host.ShowMessage("Can not open file " + readout.FilePath());
+        messages.ShowMessage("Can not open file " + readout.FilePath());
         return false;
     }
-    const CReadoutStart start{ReadoutHeaderOf(fields, host.LocalTime()), readout.FilePath()};
+    const CReadoutStart start{ReadoutHeaderOf(fields, clock.LocalTime()), readout.FilePath()};
     if (!readout.m_readoutFile.Begin(start)) {
-        ShowWriteFailure(readout, host);
+        ShowWriteFailure(readout, messages);
         return false;
     }
     readout.BeginOtherSinks(start);
@@ -115,23 +116,23 @@ bool BuildWR(CEventsReadout& readout, CStepContext& context, std::string& comman
 
 bool OnWR(CEventsReadout& readout, CStepContext& context, const CTstMsg& message,
           const std::string&) {
-    CSessionHost& host = context.Host();
+    CMessageBoxes& messages = context.Messages();
     // An answer of no records ends the readout as complete, which lets the
     // events be cleared: only an answer with records of the event memory may
     // say so. WR and WA answers have one layout, so either id will do.
     const bool firstRequest = std::string_view(context.CurrentStep().commandText) == kFirstRequest;
     if (message.MessageId() != kWrId && message.MessageId() != kWaId) {
-        host.ShowMessage(firstRequest ? "Illegal response to WR command"
-                                      : "Illegal response to WA command");
+        messages.ShowMessage(firstRequest ? "Illegal response to WR command"
+                                          : "Illegal response to WA command");
         return false;
     }
     const CEventBatch batch = ReadEventBatch(message);
     switch (batch.status) {
         case EEventBatch::TooManyRecords:
-            host.ShowMessage("Too many records in WR message");
+            messages.ShowMessage("Too many records in WR message");
             return false;
         case EEventBatch::ShorterThanCount:
-            host.ShowMessage("WR message shorter than its record count");
+            messages.ShowMessage("WR message shorter than its record count");
             return false;
         case EEventBatch::Records:
             break;
@@ -145,26 +146,26 @@ bool OnWR(CEventsReadout& readout, CStepContext& context, const CTstMsg& message
         // Complete only once every line is on the storage device: the
         // events may be cleared from then on.
         if (!readout.m_readoutFile.End(true)) {
-            ShowWriteFailure(readout, host);
+            ShowWriteFailure(readout, messages);
             return false;
         }
         readout.m_complete = true;
         readout.EndOtherSinks(true);
         readout.m_fields.m_eventsRead = true;
         context.MarkSucceeded();
-        host.ShowMessage("Events readout completed.");
+        messages.ShowMessage("Events readout completed.");
         return false;
     }
     const std::size_t kept = readout.Deliver(batch.records);
     readout.m_eventsReadCount += static_cast<std::uint32_t>(kept);
     if (kept != batch.records.size()) {
-        ShowWriteFailure(readout, host);
+        ShowWriteFailure(readout, messages);
         return false;
     }
-    ShowReadoutProgress(readout, host);
+    ShowReadoutProgress(readout, context.Progress());
     if (readout.m_cancelRequested) {
         readout.m_cancelRequested = false;
-        host.ShowMessage("Events readout cancelled.");
+        messages.ShowMessage("Events readout cancelled.");
         return false;
     }
     if (!firstRequest) {
@@ -188,7 +189,7 @@ void CEventsReadout::Reset() {
     m_result = {};
 }
 
-void CEventsReadout::Close(CSessionHost& host) {
+void CEventsReadout::Close(CMessageBoxes& messages, CProgressWindows& progress) {
     // Said once, even if a message box below lets this run again.
     const bool fileEnds = m_fileMade;
     m_fileMade = false;
@@ -201,17 +202,17 @@ void CEventsReadout::Close(CSessionHost& host) {
     const bool saved = m_readoutFile.End(m_complete);
     EndOtherSinks(false);
     if (m_readoutProgressShown) {
-        host.CloseProgressWindow(EProgressWindow::Readout);
+        progress.CloseProgressWindow(EProgressWindow::Readout);
         m_readoutProgressShown = false;
     }
     if (!saved) {
-        ShowWriteFailure(*this, host);
+        ShowWriteFailure(*this, messages);
     }
     if (incomplete) {
         const std::string holds =
             std::to_string(m_eventsReadCount) + (m_eventsReadCount == 1 ? " event" : " events");
-        host.ShowMessage("The readout file " + FilePath() + " is incomplete: it holds " + holds +
-                         ".");
+        messages.ShowMessage("The readout file " + FilePath() + " is incomplete: it holds " +
+                             holds + ".");
     }
 }
 

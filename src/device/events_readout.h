@@ -13,7 +13,8 @@
 
 namespace tarvik {
 
-class CSessionHost;
+class CMessageBoxes;
+class CProgressWindows;
 class CStepContext;
 
 // What a readout left behind once it has ended.
@@ -37,7 +38,7 @@ struct CEventsReadout {
     // and ends every other sink. When the readout did not complete and its
     // file holds anything, the user is told that the file is incomplete and
     // how many events it holds.
-    void Close(CSessionHost& host);
+    void Close(CMessageBoxes& messages, CProgressWindows& progress);
     // The readout file's path: its name in the readout directory.
     std::string FilePath() const;
     // Another sink for the records of every readout from now on, after the

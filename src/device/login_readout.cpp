@@ -55,8 +55,8 @@ bool OnVR(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
     fields.m_sensorPause = 0;
     fields.m_keyBlinkCount = 0;
     fields.m_keyBlinkPause = 0;
-    context.Host().SetBlinkFieldsEditable(fields.m_softwareVersionNumber > 4);
-    context.Host().FieldsToControls();
+    context.FieldView().SetBlinkFieldsEditable(fields.m_softwareVersionNumber > 4);
+    context.FieldView().FieldsToControls();
     return true;
 }
 
@@ -72,9 +72,9 @@ bool OnBS(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
     fields.m_batteryVoltage = voltage;
     fields.m_batteryLevel = FormatNumber("%u %%", level);
     if (level <= 10) {
-        context.Host().ShowMessage("Please replace the batteries\n\n         IMMEDIATELY !");
+        context.Messages().ShowMessage("Please replace the batteries\n\n         IMMEDIATELY !");
     } else if (level <= 20) {
-        context.Host().ShowMessage("The batteries shold be replaced !");
+        context.Messages().ShowMessage("The batteries shold be replaced !");
     }
     return true;
 }
@@ -126,7 +126,7 @@ bool OnWH(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
 bool OnLoginEnd(CDeviceFields& fields, CStepContext& context, const CTstMsg&, const std::string&) {
     fields.m_loggedIn = true;
     fields.m_eventsRead = false;
-    MakeDestinationFileName(fields, context.Host().LocalTime());
+    MakeDestinationFileName(fields, context.Clock().LocalTime());
     // The feature boxes must agree with the sensors the device has.
     if ((fields.m_sensorsFitted & kBeaconFitted) == 0) {
         fields.m_beaconSensor = 0;

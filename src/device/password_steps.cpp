@@ -5,7 +5,8 @@
 
 #include "engine/answer_id.h"
 #include "engine/step_context.h"
-#include "interfaces/session_host.h"
+#include "interfaces/message_boxes.h"
+#include "interfaces/prompts.h"
 #include "protocol/byte_order.h"
 
 namespace tarvik {
@@ -78,7 +79,7 @@ bool BuildPS(CPasswordState& state, CStepContext&, std::string& commandText) {
 bool OnPS(CPasswordState& state, CStepContext& context, const CTstMsg& message,
           const std::string&) {
     if (message.MessageId() != kSetPasswordId) {
-        context.Host().ShowMessage(
+        context.Messages().ShowMessage(
             "The device did not confirm the new password.\nIt may still hold the old one.");
         return false;
     }
@@ -86,30 +87,30 @@ bool OnPS(CPasswordState& state, CStepContext& context, const CTstMsg& message,
     return true;
 }
 
-bool PassPasswordGate(CPasswordState& state, CSessionHost& host,
+bool PassPasswordGate(CPasswordState& state, CPrompts& prompts, CMessageBoxes& messages,
                       const std::string& servicePassword) {
     if (state.m_passwordAccepted) {
         return true;
     }
-    const bool ok = host.RunPasswordDialog([&](const std::string& typed) {
+    const bool ok = prompts.RunPasswordDialog([&](const std::string& typed) {
         state.m_passwordAccepted = false;
         if (typed == servicePassword || typed == state.m_devicePassword) {
             state.m_passwordAccepted = true;
             return true;
         }
-        host.ShowMessage("Incorrect password!\nPlease try again");
+        messages.ShowMessage("Incorrect password!\nPlease try again");
         return false;
     });
     return ok && state.m_passwordAccepted;
 }
 
-bool AskNewPassword(CPasswordState& state, CSessionHost& host) {
+bool AskNewPassword(CPasswordState& state, CPrompts& prompts, CMessageBoxes& messages) {
     std::string newPassword;
-    const bool ok = host.RunChangePasswordDialog(
-        [&host](const std::string& password, const std::string& confirmation) {
+    const bool ok = prompts.RunChangePasswordDialog(
+        [&messages](const std::string& password, const std::string& confirmation) {
             const std::string refusal = CheckNewPassword(password, confirmation);
             if (!refusal.empty()) {
-                host.ShowMessage(refusal);
+                messages.ShowMessage(refusal);
             }
             return refusal.empty();
         },

@@ -6,7 +6,8 @@
 
 namespace tarvik {
 
-class CSessionHost;
+class CMessageBoxes;
+class CPrompts;
 class CStepContext;
 
 // What the two password dialogs keep between showings.
@@ -21,11 +22,11 @@ struct CPasswordState {
 
 // True when a password was accepted since the login readout, or the user now
 // types the service password or the device's own one.
-bool PassPasswordGate(CPasswordState& state, CSessionHost& host,
+bool PassPasswordGate(CPasswordState& state, CPrompts& prompts, CMessageBoxes& messages,
                       const std::string& servicePassword);
 // Runs the change-password dialog until it is cancelled or accepts a new
 // password, which it keeps for the PS command; true when accepted.
-bool AskNewPassword(CPasswordState& state, CSessionHost& host);
+bool AskNewPassword(CPasswordState& state, CPrompts& prompts, CMessageBoxes& messages);
 
 // Why a new password and its confirmation are refused; empty when accepted.
 std::string CheckNewPassword(const std::string& newPassword, const std::string& confirmation);

@@ -15,7 +15,7 @@ inline bool RequireAnswerId(CStepContext& context, const CTstMsg& message, std::
     if (message.MessageId() == id) {
         return true;
     }
-    context.Host().ShowMessage(refusal);
+    context.Messages().ShowMessage(refusal);
     return false;
 }
 

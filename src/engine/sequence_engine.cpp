@@ -39,9 +39,9 @@ std::string ShownCommand(const std::string& text) {
 
 }  // namespace
 
-CSequenceEngine::CSequenceEngine(CSessionHost& host, CTransport& transport,
+CSequenceEngine::CSequenceEngine(const CEngineRoles& roles, CTransport& transport,
                                  CSequenceListener& listener, CSequenceTable sequences)
-    : m_host(host),
+    : m_roles(roles),
       m_transport(transport),
       m_listener(listener),
       m_sequences(std::move(sequences)) {}
@@ -52,12 +52,12 @@ const CSequence& CSequenceEngine::Steps(int number) const {
 
 void CSequenceEngine::StartTimer(int& field, int id, std::uint32_t periodMs) {
     field = id;
-    m_host.StartTimer(id, periodMs);
+    m_roles.timers.StartTimer(id, periodMs);
 }
 
 void CSequenceEngine::StopTimer(int& field) {
     if (field != 0) {
-        m_host.StopTimer(field);
+        m_roles.timers.StopTimer(field);
         field = 0;
     }
 }
@@ -78,7 +78,7 @@ void CSequenceEngine::StartPolling() {
 
 bool CSequenceEngine::StartSequence(int number) {
     if (number < 0 || number >= kSequenceCount) {
-        m_host.ShowMessage(Format("Illegal sequence number: %d", number, 0));
+        m_roles.messages.ShowMessage(Format("Illegal sequence number: %d", number, 0));
         return false;
     }
     return Start(number);
@@ -94,13 +94,13 @@ bool CSequenceEngine::StartSteps(CSequence steps) {
 
 bool CSequenceEngine::Start(int number) {
     if (m_activeSequence != kIdle) {
-        m_host.ShowMessage(
+        m_roles.messages.ShowMessage(
             Format("Sequence %d is active.\nSequence %d not started", m_activeSequence, number));
         return false;
     }
     const CSequence& steps = Steps(number);
     if (steps.empty()) {
-        m_host.ShowMessage(Format("Illegal sequence number: %d", number, 0));
+        m_roles.messages.ShowMessage(Format("Illegal sequence number: %d", number, 0));
         return false;
     }
     // Nothing was asked while idle: a frame begun then is line noise or a
@@ -140,10 +140,10 @@ bool CSequenceEngine::SendCommand(const std::string& text) {
     // that must not have a timeout open its own box inside it, as the timers
     // run on while a message box is open.
     StopTimer(m_stepTimer);
-    if (!ParseCommand(text, m_frameBuffer, m_host)) {
+    if (!ParseCommand(text, m_frameBuffer, m_roles.errors)) {
         return false;
     }
-    m_host.Trace("Send: " + ShownCommand(text));
+    m_roles.trace.Trace("Send: " + ShownCommand(text));
     std::uint32_t error = 0;
     if (!m_transport.SendBytes(m_frameBuffer, error)) {
         m_transport.ShowPortError(error);
@@ -192,7 +192,7 @@ void CSequenceEngine::AdvanceAfterResponse(const CTstMsg& message, const std::st
     if (m_currentStep->endMark) {
         const bool completed =
             !m_currentStep->handler || m_currentStep->handler(*this, message, text);
-        m_host.FieldsToControls();
+        m_roles.fieldView.FieldsToControls();
         if (completed && !skipped) {
             m_succeeded = true;
         }
@@ -204,7 +204,7 @@ void CSequenceEngine::AdvanceAfterResponse(const CTstMsg& message, const std::st
 
 void CSequenceEngine::Dispatch(const CTstMsg& message, const std::string& text) {
     if (m_currentStep->handler && !m_currentStep->handler(*this, message, text)) {
-        m_host.FieldsToControls();
+        m_roles.fieldView.FieldsToControls();
         EndSequence();
     }
     if (m_currentStep == nullptr) {
@@ -234,7 +234,7 @@ int CSequenceEngine::PollResponses() {
         std::string text;
         // Display texts reach traces and message boxes: no password in them.
         const bool recognised = FormatResponse(message->m_frame, text, ESecrets::Hidden);
-        m_host.Trace("Receive: " + text);
+        m_roles.trace.Trace("Receive: " + text);
         if (IsIgnoredMessageId(message->MessageId())) {
             return outcome;
         }
@@ -248,20 +248,20 @@ int CSequenceEngine::PollResponses() {
             // must not go off later and end, or report on, another one.
             StopTimer(m_reattachTimer);
             StopTimer(m_resumeTimer);
-            m_host.ShowMessage("Illegal response from\r\n" + ShownCommand(m_lastCommand));
+            m_roles.messages.ShowMessage("Illegal response from\r\n" + ShownCommand(m_lastCommand));
             EndSequence();
             continue;
         }
         StopTimer(m_stepTimer);
         StopTimer(m_reattachTimer);
         if (message->MessageId() == kDeviceErrorReportId) {
-            m_host.ShowMessage(DeviceErrorReportText(*message));
+            m_roles.messages.ShowMessage(DeviceErrorReportText(*message));
             EndSequence();
             return 1;
         }
         if (m_currentStep == nullptr) {
             outcome = 4;
-            m_host.ShowMessage("Spontaneous response received\r\n" + text);
+            m_roles.messages.ShowMessage("Spontaneous response received\r\n" + text);
             continue;
         }
         Dispatch(*message, text);
@@ -275,12 +275,12 @@ void CSequenceEngine::OnTimer(int id) {
         case kStepTimer:
             StopTimer(m_stepTimer);
             EndSequence();
-            m_host.ShowMessage("Action terminated due to USB interface timeout");
+            m_roles.messages.ShowMessage("Action terminated due to USB interface timeout");
             return;
         case kReattachTimer:
             StopTimer(m_reattachTimer);
             EndSequence();
-            m_host.ShowMessage("USB device failed to re-attach");
+            m_roles.messages.ShowMessage("USB device failed to re-attach");
             return;
         case kResumeTimer:
             StopTimer(m_resumeTimer);

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/engine_roles.h"
 #include "engine/sequence_step.h"
 #include "engine/step_context.h"
-#include "interfaces/session_host.h"
 #include "interfaces/transport.h"
 #include "protocol/message_frame.h"
 #include "protocol/receive_parser.h"
@@ -25,14 +25,14 @@ public:
 
 // Runs one command sequence at a time: sends each step, times its answer,
 // hands the answer to the step's handler and moves on. It is driven by the
-// host's four timers and knows steps, never the device's fields.
+// front end's four timers and knows steps, never the device's fields.
 class CSequenceEngine : public CStepContext {
 public:
     static constexpr int kIdle = -1;
     // The number of a sequence started from steps outside the table.
     static constexpr int kAdHocSequence = kSequenceCount;
 
-    CSequenceEngine(CSessionHost& host, CTransport& transport, CSequenceListener& listener,
+    CSequenceEngine(const CEngineRoles& roles, CTransport& transport, CSequenceListener& listener,
                     CSequenceTable sequences);
 
     // False, after a message, when the number is unknown or another runs.
@@ -73,7 +73,10 @@ public:
     void Stop();
 
     // CStepContext
-    CSessionHost& Host() override { return m_host; }
+    CMessageBoxes& Messages() override { return m_roles.messages; }
+    CFieldView& FieldView() override { return m_roles.fieldView; }
+    CProgressWindows& Progress() override { return m_roles.progress; }
+    CLocalClock& Clock() override { return m_roles.clock; }
     const SequenceStep& CurrentStep() const override { return *m_currentStep; }
     void RepeatCurrentStep() override { m_repeatStep = true; }
     void WaitForReattach(std::uint32_t ms) override { m_reattachDelay = ms; }
@@ -93,7 +96,7 @@ private:
     // current again, to be sent when the device is back.
     void RewindForReattach();
 
-    CSessionHost& m_host;
+    const CEngineRoles m_roles;
     CTransport& m_transport;
     CSequenceListener& m_listener;
     const CSequenceTable m_sequences;

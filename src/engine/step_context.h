@@ -4,7 +4,10 @@
 #include <string>
 
 #include "engine/sequence_step.h"
-#include "interfaces/session_host.h"
+#include "interfaces/field_view.h"
+#include "interfaces/local_clock.h"
+#include "interfaces/message_boxes.h"
+#include "interfaces/progress_windows.h"
 
 namespace tarvik {
 
@@ -13,8 +16,11 @@ class CStepContext {
 public:
     virtual ~CStepContext() = default;
 
-    // The front end, for messages, dialogs, progress windows and local time.
-    virtual CSessionHost& Host() = 0;
+    // The front end's roles that a step may reach.
+    virtual CMessageBoxes& Messages() = 0;
+    virtual CFieldView& FieldView() = 0;
+    virtual CProgressWindows& Progress() = 0;
+    virtual CLocalClock& Clock() = 0;
     // The step now being built or answered.
     virtual const SequenceStep& CurrentStep() const = 0;
     // After this response the current step is sent again instead of the next.

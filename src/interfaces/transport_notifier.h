@@ -1,22 +1,16 @@
 #pragma once
 
-#include <string>
+#include "interfaces/message_boxes.h"
+#include "interfaces/trace_log.h"
 
 namespace tarvik {
 
 // What the USB transport needs from the front end to tell the user and the
-// developer what happened.
-class CTransportNotifier {
+// developer what happened: message boxes, traces and the exclamation sound.
+class CTransportNotifier : public CMessageBoxes, public CTraceLog {
 public:
-    virtual ~CTransportNotifier() = default;
-
-    // Modal message box with an OK button; called on the window thread only.
-    virtual void ShowMessage(const std::string& text) = 0;
     // The exclamation sound; called on the window thread only.
     virtual void Beep() = 0;
-    // A diagnostic line for developers, never shown to the user. The receive
-    // thread traces too, so this must be safe to call from any thread.
-    virtual void Trace(const std::string& line) = 0;
 };
 
 }  // namespace tarvik

@@ -40,7 +40,7 @@ bool BuildModification(CModificationFile& modification, CStepContext& context,
         return true;
     }
     context.MarkSucceeded();
-    context.Host().ShowMessage("Modification terminated successfully");
+    context.Messages().ShowMessage("Modification terminated successfully");
     return false;
 }
 

@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "interfaces/session_host.h"
+#include "interfaces/message_boxes.h"
+#include "interfaces/progress_windows.h"
+#include "update/update_dialog_values.h"
 #include "update/update_image.h"
+#include "update/update_prompt.h"
 
 namespace tarvik {
 
@@ -13,9 +16,9 @@ namespace tarvik {
 struct CSoftwareUpdate {
     // Asks for the image in the update dialog and reads it whole; false,
     // after a message, when the user cancels or the file will not do.
-    bool LoadImage(CSessionHost& host);
+    bool LoadImage(CUpdatePrompt& dialog, CMessageBoxes& messages);
     // Drops the image and closes the progress window, whatever ended the update.
-    void Release(CSessionHost& host);
+    void Release(CProgressWindows& progress);
 
     CUpdateDialogValues m_updateDlg;
     bool m_updateProgressShown = false;

@@ -59,6 +59,11 @@ std::string LoadFailureText(EUpdateImageRead result, const std::string& fileName
     return {};
 }
 
+// Drops the image and gives its memory back.
+void FreeImage(std::vector<std::uint8_t>& image) {
+    std::vector<std::uint8_t>().swap(image);
+}
+
 }  // namespace
 
 EUpdateImageRead ReadUpdateImage(std::istream& file, std::uint32_t magicNumber,
@@ -84,8 +89,8 @@ EUpdateImageRead ReadUpdateImage(std::istream& file, std::uint32_t magicNumber,
     return EUpdateImageRead::Loaded;
 }
 
-bool CSoftwareUpdate::LoadImage(CSessionHost& host) {
-    if (!host.RunUpdateDialog(m_updateDlg)) {
+bool CSoftwareUpdate::LoadImage(CUpdatePrompt& dialog, CMessageBoxes& messages) {
+    if (!dialog.RunUpdateDialog(m_updateDlg)) {
         return false;
     }
     const std::string& fileName = m_updateDlg.m_updateFileName;
@@ -93,8 +98,8 @@ bool CSoftwareUpdate::LoadImage(CSessionHost& host) {
     std::string bytes;
     std::string why;
     if (!ReadNamedFile(fileName, "update image", kMaxUpdateImageFileBytes, bytes, why)) {
-        Release(host);
-        host.ShowMessage("Can not open file " + fileName + "\n" + why);
+        FreeImage(m_updateImage);
+        messages.ShowMessage("Can not open file " + fileName + "\n" + why);
         return false;
     }
     std::istringstream file(std::move(bytes));
@@ -103,19 +108,19 @@ bool CSoftwareUpdate::LoadImage(CSessionHost& host) {
                                         m_imageHeader, m_updateImage),
                         fileName);
     if (!failure.empty()) {
-        Release(host);
-        host.ShowMessage(failure);
+        FreeImage(m_updateImage);
+        messages.ShowMessage(failure);
         return false;
     }
     return true;
 }
 
-void CSoftwareUpdate::Release(CSessionHost& host) {
+void CSoftwareUpdate::Release(CProgressWindows& progress) {
     if (m_updateProgressShown) {
-        host.CloseProgressWindow(EProgressWindow::Update);
+        progress.CloseProgressWindow(EProgressWindow::Update);
         m_updateProgressShown = false;
     }
-    std::vector<std::uint8_t>().swap(m_updateImage);
+    FreeImage(m_updateImage);
 }
 
 }  // namespace tarvik

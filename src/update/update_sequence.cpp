@@ -84,7 +84,7 @@ bool OnUC(CSoftwareUpdate& update, CStepContext& context, const CTstMsg& message
         ImageRefusal(update.m_bootInfo, update.m_imageHeader,
                      static_cast<std::uint32_t>(update.m_updateDlg.m_bootLoaderPassword));
     if (!refusal.empty()) {
-        context.Host().ShowMessage(refusal);
+        context.Messages().ShowMessage(refusal);
         return false;
     }
     return true;
@@ -104,7 +104,7 @@ bool BuildUS(CSoftwareUpdate& update, CStepContext&, std::string& commandText) {
 
 bool OnUS(CSoftwareUpdate& update, CStepContext& context, const CTstMsg&, const std::string&) {
     if (!update.m_updateProgressShown) {
-        context.Host().ShowProgressWindow(EProgressWindow::Update);
+        context.Progress().ShowProgressWindow(EProgressWindow::Update);
         update.m_updateProgressShown = true;
         update.m_updateCancel = false;
     }
@@ -115,9 +115,8 @@ bool OnUS(CSoftwareUpdate& update, CStepContext& context, const CTstMsg&, const 
 }
 
 bool BuildUD(CSoftwareUpdate& update, CStepContext& context, std::string& commandText) {
-    CSessionHost& host = context.Host();
     if (update.m_updateCancel) {
-        host.ShowMessage("Update canceled");
+        context.Messages().ShowMessage("Update canceled");
         update.m_updateCancel = false;
         context.SendCommand("UA");
         return false;
@@ -142,7 +141,7 @@ bool BuildUD(CSoftwareUpdate& update, CStepContext& context, std::string& comman
     }
     const auto percent = static_cast<int>(std::uint64_t{update.m_updateOffset} * 100 / imageSize);
     if (percent > update.m_progressPercent) {
-        host.SetProgress(EProgressWindow::Update, percent);
+        context.Progress().SetProgress(EProgressWindow::Update, percent);
         update.m_progressPercent = percent;
     }
     return true;
@@ -153,7 +152,7 @@ bool OnUD(CSoftwareUpdate& update, CStepContext& context, const CTstMsg&, const 
         // Send the next bytes with the same step.
         context.RepeatCurrentStep();
     } else if (update.m_updateProgressShown) {
-        context.Host().CloseProgressWindow(EProgressWindow::Update);
+        context.Progress().CloseProgressWindow(EProgressWindow::Update);
         update.m_updateProgressShown = false;
     }
     return true;
@@ -164,7 +163,7 @@ bool OnUE(CSoftwareUpdate& update, CStepContext& context, const CTstMsg&, const 
     update.m_deviceInBootLoader = false;
     context.MarkSucceeded();
     context.EndSequence();
-    context.Host().ShowMessage("Update completed successfully");
+    context.Messages().ShowMessage("Update completed successfully");
     return true;
 }
 

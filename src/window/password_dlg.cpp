@@ -18,7 +18,7 @@ QLineEdit* PasswordEdit(const CTemplateDialog& dialog, int id) {
 
 }  // namespace
 
-CPwdDlg::CPwdDlg(QWidget* owner, CSessionHost::PasswordCheck check)
+CPwdDlg::CPwdDlg(QWidget* owner, CPrompts::PasswordCheck check)
     : CTemplateDialog(kPasswordTemplate, owner), m_check(std::move(check)) {
     PasswordEdit(*this, kPasswordEdit)->setFocus();
 }
@@ -29,7 +29,7 @@ void CPwdDlg::OnOK() {
     }
 }
 
-CChangePwdDlg::CChangePwdDlg(QWidget* owner, CSessionHost::NewPasswordCheck check)
+CChangePwdDlg::CChangePwdDlg(QWidget* owner, CPrompts::NewPasswordCheck check)
     : CTemplateDialog(kChangePasswordTemplate, owner), m_check(std::move(check)) {
     PasswordEdit(*this, kConfirmPasswordEdit);
     PasswordEdit(*this, kNewPasswordEdit)->setFocus();

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "interfaces/session_host.h"
+#include "interfaces/prompts.h"
 #include "window/dialog_builder.h"
 
 namespace tarvik {
@@ -11,19 +11,19 @@ namespace tarvik {
 // typed; the check tells the user why not.
 class CPwdDlg : public CTemplateDialog {
 public:
-    CPwdDlg(QWidget* owner, CSessionHost::PasswordCheck check);
+    CPwdDlg(QWidget* owner, CPrompts::PasswordCheck check);
 
 protected:
     void OnOK() override;
 
 private:
-    CSessionHost::PasswordCheck m_check;
+    CPrompts::PasswordCheck m_check;
 };
 
 // The change-password dialog: the new password twice.
 class CChangePwdDlg : public CTemplateDialog {
 public:
-    CChangePwdDlg(QWidget* owner, CSessionHost::NewPasswordCheck check);
+    CChangePwdDlg(QWidget* owner, CPrompts::NewPasswordCheck check);
 
     const std::string& NewPassword() const { return m_newPassword; }
 
@@ -31,7 +31,7 @@ protected:
     void OnOK() override;
 
 private:
-    CSessionHost::NewPasswordCheck m_check;
+    CPrompts::NewPasswordCheck m_check;
     std::string m_newPassword;
 };
 

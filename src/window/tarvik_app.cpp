@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "window/tarvik_dlg.h"
-#include "window/error_dlg.h"
 #include "frontend/device_options.h"
 #include "frontend/platforms.h"
 #include "window/dialog_builder.h"
+#include "window/error_dlg.h"
+#include "window/tarvik_dlg.h"
 
 namespace tarvik {
 namespace {

@@ -13,10 +13,10 @@
 #include <QPushButton>
 #include <array>
 
-#include "window/control_exchange.h"
-#include "window/password_dlg.h"
 #include "frontend/local_time.h"
+#include "window/control_exchange.h"
 #include "window/dialog_exchange.h"
+#include "window/password_dlg.h"
 #include "window/update_dlg.h"
 
 namespace tarvik {

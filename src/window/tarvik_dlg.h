@@ -3,16 +3,16 @@
 #include <memory>
 #include <string>
 
-#include "window/message_box_queue.h"
-#include "loop/session_loop.h"
+#include "app/session_host.h"
 #include "app/tarvik_session.h"
-#include "window/error_dlg.h"
-#include "window/progress_dlg.h"
-#include "interfaces/session_host.h"
 #include "interfaces/settings.h"
-#include "window/dialog_builder.h"
+#include "loop/session_loop.h"
 #include "usb/hid_platform.h"
 #include "usb/usb_hid_driver.h"
+#include "window/dialog_builder.h"
+#include "window/error_dlg.h"
+#include "window/message_box_queue.h"
+#include "window/progress_dlg.h"
 
 namespace tarvik {
 

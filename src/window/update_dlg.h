@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interfaces/session_host.h"
+#include "update/update_dialog_values.h"
 #include "window/dialog_builder.h"
 
 namespace tarvik {

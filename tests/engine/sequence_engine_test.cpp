@@ -266,7 +266,7 @@ protected:
     }
     CSequence WithMessageBox() {
         return {{false, 0, "SR", 1000, {}, Counting([](CStepContext& context) {
-                     context.Host().ShowMessage("handler message");
+                     context.Messages().ShowMessage("handler message");
                  })},
                 {false, 0, "VR", 1000, {}, Counting()},
                 End()};

@@ -5,11 +5,11 @@
 #include <QTest>
 #include <memory>
 
-#include "window/tarvik_dlg.h"
-#include "window/error_dlg.h"
 #include "modal_script.h"
 #include "sim/simulated_hid_platform.h"
 #include "sim/wardpost_profile.h"
+#include "window/error_dlg.h"
+#include "window/tarvik_dlg.h"
 
 namespace tarvik::test {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "interfaces/session_host.h"
+#include "app/session_host.h"
 
 namespace tarvik::test {
 

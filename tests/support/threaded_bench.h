@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "loop/session_loop.h"
 #include "app/tarvik_session.h"
+#include "loop/session_loop.h"
 #include "sim/simulated_hid_platform.h"
 #include "support/scripted_host.h"
 #include "usb/usb_hid_driver.h"

@@ -18,13 +18,13 @@ std::size_t CVirtualTransport::ReadBytes(std::uint8_t* buffer, std::size_t capac
 
 bool CVirtualTransport::SendBytes(CFrameBuffer& frame, std::uint32_t& error) {
     if (!m_device.IsAttached()) {
-        m_host.ShowMessage("SendBytes: USB device not available");
+        m_notifier.ShowMessage("SendBytes: USB device not available");
         error = kSendNoDevice;
         return false;
     }
     const auto size = CompleteFrame(frame);
     if (!size) {
-        m_host.ShowMessage("SendBytes: size limit exceeded");
+        m_notifier.ShowMessage("SendBytes: size limit exceeded");
         error = kSendFrameTooLong;
         return false;
     }
@@ -34,8 +34,8 @@ bool CVirtualTransport::SendBytes(CFrameBuffer& frame, std::uint32_t& error) {
 }
 
 void CVirtualTransport::ShowPortError(std::uint32_t error) {
-    m_host.Beep();
-    m_host.ShowMessage(PortErrorText(error));
+    m_notifier.Beep();
+    m_notifier.ShowMessage(PortErrorText(error));
 }
 
 void CVirtualTransport::Deliver() {

@@ -15,8 +15,8 @@ namespace tarvik::test {
 // its answers reach the receive ring when their virtual time has come.
 class CVirtualTransport : public CTransport {
 public:
-    CVirtualTransport(sim::CVirtualWardpost& device, CSessionHost& host)
-        : m_device(device), m_host(host) {}
+    CVirtualTransport(sim::CVirtualWardpost& device, CTransportNotifier& notifier)
+        : m_device(device), m_notifier(notifier) {}
 
     bool IsConnected() const override { return m_device.IsAttached(); }
     // Each time the device joins the bus it is on a new connection.
@@ -33,7 +33,7 @@ public:
 
 private:
     sim::CVirtualWardpost& m_device;
-    CSessionHost& m_host;
+    CTransportNotifier& m_notifier;
     std::deque<std::uint8_t> m_ring;
 };
 
