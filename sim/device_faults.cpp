@@ -3,13 +3,13 @@
 #include <utility>
 
 #include "protocol/message_frame.h"
+#include "protocol/message_id.h"
 #include "sim/device_frames.h"
 
 namespace tarvik::sim {
 
 namespace {
 
-constexpr std::uint8_t kErrorReportId = 236;  // UA
 constexpr std::size_t kErrorReportLength = 12;
 
 CFault MakeFault(EFaultKind kind) {
@@ -111,7 +111,7 @@ bool ApplyFault(const CFault& fault, CDelivery& delivery) {
             CPayload report(kErrorReportLength, 0);
             PutLittleEndian(report, 4, fault.errorNumber, 4);
             PutLittleEndian(report, 8, fault.auxInfo, 4);
-            delivery.bytes = BuildFrame(kErrorReportId, report);
+            delivery.bytes = BuildFrame(IdByte(kDeviceErrorReport), report);
             return true;
         }
         case EFaultKind::SpontaneousFirst: {

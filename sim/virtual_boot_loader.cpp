@@ -4,14 +4,6 @@ namespace tarvik::sim {
 
 namespace {
 
-enum EUpdateMessageId : std::uint8_t {
-    kUpdateConnect = 232,  // UC
-    kUpdateStart = 233,    // US
-    kUpdateData = 234,     // UD
-    kUpdateEnd = 235,      // UE
-    kUpdateAbort = 236,    // UA, also the device error report
-};
-
 constexpr std::size_t kConnectAnswerLength = 28;
 constexpr std::size_t kErrorReportLength = 12;
 // Nothing announced since the boot loader started: every address is outside
@@ -43,7 +35,7 @@ CPayload ErrorReport(std::uint32_t number, std::uint32_t auxInfo) {
 }  // namespace
 
 bool CVirtualBootLoader::Takes(std::uint8_t messageId) {
-    return messageId >= kUpdateConnect && messageId <= kUpdateEnd;
+    return messageId >= IdByte(EMessageId::UC) && messageId <= IdByte(EMessageId::UE);
 }
 
 void CVirtualBootLoader::Start() {
@@ -54,35 +46,35 @@ void CVirtualBootLoader::Start() {
 
 CBootLoaderAnswer CVirtualBootLoader::Answer(const CBootLoaderProfile& profile,
                                              const CRequest& request) {
-    if (!m_announced && (request.messageId == kUpdateData || request.messageId == kUpdateEnd)) {
-        const std::uint32_t address =
-            request.messageId == kUpdateData ? request.LittleEndian(0, 4) : 0;
-        return {kUpdateAbort, ErrorReport(kOutOfRange, address)};
+    const auto id = static_cast<EMessageId>(request.messageId);
+    if (!m_announced && (id == EMessageId::UD || id == EMessageId::UE)) {
+        const std::uint32_t address = id == EMessageId::UD ? request.LittleEndian(0, 4) : 0;
+        return {kDeviceErrorReport, ErrorReport(kOutOfRange, address)};
     }
-    switch (request.messageId) {
-        case kUpdateConnect:
-            return {kUpdateConnect, ConnectAnswer(profile)};
-        case kUpdateStart:
+    switch (id) {
+        case EMessageId::UC:
+            return {EMessageId::UC, ConnectAnswer(profile)};
+        case EMessageId::US:
             // Start address and size (payload 4..11) tell the device nothing it checks here.
             m_announced = true;
             m_checksum = static_cast<std::uint16_t>(request.LittleEndian(12, 2));
             m_receivedSum = 0;
-            return {kUpdateStart, {}};
-        case kUpdateData: {
+            return {EMessageId::US, {}};
+        case EMessageId::UD: {
             const std::uint32_t address = request.LittleEndian(0, 4);
             for (std::size_t i = kDataOffset; i < request.length; ++i) {
                 const std::uint8_t byte = request.Byte(i);
                 m_flash[address + static_cast<std::uint32_t>(i - kDataOffset)] = byte;
                 m_receivedSum += byte;
             }
-            return {kUpdateData, {}};
+            return {EMessageId::UD, {}};
         }
         default: {  // UE
             const auto sum = static_cast<std::uint16_t>(m_receivedSum);
             if (sum != m_checksum) {
-                return {kUpdateAbort, ErrorReport(kInvalidChecksum, sum)};
+                return {kDeviceErrorReport, ErrorReport(kInvalidChecksum, sum)};
             }
-            return {kUpdateEnd, {}, true};
+            return {EMessageId::UE, {}, true};
         }
     }
 }

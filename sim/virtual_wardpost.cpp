@@ -7,29 +7,11 @@
 
 #include "protocol/command_table.h"
 #include "protocol/message_frame.h"
+#include "protocol/message_id.h"
 
 namespace tarvik::sim {
 
 namespace {
-
-enum EMessageId : std::uint8_t {
-    kParameterRead = 1,    // PR
-    kParameterWrite = 2,   // PW
-    kVersionRead = 17,     // VR
-    kSerialRead = 18,      // SR
-    kCounters0To3 = 96,    // WC
-    kCounters4To7 = 97,    // WG
-    kErase = 98,           // WE
-    kEventsFirst = 99,     // WR
-    kEventsNext = 100,     // WA
-    kSensorsFitted = 103,  // WH
-    kClockSet = 104,       // TS
-    kClockRead = 105,      // TG
-    kBatteryStatus = 106,  // BS
-    kPasswordRead = 108,   // PG
-    kPasswordSet = 109,    // PS
-    kUpdateConnect = 232,  // UC
-};
 
 // Build stamp of the device software, in the digit layout of the VR answer:
 // day, month, year, hours, minutes.
@@ -55,22 +37,22 @@ std::string VersionDigits(std::uint8_t version) {
 }  // namespace
 
 const CVirtualWardpost::CAnswerRow CVirtualWardpost::kAnswerTable[] = {
-    {kSerialRead, &CVirtualWardpost::AnswerSerialNumber},
-    {kVersionRead, &CVirtualWardpost::AnswerVersion},
-    {kBatteryStatus, &CVirtualWardpost::AnswerBattery},
-    {kClockRead, &CVirtualWardpost::AnswerClock},
-    {kCounters0To3, &CVirtualWardpost::AnswerCounters0To3},
-    {kCounters4To7, &CVirtualWardpost::AnswerCounters4To7},
-    {kErase, &CVirtualWardpost::AnswerErase},
-    {kParameterRead, &CVirtualWardpost::AnswerParameterRead},
-    {kParameterWrite, &CVirtualWardpost::AnswerParameterWrite},
-    {kSensorsFitted, &CVirtualWardpost::AnswerSensorsFitted},
-    {kPasswordRead, &CVirtualWardpost::AnswerPassword},
-    {kPasswordSet, &CVirtualWardpost::AnswerPasswordSet},
-    {kClockSet, &CVirtualWardpost::AnswerClockSet},
-    {kEventsFirst, &CVirtualWardpost::AnswerFirstEvents},
-    {kEventsNext, &CVirtualWardpost::AnswerNextEvents},
-    {kUpdateConnect, &CVirtualWardpost::AnswerUpdateConnect},
+    {EMessageId::SR, &CVirtualWardpost::AnswerSerialNumber},
+    {EMessageId::VR, &CVirtualWardpost::AnswerVersion},
+    {EMessageId::BS, &CVirtualWardpost::AnswerBattery},
+    {EMessageId::TG, &CVirtualWardpost::AnswerClock},
+    {EMessageId::WC, &CVirtualWardpost::AnswerCounters0To3},
+    {EMessageId::WG, &CVirtualWardpost::AnswerCounters4To7},
+    {EMessageId::WE, &CVirtualWardpost::AnswerErase},
+    {EMessageId::PR, &CVirtualWardpost::AnswerParameterRead},
+    {EMessageId::PW, &CVirtualWardpost::AnswerParameterWrite},
+    {EMessageId::WH, &CVirtualWardpost::AnswerSensorsFitted},
+    {EMessageId::PG, &CVirtualWardpost::AnswerPassword},
+    {EMessageId::PS, &CVirtualWardpost::AnswerPasswordSet},
+    {EMessageId::TS, &CVirtualWardpost::AnswerClockSet},
+    {EMessageId::WR, &CVirtualWardpost::AnswerFirstEvents},
+    {EMessageId::WA, &CVirtualWardpost::AnswerNextEvents},
+    {EMessageId::UC, &CVirtualWardpost::AnswerUpdateConnect},
 };
 
 CVirtualWardpost::CVirtualWardpost(CWardpostProfile profile)
@@ -191,9 +173,10 @@ std::vector<std::uint8_t> CVirtualWardpost::TakeDueBytes() {
 }
 
 CPayload CVirtualWardpost::Answer(const CRequest& request) {
-    const auto row = std::find_if(
-        std::begin(kAnswerTable), std::end(kAnswerTable),
-        [&](const CAnswerRow& candidate) { return candidate.messageId == request.messageId; });
+    const auto row = std::find_if(std::begin(kAnswerTable), std::end(kAnswerTable),
+                                  [&](const CAnswerRow& candidate) {
+                                      return IdByte(candidate.messageId) == request.messageId;
+                                  });
     return row == std::end(kAnswerTable) ? CPayload{} : (this->*row->answer)(request);
 }
 
@@ -329,7 +312,7 @@ std::vector<std::uint8_t> CVirtualWardpost::AnswerFrame(const CRequest& request)
     if (answer.startsApplication) {
         m_restartInto = ERunMode::Application;
     }
-    return BuildFrame(answer.messageId, answer.payload);
+    return BuildFrame(IdByte(answer.messageId), answer.payload);
 }
 
 void CVirtualWardpost::LeaveBusForRestart() {

@@ -30,8 +30,6 @@ void StoreFourCounters(CDeviceFields& fields, const CTstMsg& message, std::size_
     }
 }
 
-constexpr std::uint8_t kWcId = 96;
-constexpr std::uint8_t kWgId = 97;
 
 }  // namespace
 
@@ -39,7 +37,7 @@ constexpr std::uint8_t kWgId = 97;
 // fill them, never a message that merely arrived while one was awaited.
 bool OnWC(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
           const std::string&) {
-    if (!RequireAnswerId(context, message, kWcId, "Illegal response to WC command")) {
+    if (!RequireAnswerId(context, message, EMessageId::WC, "Illegal response to WC command")) {
         return false;
     }
     StoreFourCounters(fields, message, 0);
@@ -48,7 +46,7 @@ bool OnWC(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
 
 bool OnWG(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
           const std::string&) {
-    if (!RequireAnswerId(context, message, kWgId, "Illegal response to WG command")) {
+    if (!RequireAnswerId(context, message, EMessageId::WG, "Illegal response to WG command")) {
         return false;
     }
     StoreFourCounters(fields, message, 4);

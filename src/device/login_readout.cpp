@@ -14,11 +14,6 @@
 namespace tarvik {
 namespace {
 
-constexpr std::uint8_t kSrId = 18;
-constexpr std::uint8_t kVrId = 17;
-constexpr std::uint8_t kTgId = 105;
-constexpr std::uint8_t kWhId = 103;
-constexpr std::uint8_t kBsId = 106;
 constexpr int kFirstYear = 2010;
 constexpr int kLastYear = 2040;
 
@@ -32,7 +27,7 @@ std::string FormatNumber(const char* format, unsigned value) {
 
 bool OnSR(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
           const std::string&) {
-    if (!RequireAnswerId(context, message, kSrId, "Illegal response to SR command")) {
+    if (!RequireAnswerId(context, message, EMessageId::SR, "Illegal response to SR command")) {
         return false;
     }
     std::string serial = PayloadText(message, 4, 8);
@@ -45,7 +40,7 @@ bool OnSR(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
 
 bool OnVR(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
           const std::string&) {
-    if (!RequireAnswerId(context, message, kVrId, "Illegal response to VR command")) {
+    if (!RequireAnswerId(context, message, EMessageId::VR, "Illegal response to VR command")) {
         return false;
     }
     fields.m_softwareVersionNumber = message.Payload(1);
@@ -62,7 +57,7 @@ bool OnVR(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
 
 bool OnBS(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
           const std::string&) {
-    if (!RequireAnswerId(context, message, kBsId, "Illegal response to BS command")) {
+    if (!RequireAnswerId(context, message, EMessageId::BS, "Illegal response to BS command")) {
         return false;
     }
     const unsigned millivolts = ReadLE16(message, 4);
@@ -81,7 +76,7 @@ bool OnBS(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
 
 bool OnTG(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
           const std::string&) {
-    if (!RequireAnswerId(context, message, kTgId, "Illegal response to TG command")) {
+    if (!RequireAnswerId(context, message, EMessageId::TG, "Illegal response to TG command")) {
         return false;
     }
     const int year = std::clamp(static_cast<int>(ReadLE16(message, 4)), kFirstYear, kLastYear);
@@ -97,7 +92,7 @@ bool OnTG(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
 
 bool OnPR260(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
              const std::string&) {
-    if (!RequireAnswerId(context, message, kPrId, "Illegal response to PR command")) {
+    if (!RequireAnswerId(context, message, EMessageId::PR, "Illegal response to PR command")) {
         return false;
     }
     UnpackFeatureWord(fields, ReadBE32(message, 4));
@@ -106,7 +101,7 @@ bool OnPR260(CDeviceFields& fields, CStepContext& context, const CTstMsg& messag
 
 bool OnPR251(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
              const std::string&) {
-    if (!RequireAnswerId(context, message, kPrId, "Illegal response to PRW command")) {
+    if (!RequireAnswerId(context, message, EMessageId::PR, "Illegal response to PRW command")) {
         return false;
     }
     fields.m_pulseWidth = static_cast<std::int32_t>(ReadBE32(message, 4));
@@ -116,7 +111,7 @@ bool OnPR251(CDeviceFields& fields, CStepContext& context, const CTstMsg& messag
 
 bool OnWH(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
           const std::string&) {
-    if (!RequireAnswerId(context, message, kWhId, "Illegal response to WH command")) {
+    if (!RequireAnswerId(context, message, EMessageId::WH, "Illegal response to WH command")) {
         return false;
     }
     fields.m_sensorsFitted = ReadLE32(message, 4);

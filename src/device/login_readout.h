@@ -26,15 +26,12 @@ bool OnPR251(CDeviceFields& fields, CStepContext& context, const CTstMsg& messag
              const std::string& text);
 bool OnWH(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
           const std::string& text);
-// The id of PR's answer.
-constexpr std::uint8_t kPrId = 1;
-
 // The answer to PR for a parameter that is a plain number: its value into
 // the field.
 template <std::uint32_t CDeviceFields::*Field>
 bool OnNumberPR(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
                 const std::string&) {
-    if (!RequireAnswerId(context, message, kPrId, "Illegal response to PR command")) {
+    if (!RequireAnswerId(context, message, EMessageId::PR, "Illegal response to PR command")) {
         return false;
     }
     fields.*Field = ReadBE32(message, 4);

@@ -7,12 +7,11 @@
 #include "engine/step_context.h"
 #include "interfaces/session_host.h"
 #include "protocol/byte_order.h"
+#include "protocol/message_id.h"
 
 namespace tarvik {
 namespace {
 
-constexpr std::uint8_t kReadPasswordId = 108;
-constexpr std::uint8_t kSetPasswordId = 109;
 constexpr int kMinPasswordLength = 5;
 constexpr int kMaxPasswordLength = 8;
 
@@ -62,7 +61,7 @@ std::string CheckNewPassword(const std::string& newPassword, const std::string& 
 bool OnPG(CPasswordState& state, CStepContext& context, const CTstMsg& message,
           const std::string&) {
     // Anything else read as the password would lock the technician out.
-    if (!RequireAnswerId(context, message, kReadPasswordId, "Illegal response to PG command")) {
+    if (!RequireAnswerId(context, message, EMessageId::PG, "Illegal response to PG command")) {
         return false;
     }
     state.m_devicePassword = PayloadText(message, 4, 8);
@@ -77,7 +76,7 @@ bool BuildPS(CPasswordState& state, CStepContext&, std::string& commandText) {
 
 bool OnPS(CPasswordState& state, CStepContext& context, const CTstMsg& message,
           const std::string&) {
-    if (message.MessageId() != kSetPasswordId) {
+    if (message.MessageId() != IdByte(EMessageId::PS)) {
         context.Host().ShowMessage(
             "The device did not confirm the new password.\nIt may still hold the old one.");
         return false;

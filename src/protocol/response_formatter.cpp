@@ -9,6 +9,7 @@
 
 #include "protocol/command_table.h"
 #include "protocol/event_record.h"
+#include "protocol/message_id.h"
 #include "protocol/text_encoding.h"
 
 namespace tarvik {
@@ -267,25 +268,30 @@ void LayoutTo(CResponseLine& line) {
 using Layout = void (*)(CResponseLine&);
 
 struct LayoutRow {
-    std::uint8_t id;
+    EMessageId id;
     Layout layout;
 };
 
 // Ids that share a layout point at the same function. Ids of the command table that are
 // missing here show only their name and a space.
 constexpr LayoutRow kLayouts[] = {
-    {0, LayoutRs},   {1, LayoutPr},   {3, LayoutCr},   {4, LayoutPr},   {8, LayoutSc},
-    {9, LayoutSc},   {11, LayoutGs},  {12, LayoutGs},  {13, LayoutGs},  {17, LayoutVr},
-    {18, LayoutSr},  {20, LayoutSr},  {22, LayoutSr},  {24, LayoutAr},  {26, LayoutRp},
-    {27, LayoutSc},  {48, LayoutAr},  {49, LayoutCv},  {50, LayoutRt},  {51, LayoutRv},
-    {52, LayoutRp},  {53, LayoutAt},  {55, LayoutTr},  {61, LayoutRm},  {63, LayoutXr},
-    {65, LayoutAr},  {67, LayoutGl},  {96, LayoutWc},  {97, LayoutWc},  {99, LayoutWr},
-    {103, LayoutWh}, {105, LayoutTg}, {106, LayoutBs}, {108, LayoutPg}, {232, LayoutUc},
-    {236, LayoutUa}, {247, LayoutTp}, {248, LayoutPr}, {252, LayoutMo}, {253, LayoutTo},
-    {254, LayoutMo},
+    {EMessageId::RS, LayoutRs}, {EMessageId::PR, LayoutPr},         {EMessageId::CR, LayoutCr},
+    {EMessageId::MR, LayoutPr}, {EMessageId::SC, LayoutSc},         {EMessageId::RR, LayoutSc},
+    {EMessageId::GG, LayoutGs}, {EMessageId::GS, LayoutGs},         {EMessageId::GC, LayoutGs},
+    {EMessageId::VR, LayoutVr}, {EMessageId::SR, LayoutSr},         {EMessageId::DR, LayoutSr},
+    {EMessageId::TR, LayoutSr}, {EMessageId::AR, LayoutAr},         {EMessageId::RP, LayoutRp},
+    {EMessageId::GV, LayoutSc}, {EMessageId::CT, LayoutAr},         {EMessageId::CV, LayoutCv},
+    {EMessageId::RT, LayoutRt}, {EMessageId::RV, LayoutRv},         {EMessageId::ST, LayoutRp},
+    {EMessageId::AT, LayoutAt}, {EMessageId::TRReceived, LayoutTr}, {EMessageId::RM, LayoutRm},
+    {EMessageId::XR, LayoutXr}, {EMessageId::RF, LayoutAr},         {EMessageId::GL, LayoutGl},
+    {EMessageId::WC, LayoutWc}, {EMessageId::WG, LayoutWc},         {EMessageId::WR, LayoutWr},
+    {EMessageId::WH, LayoutWh}, {EMessageId::TG, LayoutTg},         {EMessageId::BS, LayoutBs},
+    {EMessageId::PG, LayoutPg}, {EMessageId::UC, LayoutUc},         {EMessageId::UA, LayoutUa},
+    {EMessageId::TP, LayoutTp}, {EMessageId::CD, LayoutPr},         {EMessageId::MO, LayoutMo},
+    {EMessageId::TO, LayoutTo}, {EMessageId::DO, LayoutMo},
 };
 
-Layout FindLayout(std::uint8_t id) {
+Layout FindLayout(EMessageId id) {
     const auto row = std::find_if(std::begin(kLayouts), std::end(kLayouts),
                                   [id](const LayoutRow& entry) { return entry.id == id; });
     return row == std::end(kLayouts) ? nullptr : row->layout;
@@ -299,7 +305,7 @@ bool FormatResponse(const CFrameBuffer& frame, std::string& text, ESecrets secre
     if (command == nullptr) {
         return false;
     }
-    if (command->name == "EE") {
+    if (command->id == EMessageId::EE) {
         text = "ERROR";
         return true;
     }
