@@ -1,11 +1,11 @@
 #include "sim/virtual_boot_loader.h"
 
+#include "protocol/boot_loader_answers.h"
+
 namespace tarvik::sim {
 
 namespace {
 
-constexpr std::size_t kConnectAnswerLength = 28;
-constexpr std::size_t kErrorReportLength = 12;
 // Nothing announced since the boot loader started: every address is outside
 // the image it takes.
 constexpr std::uint32_t kOutOfRange = 3;
@@ -14,22 +14,19 @@ constexpr std::uint32_t kInvalidChecksum = 4;
 constexpr std::size_t kDataOffset = 4;
 
 CPayload ConnectAnswer(const CBootLoaderProfile& profile) {
-    CPayload payload(kConnectAnswerLength, 0);
-    PutLittleEndian(payload, 4, profile.bootLoaderStart, 4);
-    PutLittleEndian(payload, 8, profile.bootLoaderSize, 4);
-    PutLittleEndian(payload, 12, profile.applicationStart, 4);
-    PutLittleEndian(payload, 16, profile.applicationSize, 4);
-    PutLittleEndian(payload, 20, profile.bootPassword, 4);
-    payload[26] = profile.bytesPerCommand;
-    payload[27] = profile.hardwareVersion;
-    return payload;
+    CBootInfo info;
+    info.bootLoaderStart = profile.bootLoaderStart;
+    info.bootLoaderSize = profile.bootLoaderSize;
+    info.applicationStart = profile.applicationStart;
+    info.applicationSize = profile.applicationSize;
+    info.bootPassword = profile.bootPassword;
+    info.bytesPerCommand = profile.bytesPerCommand;
+    info.deviceHardwareVersion = profile.hardwareVersion;
+    return WriteBootInfo(info);
 }
 
 CPayload ErrorReport(std::uint32_t number, std::uint32_t auxInfo) {
-    CPayload report(kErrorReportLength, 0);
-    PutLittleEndian(report, 4, number, 4);
-    PutLittleEndian(report, 8, auxInfo, 4);
-    return report;
+    return WriteErrorReport({number, auxInfo});
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 #include <array>
 #include <numeric>
 
-#include "engine/answer_id.h"
 #include "device/device_fields.h"
+#include "engine/answer_id.h"
 #include "engine/step_context.h"
-#include "protocol/byte_order.h"
+#include "protocol/device_answers.h"
 
 namespace tarvik {
 namespace {
@@ -25,11 +25,11 @@ void StoreCounter(CDeviceFields& fields, std::size_t index, std::uint32_t value)
 }
 
 void StoreFourCounters(CDeviceFields& fields, const CTstMsg& message, std::size_t first) {
-    for (std::size_t k = 0; k < 4; ++k) {
-        StoreCounter(fields, first + k, ReadLE32(message, 4 + 4 * k));
+    const CFourCounters counters = ReadFourCounters(message);
+    for (std::size_t k = 0; k < counters.size(); ++k) {
+        StoreCounter(fields, first + k, counters[k]);
     }
 }
-
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 
 #include "device/device_fields.h"
 #include "engine/answer_id.h"
-#include "protocol/byte_order.h"
+#include "protocol/device_answers.h"
 #include "protocol/message_frame.h"
 
 namespace tarvik {
@@ -34,7 +34,7 @@ bool OnNumberPR(CDeviceFields& fields, CStepContext& context, const CTstMsg& mes
     if (!RequireAnswerId(context, message, EMessageId::PR, "Illegal response to PR command")) {
         return false;
     }
-    fields.*Field = ReadBE32(message, 4);
+    fields.*Field = ReadParameter(message).value;
     return true;
 }
 bool OnLoginEnd(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,

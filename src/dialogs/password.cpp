@@ -6,7 +6,7 @@
 #include "engine/answer_id.h"
 #include "engine/step_context.h"
 #include "interfaces/session_host.h"
-#include "protocol/byte_order.h"
+#include "protocol/device_answers.h"
 #include "protocol/message_id.h"
 
 namespace tarvik {
@@ -64,7 +64,7 @@ bool OnPG(CPasswordState& state, CStepContext& context, const CTstMsg& message,
     if (!RequireAnswerId(context, message, EMessageId::PG, "Illegal response to PG command")) {
         return false;
     }
-    state.m_devicePassword = PayloadText(message, 4, 8);
+    state.m_devicePassword = ReadDeviceText(message);
     state.m_passwordAccepted = false;
     return true;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "interfaces/session_host.h"
+#include "protocol/boot_loader_answers.h"
 #include "update/update_image.h"
 
 namespace tarvik {
