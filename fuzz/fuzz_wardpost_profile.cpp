@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     Check(error.empty());
-    Check(profile.serialNumber.size() <= tarvik::sim::kDeviceTextBytes);
-    Check(profile.password.size() <= tarvik::sim::kDeviceTextBytes);
+    Check(profile.serialNumber.size() <= tarvik::kDeviceTextBytes);
+    Check(profile.password.size() <= tarvik::kDeviceTextBytes);
 
     for (const tarvik::sim::CFaultRule& rule : profile.faults) {
         Check(rule.after >= 1);

@@ -29,16 +29,6 @@ void AdvanceOneDay(CClockFields& clock) {
 
 }  // namespace
 
-bool operator==(const CClockFields& left, const CClockFields& right) {
-    return left.year == right.year && left.month == right.month && left.date == right.date &&
-           left.day == right.day && left.hours == right.hours && left.minutes == right.minutes &&
-           left.seconds == right.seconds;
-}
-
-bool operator!=(const CClockFields& left, const CClockFields& right) {
-    return !(left == right);
-}
-
 bool IsLeapYear(std::uint32_t year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }

@@ -2,22 +2,11 @@
 
 #include <cstdint>
 
+#include "protocol/clock_fields.h"
+
 namespace tarvik::sim {
 
-// The device's real-time clock as the TG answer and the TS request carry it.
-// Day is the day of the week, 1 (Monday) to 7 (Sunday).
-struct CClockFields {
-    std::uint16_t year = 0;
-    std::uint8_t month = 0;
-    std::uint8_t date = 0;
-    std::uint8_t day = 0;
-    std::uint8_t hours = 0;
-    std::uint8_t minutes = 0;
-    std::uint8_t seconds = 0;
-};
-
-bool operator==(const CClockFields& left, const CClockFields& right);
-bool operator!=(const CClockFields& left, const CClockFields& right);
+using tarvik::CClockFields;
 
 bool IsLeapYear(std::uint32_t year);
 std::uint8_t DaysInMonth(std::uint32_t year, std::uint8_t month);

@@ -2,15 +2,14 @@
 
 #include <utility>
 
+#include "protocol/boot_loader_answers.h"
 #include "protocol/message_frame.h"
+#include "protocol/message_id.h"
 #include "sim/device_frames.h"
 
 namespace tarvik::sim {
 
 namespace {
-
-constexpr std::uint8_t kErrorReportId = 236;  // UA
-constexpr std::size_t kErrorReportLength = 12;
 
 CFault MakeFault(EFaultKind kind) {
     CFault fault;
@@ -108,10 +107,8 @@ bool ApplyFault(const CFault& fault, CDelivery& delivery) {
             delivery.bytes = fault.garbage;
             return true;
         case EFaultKind::DeviceErrorReport: {
-            CPayload report(kErrorReportLength, 0);
-            PutLittleEndian(report, 4, fault.errorNumber, 4);
-            PutLittleEndian(report, 8, fault.auxInfo, 4);
-            delivery.bytes = BuildFrame(kErrorReportId, report);
+            delivery.bytes = BuildFrame(IdByte(kDeviceErrorReport),
+                                        WriteErrorReport({fault.errorNumber, fault.auxInfo}));
             return true;
         }
         case EFaultKind::SpontaneousFirst: {

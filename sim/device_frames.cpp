@@ -49,10 +49,4 @@ void PutLittleEndian(CPayload& payload, std::size_t offset, std::uint32_t value,
     }
 }
 
-void PutBigEndian(CPayload& payload, std::size_t offset, std::uint32_t value, std::size_t width) {
-    for (std::size_t i = 0; i < width; ++i) {
-        payload[offset + width - 1 - i] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
-}
-
 }  // namespace tarvik::sim

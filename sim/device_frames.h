@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "protocol/payload_view.h"
+
 namespace tarvik::sim {
 
 using CPayload = std::vector<std::uint8_t>;
@@ -16,6 +18,7 @@ struct CRequest {
     std::size_t length = 0;
 
     std::uint8_t Byte(std::size_t index) const { return index < length ? payload[index] : 0; }
+    CPayloadView Payload() const { return {payload, length}; }
     std::uint32_t LittleEndian(std::size_t offset, std::size_t width) const;
 };
 
@@ -32,6 +35,5 @@ std::vector<std::uint8_t> BuildFrame(std::uint8_t messageId, const CPayload& pay
 
 // Writes value into payload bytes offset .. offset + width - 1.
 void PutLittleEndian(CPayload& payload, std::size_t offset, std::uint32_t value, std::size_t width);
-void PutBigEndian(CPayload& payload, std::size_t offset, std::uint32_t value, std::size_t width);
 
 }  // namespace tarvik::sim

@@ -1,19 +1,11 @@
 #include "sim/virtual_boot_loader.h"
 
+#include "protocol/boot_loader_answers.h"
+
 namespace tarvik::sim {
 
 namespace {
 
-enum EUpdateMessageId : std::uint8_t {
-    kUpdateConnect = 232,  // UC
-    kUpdateStart = 233,    // US
-    kUpdateData = 234,     // UD
-    kUpdateEnd = 235,      // UE
-    kUpdateAbort = 236,    // UA, also the device error report
-};
-
-constexpr std::size_t kConnectAnswerLength = 28;
-constexpr std::size_t kErrorReportLength = 12;
 // Nothing announced since the boot loader started: every address is outside
 // the image it takes.
 constexpr std::uint32_t kOutOfRange = 3;
@@ -22,28 +14,25 @@ constexpr std::uint32_t kInvalidChecksum = 4;
 constexpr std::size_t kDataOffset = 4;
 
 CPayload ConnectAnswer(const CBootLoaderProfile& profile) {
-    CPayload payload(kConnectAnswerLength, 0);
-    PutLittleEndian(payload, 4, profile.bootLoaderStart, 4);
-    PutLittleEndian(payload, 8, profile.bootLoaderSize, 4);
-    PutLittleEndian(payload, 12, profile.applicationStart, 4);
-    PutLittleEndian(payload, 16, profile.applicationSize, 4);
-    PutLittleEndian(payload, 20, profile.bootPassword, 4);
-    payload[26] = profile.bytesPerCommand;
-    payload[27] = profile.hardwareVersion;
-    return payload;
+    CBootInfo info;
+    info.bootLoaderStart = profile.bootLoaderStart;
+    info.bootLoaderSize = profile.bootLoaderSize;
+    info.applicationStart = profile.applicationStart;
+    info.applicationSize = profile.applicationSize;
+    info.bootPassword = profile.bootPassword;
+    info.bytesPerCommand = profile.bytesPerCommand;
+    info.deviceHardwareVersion = profile.hardwareVersion;
+    return WriteBootInfo(info);
 }
 
 CPayload ErrorReport(std::uint32_t number, std::uint32_t auxInfo) {
-    CPayload report(kErrorReportLength, 0);
-    PutLittleEndian(report, 4, number, 4);
-    PutLittleEndian(report, 8, auxInfo, 4);
-    return report;
+    return WriteErrorReport({number, auxInfo});
 }
 
 }  // namespace
 
 bool CVirtualBootLoader::Takes(std::uint8_t messageId) {
-    return messageId >= kUpdateConnect && messageId <= kUpdateEnd;
+    return messageId >= IdByte(EMessageId::UC) && messageId <= IdByte(EMessageId::UE);
 }
 
 void CVirtualBootLoader::Start() {
@@ -54,35 +43,35 @@ void CVirtualBootLoader::Start() {
 
 CBootLoaderAnswer CVirtualBootLoader::Answer(const CBootLoaderProfile& profile,
                                              const CRequest& request) {
-    if (!m_announced && (request.messageId == kUpdateData || request.messageId == kUpdateEnd)) {
-        const std::uint32_t address =
-            request.messageId == kUpdateData ? request.LittleEndian(0, 4) : 0;
-        return {kUpdateAbort, ErrorReport(kOutOfRange, address)};
+    const auto id = static_cast<EMessageId>(request.messageId);
+    if (!m_announced && (id == EMessageId::UD || id == EMessageId::UE)) {
+        const std::uint32_t address = id == EMessageId::UD ? request.LittleEndian(0, 4) : 0;
+        return {kDeviceErrorReport, ErrorReport(kOutOfRange, address)};
     }
-    switch (request.messageId) {
-        case kUpdateConnect:
-            return {kUpdateConnect, ConnectAnswer(profile)};
-        case kUpdateStart:
+    switch (id) {
+        case EMessageId::UC:
+            return {EMessageId::UC, ConnectAnswer(profile)};
+        case EMessageId::US:
             // Start address and size (payload 4..11) tell the device nothing it checks here.
             m_announced = true;
             m_checksum = static_cast<std::uint16_t>(request.LittleEndian(12, 2));
             m_receivedSum = 0;
-            return {kUpdateStart, {}};
-        case kUpdateData: {
+            return {EMessageId::US, {}};
+        case EMessageId::UD: {
             const std::uint32_t address = request.LittleEndian(0, 4);
             for (std::size_t i = kDataOffset; i < request.length; ++i) {
                 const std::uint8_t byte = request.Byte(i);
                 m_flash[address + static_cast<std::uint32_t>(i - kDataOffset)] = byte;
                 m_receivedSum += byte;
             }
-            return {kUpdateData, {}};
+            return {EMessageId::UD, {}};
         }
         default: {  // UE
             const auto sum = static_cast<std::uint16_t>(m_receivedSum);
             if (sum != m_checksum) {
-                return {kUpdateAbort, ErrorReport(kInvalidChecksum, sum)};
+                return {kDeviceErrorReport, ErrorReport(kInvalidChecksum, sum)};
             }
-            return {kUpdateEnd, {}, true};
+            return {EMessageId::UE, {}, true};
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 
+#include "protocol/message_id.h"
 #include "sim/device_frames.h"
 #include "sim/wardpost_profile.h"
 
@@ -10,7 +11,7 @@ namespace tarvik::sim {
 
 // What the boot loader sends back for one request.
 struct CBootLoaderAnswer {
-    std::uint8_t messageId = 0;
+    EMessageId messageId = EMessageId::UC;
     CPayload payload;
     // The image was taken: the device restarts into its application.
     bool startsApplication = false;

@@ -6,45 +6,19 @@
 #include <utility>
 
 #include "protocol/command_table.h"
+#include "protocol/device_answers.h"
+#include "protocol/events_answer.h"
 #include "protocol/message_frame.h"
+#include "protocol/message_id.h"
 
 namespace tarvik::sim {
 
 namespace {
 
-enum EMessageId : std::uint8_t {
-    kParameterRead = 1,    // PR
-    kParameterWrite = 2,   // PW
-    kVersionRead = 17,     // VR
-    kSerialRead = 18,      // SR
-    kCounters0To3 = 96,    // WC
-    kCounters4To7 = 97,    // WG
-    kErase = 98,           // WE
-    kEventsFirst = 99,     // WR
-    kEventsNext = 100,     // WA
-    kSensorsFitted = 103,  // WH
-    kClockSet = 104,       // TS
-    kClockRead = 105,      // TG
-    kBatteryStatus = 106,  // BS
-    kPasswordRead = 108,   // PG
-    kPasswordSet = 109,    // PS
-    kUpdateConnect = 232,  // UC
-};
-
 // Build stamp of the device software, in the digit layout of the VR answer:
 // day, month, year, hours, minutes.
 constexpr char kBuildStamp[] = "240120241200";
 constexpr std::uint32_t kMillisecondsPerSecond = 1000;
-// Fields of the answers start after four unused payload bytes.
-constexpr std::size_t kFieldOffset = 4;
-// An events answer carries at most this many records after its count.
-constexpr std::size_t kEventsPerAnswer = 8;
-
-// Copies the text into its field, cut to the field's width.
-void PutText(CPayload& payload, std::size_t offset, const std::string& text, std::size_t width) {
-    const std::size_t count = std::min(text.size(), width);
-    std::copy_n(text.begin(), count, payload.begin() + static_cast<std::ptrdiff_t>(offset));
-}
 
 // Two digits of the version number, lower-case hexadecimal as the tool shows it.
 std::string VersionDigits(std::uint8_t version) {
@@ -55,22 +29,22 @@ std::string VersionDigits(std::uint8_t version) {
 }  // namespace
 
 const CVirtualWardpost::CAnswerRow CVirtualWardpost::kAnswerTable[] = {
-    {kSerialRead, &CVirtualWardpost::AnswerSerialNumber},
-    {kVersionRead, &CVirtualWardpost::AnswerVersion},
-    {kBatteryStatus, &CVirtualWardpost::AnswerBattery},
-    {kClockRead, &CVirtualWardpost::AnswerClock},
-    {kCounters0To3, &CVirtualWardpost::AnswerCounters0To3},
-    {kCounters4To7, &CVirtualWardpost::AnswerCounters4To7},
-    {kErase, &CVirtualWardpost::AnswerErase},
-    {kParameterRead, &CVirtualWardpost::AnswerParameterRead},
-    {kParameterWrite, &CVirtualWardpost::AnswerParameterWrite},
-    {kSensorsFitted, &CVirtualWardpost::AnswerSensorsFitted},
-    {kPasswordRead, &CVirtualWardpost::AnswerPassword},
-    {kPasswordSet, &CVirtualWardpost::AnswerPasswordSet},
-    {kClockSet, &CVirtualWardpost::AnswerClockSet},
-    {kEventsFirst, &CVirtualWardpost::AnswerFirstEvents},
-    {kEventsNext, &CVirtualWardpost::AnswerNextEvents},
-    {kUpdateConnect, &CVirtualWardpost::AnswerUpdateConnect},
+    {EMessageId::SR, &CVirtualWardpost::AnswerSerialNumber},
+    {EMessageId::VR, &CVirtualWardpost::AnswerVersion},
+    {EMessageId::BS, &CVirtualWardpost::AnswerBattery},
+    {EMessageId::TG, &CVirtualWardpost::AnswerClock},
+    {EMessageId::WC, &CVirtualWardpost::AnswerCounters0To3},
+    {EMessageId::WG, &CVirtualWardpost::AnswerCounters4To7},
+    {EMessageId::WE, &CVirtualWardpost::AnswerErase},
+    {EMessageId::PR, &CVirtualWardpost::AnswerParameterRead},
+    {EMessageId::PW, &CVirtualWardpost::AnswerParameterWrite},
+    {EMessageId::WH, &CVirtualWardpost::AnswerSensorsFitted},
+    {EMessageId::PG, &CVirtualWardpost::AnswerPassword},
+    {EMessageId::PS, &CVirtualWardpost::AnswerPasswordSet},
+    {EMessageId::TS, &CVirtualWardpost::AnswerClockSet},
+    {EMessageId::WR, &CVirtualWardpost::AnswerFirstEvents},
+    {EMessageId::WA, &CVirtualWardpost::AnswerNextEvents},
+    {EMessageId::UC, &CVirtualWardpost::AnswerUpdateConnect},
 };
 
 CVirtualWardpost::CVirtualWardpost(CWardpostProfile profile)
@@ -191,9 +165,10 @@ std::vector<std::uint8_t> CVirtualWardpost::TakeDueBytes() {
 }
 
 CPayload CVirtualWardpost::Answer(const CRequest& request) {
-    const auto row = std::find_if(
-        std::begin(kAnswerTable), std::end(kAnswerTable),
-        [&](const CAnswerRow& candidate) { return candidate.messageId == request.messageId; });
+    const auto row = std::find_if(std::begin(kAnswerTable), std::end(kAnswerTable),
+                                  [&](const CAnswerRow& candidate) {
+                                      return IdByte(candidate.messageId) == request.messageId;
+                                  });
     return row == std::end(kAnswerTable) ? CPayload{} : (this->*row->answer)(request);
 }
 
@@ -203,54 +178,33 @@ void CVirtualWardpost::Queue(std::uint64_t dueMs, std::vector<std::uint8_t> byte
 }
 
 CPayload CVirtualWardpost::AnswerSerialNumber(const CRequest& /*request*/) {
-    CPayload payload(kFieldOffset + kDeviceTextBytes, 0);
-    PutText(payload, kFieldOffset, m_state.serialNumber, kDeviceTextBytes);
-    return payload;
+    return WriteDeviceText(m_state.serialNumber);
 }
 
 CPayload CVirtualWardpost::AnswerVersion(const CRequest& /*request*/) {
-    const std::string versionText = VersionDigits(m_state.softwareVersion) + "00" + kBuildStamp;
-    CPayload payload(kFieldOffset + versionText.size(), 0);
-    payload[0] = m_state.hardwareVersion;
-    payload[1] = m_state.softwareVersion;
-    PutText(payload, kFieldOffset, versionText, versionText.size());
-    return payload;
+    CVersionAnswer version;
+    version.hardwareVersion = m_state.hardwareVersion;
+    version.softwareVersion = m_state.softwareVersion;
+    version.text = VersionDigits(m_state.softwareVersion) + "00" + kBuildStamp;
+    return WriteVersion(version);
 }
 
 CPayload CVirtualWardpost::AnswerBattery(const CRequest& /*request*/) {
-    CPayload payload(7, 0);
-    PutLittleEndian(payload, 4, m_state.batteryMillivolts, 2);
-    payload[6] = m_state.batteryPercent;
-    return payload;
+    return WriteBatteryStatus({m_state.batteryMillivolts, m_state.batteryPercent});
 }
 
 CPayload CVirtualWardpost::AnswerClock(const CRequest& /*request*/) {
-    const CClockFields& clock = m_state.clock;
-    CPayload payload(12, 0);
-    PutLittleEndian(payload, 4, clock.year, 2);
-    payload[6] = clock.month;
-    payload[7] = clock.date;
-    payload[8] = clock.day;
-    payload[9] = clock.hours;
-    payload[10] = clock.minutes;
-    payload[11] = clock.seconds;
-    return payload;
+    return WriteClock(m_state.clock);
 }
 
 CPayload CVirtualWardpost::AnswerCounters0To3(const CRequest& /*request*/) {
-    CPayload payload(20, 0);
-    for (std::size_t k = 0; k < 4; ++k) {
-        PutLittleEndian(payload, kFieldOffset + 4 * k, m_state.counters[k], 4);
-    }
-    return payload;
+    const auto& counters = m_state.counters;
+    return WriteFourCounters({counters[0], counters[1], counters[2], counters[3]});
 }
 
 CPayload CVirtualWardpost::AnswerCounters4To7(const CRequest& /*request*/) {
-    CPayload payload(20, 0);
-    for (std::size_t k = 0; k < 4; ++k) {
-        PutLittleEndian(payload, kFieldOffset + 4 * k, m_state.counters[4 + k], 4);
-    }
-    return payload;
+    const auto& counters = m_state.counters;
+    return WriteFourCounters({counters[4], counters[5], counters[6], counters[7]});
 }
 
 CPayload CVirtualWardpost::AnswerErase(const CRequest& /*request*/) {
@@ -262,10 +216,7 @@ CPayload CVirtualWardpost::AnswerErase(const CRequest& /*request*/) {
 CPayload CVirtualWardpost::AnswerParameterRead(const CRequest& request) {
     const std::uint32_t number = request.LittleEndian(0, 4);
     const auto parameter = m_state.parameters.find(number);
-    CPayload payload(8, 0);
-    PutLittleEndian(payload, 0, number, 4);
-    PutBigEndian(payload, 4, parameter == m_state.parameters.end() ? 0 : parameter->second, 4);
-    return payload;
+    return WriteParameter({number, parameter == m_state.parameters.end() ? 0 : parameter->second});
 }
 
 CPayload CVirtualWardpost::AnswerParameterWrite(const CRequest& request) {
@@ -279,38 +230,20 @@ CPayload CVirtualWardpost::AnswerParameterWrite(const CRequest& request) {
 }
 
 CPayload CVirtualWardpost::AnswerSensorsFitted(const CRequest& /*request*/) {
-    CPayload payload(8, 0);
-    PutLittleEndian(payload, 4, m_state.sensorsFitted, 4);
-    return payload;
+    return WriteSensorsFitted(m_state.sensorsFitted);
 }
 
 CPayload CVirtualWardpost::AnswerPassword(const CRequest& /*request*/) {
-    CPayload payload(kFieldOffset + kDeviceTextBytes, 0);
-    PutText(payload, kFieldOffset, m_state.password, kDeviceTextBytes);
-    return payload;
+    return WriteDeviceText(m_state.password);
 }
 
 CPayload CVirtualWardpost::AnswerPasswordSet(const CRequest& request) {
-    std::string password;
-    for (std::size_t i = kFieldOffset; i < kFieldOffset + kDeviceTextBytes; ++i) {
-        if (request.Byte(i) == 0) {
-            break;
-        }
-        password.push_back(static_cast<char>(request.Byte(i)));
-    }
-    m_state.password = password;
+    m_state.password = ReadDeviceText(request.Payload());
     return {};
 }
 
 CPayload CVirtualWardpost::AnswerClockSet(const CRequest& request) {
-    CClockFields& clock = m_state.clock;
-    clock.year = static_cast<std::uint16_t>(request.LittleEndian(4, 2));
-    clock.month = request.Byte(6);
-    clock.date = request.Byte(7);
-    clock.day = request.Byte(8);
-    clock.hours = request.Byte(9);
-    clock.minutes = request.Byte(10);
-    clock.seconds = request.Byte(11);
+    m_state.clock = ReadClock(request.Payload());
     m_subSecondMs = 0;  // the new second starts now
     return {};
 }
@@ -329,7 +262,7 @@ std::vector<std::uint8_t> CVirtualWardpost::AnswerFrame(const CRequest& request)
     if (answer.startsApplication) {
         m_restartInto = ERunMode::Application;
     }
-    return BuildFrame(answer.messageId, answer.payload);
+    return BuildFrame(IdByte(answer.messageId), answer.payload);
 }
 
 void CVirtualWardpost::LeaveBusForRestart() {
@@ -375,14 +308,10 @@ CPayload CVirtualWardpost::AnswerNextEvents(const CRequest& /*request*/) {
     // Reading leaves the event memory as it is; only WE erases it.
     const std::vector<std::uint32_t>& events = m_state.events;
     const std::size_t first = std::min(m_nextEvent, events.size());
-    const std::size_t count = std::min(events.size() - first, kEventsPerAnswer);
-    CPayload payload(kFieldOffset + 4 * count, 0);
-    PutLittleEndian(payload, 0, static_cast<std::uint32_t>(count), 4);
-    for (std::size_t i = 0; i < count; ++i) {
-        PutLittleEndian(payload, kFieldOffset + 4 * i, events[first + i], 4);
-    }
+    const std::size_t count = std::min<std::size_t>(events.size() - first, kMaxRecordsPerAnswer);
+    const auto begin = events.begin() + static_cast<std::ptrdiff_t>(first);
     m_nextEvent = first + count;
-    return payload;
+    return WriteEventsAnswer({begin, begin + static_cast<std::ptrdiff_t>(count)});
 }
 
 }  // namespace tarvik::sim

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/message_id.h"
 #include "sim/device_clock.h"
 #include "sim/device_faults.h"
 #include "sim/device_frames.h"
@@ -78,7 +79,7 @@ private:
     void Attach();
     using CAnswerFunction = CPayload (CVirtualWardpost::*)(const CRequest& request);
     struct CAnswerRow {
-        std::uint8_t messageId;
+        EMessageId messageId;
         CAnswerFunction answer;
     };
     // Message id -> answer; every other id of the command table gets an empty payload.

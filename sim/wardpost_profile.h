@@ -8,14 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "protocol/device_answers.h"
 #include "sim/device_clock.h"
 #include "sim/device_faults.h"
 
 namespace tarvik::sim {
 
 constexpr std::size_t kCounterCount = 8;
-// Serial number and password occupy eight payload bytes each.
-constexpr std::size_t kDeviceTextBytes = 8;
 
 // What the boot loader reports in its UC answer.
 struct CBootLoaderProfile {

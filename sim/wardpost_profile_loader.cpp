@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "protocol/command_table.h"
+#include "protocol/message_id.h"
 #include "sim/device_frames.h"
 
 namespace tarvik::sim {
@@ -263,8 +264,8 @@ const CFieldRow<CFaultEntry> kFaultRows[] = {
 // What an answer with another id carries, and the message a device sends
 // unasked, unless the entry says otherwise: ids of the command table that
 // the tool never sends.
-constexpr std::uint8_t kDefaultWrongId = 16;          // NO
-constexpr std::uint8_t kDefaultSpontaneousId = 48;    // CT
+constexpr std::uint8_t kDefaultWrongId = IdByte(EMessageId::NO);
+constexpr std::uint8_t kDefaultSpontaneousId = IdByte(EMessageId::CT);
 constexpr std::size_t kDefaultSpontaneousLength = 8;  // all zero
 const std::vector<std::uint8_t> kDefaultGarbage = {0x7f, 0x01, 0x25, 0x00, 0x03, 0x55};
 
@@ -334,11 +335,12 @@ bool MakeFaultRule(const CFaultEntry& entry, CFaultRule& rule, std::string& erro
         return false;
     }
     if (entry.on != "any") {
-        rule.messageId = LookupCommand(entry.on);
-        if (!rule.messageId) {
+        const std::optional<EMessageId> id = LookupCommand(entry.on);
+        if (!id) {
             error = where + ": \"on\" names no command: " + Quoted(entry.on);
             return false;
         }
+        rule.messageId = IdByte(*id);
     }
     const auto kind =
         std::find_if(std::begin(kFaultKinds), std::end(kFaultKinds),

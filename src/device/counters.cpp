@@ -3,10 +3,10 @@
 #include <array>
 #include <numeric>
 
-#include "engine/answer_id.h"
 #include "device/device_fields.h"
+#include "engine/answer_id.h"
 #include "engine/step_context.h"
-#include "protocol/byte_order.h"
+#include "protocol/device_answers.h"
 
 namespace tarvik {
 namespace {
@@ -25,13 +25,11 @@ void StoreCounter(CDeviceFields& fields, std::size_t index, std::uint32_t value)
 }
 
 void StoreFourCounters(CDeviceFields& fields, const CTstMsg& message, std::size_t first) {
-    for (std::size_t k = 0; k < 4; ++k) {
-        StoreCounter(fields, first + k, ReadLE32(message, 4 + 4 * k));
+    const CFourCounters counters = ReadFourCounters(message);
+    for (std::size_t k = 0; k < counters.size(); ++k) {
+        StoreCounter(fields, first + k, counters[k]);
     }
 }
-
-constexpr std::uint8_t kWcId = 96;
-constexpr std::uint8_t kWgId = 97;
 
 }  // namespace
 
@@ -39,7 +37,7 @@ constexpr std::uint8_t kWgId = 97;
 // fill them, never a message that merely arrived while one was awaited.
 bool OnWC(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
           const std::string&) {
-    if (!RequireAnswerId(context, message, kWcId, "Illegal response to WC command")) {
+    if (!RequireAnswerId(context, message, EMessageId::WC, "Illegal response to WC command")) {
         return false;
     }
     StoreFourCounters(fields, message, 0);
@@ -48,7 +46,7 @@ bool OnWC(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
 
 bool OnWG(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
           const std::string&) {
-    if (!RequireAnswerId(context, message, kWgId, "Illegal response to WG command")) {
+    if (!RequireAnswerId(context, message, EMessageId::WG, "Illegal response to WG command")) {
         return false;
     }
     StoreFourCounters(fields, message, 4);

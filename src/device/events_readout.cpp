@@ -10,13 +10,12 @@
 #include "device/readout_file.h"
 #include "engine/step_context.h"
 #include "protocol/event_batch.h"
+#include "protocol/message_id.h"
 
 namespace tarvik {
 namespace {
 
 constexpr const char* kFirstRequest = "WR";
-constexpr std::uint8_t kWrId = 99;
-constexpr std::uint8_t kWaId = 100;
 // m_counterValues index of the total: the number of records to expect.
 constexpr std::size_t kTotalCount = 8;
 
@@ -121,7 +120,8 @@ bool OnWR(CEventsReadout& readout, CStepContext& context, const CTstMsg& message
     // events be cleared: only an answer with records of the event memory may
     // say so. WR and WA answers have one layout, so either id will do.
     const bool firstRequest = std::string_view(context.CurrentStep().commandText) == kFirstRequest;
-    if (message.MessageId() != kWrId && message.MessageId() != kWaId) {
+    if (message.MessageId() != IdByte(EMessageId::WR) &&
+        message.MessageId() != IdByte(EMessageId::WA)) {
         messages.ShowMessage(firstRequest ? "Illegal response to WR command"
                                           : "Illegal response to WA command");
         return false;

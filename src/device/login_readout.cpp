@@ -1,7 +1,6 @@
 #include "device/login_readout.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <ctime>
 
@@ -9,16 +8,11 @@
 #include "device/feature_word.h"
 #include "engine/answer_id.h"
 #include "engine/step_context.h"
-#include "protocol/byte_order.h"
+#include "protocol/device_answers.h"
 
 namespace tarvik {
 namespace {
 
-constexpr std::uint8_t kSrId = 18;
-constexpr std::uint8_t kVrId = 17;
-constexpr std::uint8_t kTgId = 105;
-constexpr std::uint8_t kWhId = 103;
-constexpr std::uint8_t kBsId = 106;
 constexpr int kFirstYear = 2010;
 constexpr int kLastYear = 2040;
 
@@ -32,25 +26,22 @@ std::string FormatNumber(const char* format, unsigned value) {
 
 bool OnSR(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
           const std::string&) {
-    if (!RequireAnswerId(context, message, kSrId, "Illegal response to SR command")) {
+    if (!RequireAnswerId(context, message, EMessageId::SR, "Illegal response to SR command")) {
         return false;
     }
-    std::string serial = PayloadText(message, 4, 8);
-    std::replace_if(
-        serial.begin(), serial.end(),
-        [](char c) { return c < 0 || !std::isalnum(static_cast<unsigned char>(c)); }, '?');
-    fields.m_serialNumber = serial;
+    fields.m_serialNumber = ShownDeviceText(ReadDeviceText(message));
     return true;
 }
 
 bool OnVR(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
           const std::string&) {
-    if (!RequireAnswerId(context, message, kVrId, "Illegal response to VR command")) {
+    if (!RequireAnswerId(context, message, EMessageId::VR, "Illegal response to VR command")) {
         return false;
     }
-    fields.m_softwareVersionNumber = message.Payload(1);
-    fields.m_softwareVersion = FormatNumber("0x%02x", message.Payload(1));
-    fields.m_hardwareVersion = FormatNumber("0x%02x", message.Payload(0));
+    const CVersionAnswer version = ReadVersion(message);
+    fields.m_softwareVersionNumber = version.softwareVersion;
+    fields.m_softwareVersion = FormatNumber("0x%02x", version.softwareVersion);
+    fields.m_hardwareVersion = FormatNumber("0x%02x", version.hardwareVersion);
     fields.m_sensorBlinkCount = 0;
     fields.m_sensorPause = 0;
     fields.m_keyBlinkCount = 0;
@@ -62,11 +53,12 @@ bool OnVR(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
 
 bool OnBS(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
           const std::string&) {
-    if (!RequireAnswerId(context, message, kBsId, "Illegal response to BS command")) {
+    if (!RequireAnswerId(context, message, EMessageId::BS, "Illegal response to BS command")) {
         return false;
     }
-    const unsigned millivolts = ReadLE16(message, 4);
-    const unsigned level = message.Payload(6);
+    const CBatteryStatus battery = ReadBatteryStatus(message);
+    const unsigned millivolts = battery.millivolts;
+    const unsigned level = battery.percent;
     char voltage[32];
     std::snprintf(voltage, sizeof voltage, "%u.%03u V", millivolts / 1000, millivolts % 1000);
     fields.m_batteryVoltage = voltage;
@@ -81,45 +73,46 @@ bool OnBS(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
 
 bool OnTG(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
           const std::string&) {
-    if (!RequireAnswerId(context, message, kTgId, "Illegal response to TG command")) {
+    if (!RequireAnswerId(context, message, EMessageId::TG, "Illegal response to TG command")) {
         return false;
     }
-    const int year = std::clamp(static_cast<int>(ReadLE16(message, 4)), kFirstYear, kLastYear);
+    const CClockFields clock = ReadClock(message);
+    const int year = std::clamp(static_cast<int>(clock.year), kFirstYear, kLastYear);
     fields.m_yearIndex = year - kFirstYear;
-    fields.m_monthIndex = std::clamp<int>(message.Payload(6), 1, 12) - 1;
-    fields.m_dayIndex = std::clamp<int>(message.Payload(7), 1, 31) - 1;
-    // Payload byte 8, the day of the week, is not shown.
-    fields.m_hourIndex = std::min<int>(message.Payload(9), 23);
-    fields.m_minutes = FormatNumber("%02u", std::min<unsigned>(message.Payload(10), 59));
-    fields.m_seconds = FormatNumber("%02u", std::min<unsigned>(message.Payload(11), 59));
+    fields.m_monthIndex = std::clamp<int>(clock.month, 1, 12) - 1;
+    fields.m_dayIndex = std::clamp<int>(clock.date, 1, 31) - 1;
+    // The day of the week is not shown.
+    fields.m_hourIndex = std::min<int>(clock.hours, 23);
+    fields.m_minutes = FormatNumber("%02u", std::min<unsigned>(clock.minutes, 59));
+    fields.m_seconds = FormatNumber("%02u", std::min<unsigned>(clock.seconds, 59));
     return true;
 }
 
 bool OnPR260(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
              const std::string&) {
-    if (!RequireAnswerId(context, message, kPrId, "Illegal response to PR command")) {
+    if (!RequireAnswerId(context, message, EMessageId::PR, "Illegal response to PR command")) {
         return false;
     }
-    UnpackFeatureWord(fields, ReadBE32(message, 4));
+    UnpackFeatureWord(fields, ReadParameter(message).value);
     return true;
 }
 
 bool OnPR251(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
              const std::string&) {
-    if (!RequireAnswerId(context, message, kPrId, "Illegal response to PRW command")) {
+    if (!RequireAnswerId(context, message, EMessageId::PR, "Illegal response to PRW command")) {
         return false;
     }
-    fields.m_pulseWidth = static_cast<std::int32_t>(ReadBE32(message, 4));
+    fields.m_pulseWidth = static_cast<std::int32_t>(ReadParameter(message).value);
     fields.m_out2PulseWidth = std::to_string(fields.m_pulseWidth);
     return true;
 }
 
 bool OnWH(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
           const std::string&) {
-    if (!RequireAnswerId(context, message, kWhId, "Illegal response to WH command")) {
+    if (!RequireAnswerId(context, message, EMessageId::WH, "Illegal response to WH command")) {
         return false;
     }
-    fields.m_sensorsFitted = ReadLE32(message, 4);
+    fields.m_sensorsFitted = ReadSensorsFitted(message);
     return true;
 }
 

@@ -5,7 +5,7 @@
 
 #include "device/device_fields.h"
 #include "engine/answer_id.h"
-#include "protocol/byte_order.h"
+#include "protocol/device_answers.h"
 #include "protocol/message_frame.h"
 
 namespace tarvik {
@@ -26,18 +26,15 @@ bool OnPR251(CDeviceFields& fields, CStepContext& context, const CTstMsg& messag
              const std::string& text);
 bool OnWH(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
           const std::string& text);
-// The id of PR's answer.
-constexpr std::uint8_t kPrId = 1;
-
 // The answer to PR for a parameter that is a plain number: its value into
 // the field.
 template <std::uint32_t CDeviceFields::*Field>
 bool OnNumberPR(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
                 const std::string&) {
-    if (!RequireAnswerId(context, message, kPrId, "Illegal response to PR command")) {
+    if (!RequireAnswerId(context, message, EMessageId::PR, "Illegal response to PR command")) {
         return false;
     }
-    fields.*Field = ReadBE32(message, 4);
+    fields.*Field = ReadParameter(message).value;
     return true;
 }
 bool OnLoginEnd(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,

@@ -7,13 +7,12 @@
 #include "engine/step_context.h"
 #include "interfaces/message_boxes.h"
 #include "interfaces/prompts.h"
-#include "protocol/byte_order.h"
+#include "protocol/device_answers.h"
+#include "protocol/message_id.h"
 
 namespace tarvik {
 namespace {
 
-constexpr std::uint8_t kReadPasswordId = 108;
-constexpr std::uint8_t kSetPasswordId = 109;
 constexpr int kMinPasswordLength = 5;
 constexpr int kMaxPasswordLength = 8;
 
@@ -63,10 +62,10 @@ std::string CheckNewPassword(const std::string& newPassword, const std::string& 
 bool OnPG(CPasswordState& state, CStepContext& context, const CTstMsg& message,
           const std::string&) {
     // Anything else read as the password would lock the technician out.
-    if (!RequireAnswerId(context, message, kReadPasswordId, "Illegal response to PG command")) {
+    if (!RequireAnswerId(context, message, EMessageId::PG, "Illegal response to PG command")) {
         return false;
     }
-    state.m_devicePassword = PayloadText(message, 4, 8);
+    state.m_devicePassword = ReadDeviceText(message);
     state.m_passwordAccepted = false;
     return true;
 }
@@ -78,7 +77,7 @@ bool BuildPS(CPasswordState& state, CStepContext&, std::string& commandText) {
 
 bool OnPS(CPasswordState& state, CStepContext& context, const CTstMsg& message,
           const std::string&) {
-    if (message.MessageId() != kSetPasswordId) {
+    if (message.MessageId() != IdByte(EMessageId::PS)) {
         context.Messages().ShowMessage(
             "The device did not confirm the new password.\nIt may still hold the old one.");
         return false;

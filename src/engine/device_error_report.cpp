@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "protocol/byte_order.h"
+#include "protocol/boot_loader_answers.h"
 
 namespace tarvik {
 namespace {
@@ -27,14 +27,14 @@ const char* UpdateErrorText(std::uint32_t number) {
     return kUpdateErrorTexts.at(number);
 }
 
-std::string DeviceErrorReportText(const CTstMsg& report) {
-    const std::uint32_t number = ReadLE32(report, 4);
+std::string DeviceErrorReportText(const CTstMsg& message) {
+    const CErrorReport report = ReadErrorReport(message);
     char text[160];
-    if (number >= kUpdateErrorTexts.size()) {
-        std::snprintf(text, sizeof text, "Unknown error number: %u", number);
+    if (report.number >= kUpdateErrorTexts.size()) {
+        std::snprintf(text, sizeof text, "Unknown error number: %u", report.number);
     } else {
         std::snprintf(text, sizeof text, "Update Error:\n%s\nAuxiliary info: %08x",
-                      kUpdateErrorTexts[number], ReadLE32(report, 8));
+                      kUpdateErrorTexts[report.number], report.auxInfo);
     }
     return text;
 }

@@ -7,9 +7,6 @@
 
 namespace tarvik {
 
-// Message id of a device error report (the "UA" command).
-constexpr std::uint8_t kDeviceErrorReportId = 236;
-
 // Text of an update error number below 10.
 const char* UpdateErrorText(std::uint32_t number);
 

@@ -11,6 +11,7 @@
 #include "engine/timer_ids.h"
 #include "protocol/command_masking.h"
 #include "protocol/command_parser.h"
+#include "protocol/message_id.h"
 #include "protocol/response_formatter.h"
 #include "protocol/text_encoding.h"
 
@@ -20,9 +21,10 @@ namespace {
 // At most this many received bytes are parsed per poll tick.
 constexpr std::size_t kReadChunk = 4096;
 
-// Messages the device sends for its own diagnostics; they never answer a step.
+// Messages the device sends for its own diagnostics (BR, and every id from
+// ML on); they never answer a step.
 bool IsIgnoredMessageId(std::uint8_t id) {
-    return id == 25 || id >= 245;
+    return id == IdByte(EMessageId::BR) || id >= IdByte(EMessageId::ML);
 }
 
 std::string Format(const char* format, int a, int b) {
@@ -254,7 +256,7 @@ int CSequenceEngine::PollResponses() {
         }
         StopTimer(m_stepTimer);
         StopTimer(m_reattachTimer);
-        if (message->MessageId() == kDeviceErrorReportId) {
+        if (message->MessageId() == IdByte(kDeviceErrorReport)) {
             m_roles.messages.ShowMessage(DeviceErrorReportText(*message));
             EndSequence();
             return 1;

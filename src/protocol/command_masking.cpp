@@ -1,13 +1,13 @@
 #include "protocol/command_masking.h"
 
 #include "protocol/command_table.h"
+#include "protocol/message_id.h"
 #include "protocol/response_formatter.h"
 
 namespace tarvik {
 namespace {
 
 constexpr std::string_view kSeparators = " ,\t\r\n";
-constexpr std::uint8_t kSetPasswordId = 109;
 
 }  // namespace
 
@@ -18,7 +18,7 @@ std::string MaskCommandSecrets(std::string_view commandText) {
     }
     const std::size_t end = commandText.find_first_of(kSeparators, start);
     const std::string_view name = commandText.substr(start, end - start);
-    if (LookupCommand(name) != kSetPasswordId) {
+    if (LookupCommand(name) != EMessageId::PS) {
         return std::string(commandText);
     }
     // The length of the password is not shown either.

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "protocol/command_table.h"
+#include "protocol/message_id.h"
 #include "protocol/token_readers.h"
 
 namespace tarvik {
@@ -72,8 +73,8 @@ public:
         }
     }
 
-    void StartFrame(std::uint8_t messageId) {
-        m_frame[kMessageIdOffset] = messageId;
+    void StartFrame(EMessageId messageId) {
+        m_frame[kMessageIdOffset] = IdByte(messageId);
         m_frame[kLengthOffset] = 0;
     }
 
@@ -531,7 +532,7 @@ using Shape = std::variant<FirstCharacter, HexByte, EightAlphanumerics, PlainNum
                            OwnGrammar>;
 
 struct Grammar {
-    std::uint8_t id;
+    EMessageId id;
     Shape shape;
 };
 
@@ -570,54 +571,54 @@ constexpr FirstCharacter kZeroOrOne = {'0', '1', '0', "Please provide '0' or '1'
 
 // Message ids that take arguments; all others take none and ignore any tokens.
 constexpr Grammar kGrammars[] = {
-    {1, ParseParameterRead},       // PR
-    {2, ParseParameterWrite},      // PW
-    {3, ParseAddressAndCount},     // CR
-    {4, ParseAddressAndCount},     // MR
-    {5, AddressAndData{16}},       // MW
-    {6, ParseEsArguments},         // ES
-    {8, ParseScArguments},         // SC
-    {9, ParseRegisterRead},        // RR
-    {10, ParseRegisterWrite},      // RW
-    {12, kGpnvmBit},               // GS
-    {13, kGpnvmBit},               // GC
-    {19, kSerialNumber},           // SW
-    {21, kManufacturingDate},      // DW
-    {23, kTestDate},               // TW
-    {24, kAdcChannel},             // AR
-    {25, kBaudRate},               // BR
-    {26, kPioPort},                // RP
-    {27, ParseAddressAndCount},    // GV
-    {48, kTemperature},            // CT
-    {49, kVoltage},                // CV
-    {54, kAntenna},                // TA
-    {56, kGainUpTo9},              // R0
-    {57, kGainUpTo7},              // RX
-    {58, kGainUpTo7},              // RY
-    {59, kGainUpTo7},              // RZ
-    {60, kGainUpTo7},              // RC
-    {62, kGainUpTo7},              // RG
-    {64, ParseRatios},             // XW
-    {68, kFrequency},              // SL
-    {69, kOnOff},                  // DT
-    {71, kCoilValue},              // CX
-    {72, kCoilValue},              // CY
-    {73, kCoilValue},              // CZ
-    {80, ParseThreeBytes},         // MT
-    {81, kCommandSpecifier},       // DS
-    {101, ParseWaitCount},         // WT
-    {104, ParseClockTime},         // TS
-    {107, ParseDisplayLine},       // WL
-    {109, ParsePassword},          // PS
-    {224, ParseChannelSelection},  // SE
-    {225, ParseChannelSelection},  // SD
-    {228, ParseSampleRequest},     // SB
-    {233, ParseUpdateStart},       // US
-    {234, AddressAndData{32}},     // UD
-    {251, kZeroOrOne},             // SP
+    {EMessageId::PR, ParseParameterRead},
+    {EMessageId::PW, ParseParameterWrite},
+    {EMessageId::CR, ParseAddressAndCount},
+    {EMessageId::MR, ParseAddressAndCount},
+    {EMessageId::MW, AddressAndData{16}},
+    {EMessageId::ES, ParseEsArguments},
+    {EMessageId::SC, ParseScArguments},
+    {EMessageId::RR, ParseRegisterRead},
+    {EMessageId::RW, ParseRegisterWrite},
+    {EMessageId::GS, kGpnvmBit},
+    {EMessageId::GC, kGpnvmBit},
+    {EMessageId::SW, kSerialNumber},
+    {EMessageId::DW, kManufacturingDate},
+    {EMessageId::TW, kTestDate},
+    {EMessageId::AR, kAdcChannel},
+    {EMessageId::BR, kBaudRate},
+    {EMessageId::RP, kPioPort},
+    {EMessageId::GV, ParseAddressAndCount},
+    {EMessageId::CT, kTemperature},
+    {EMessageId::CV, kVoltage},
+    {EMessageId::TA, kAntenna},
+    {EMessageId::R0, kGainUpTo9},
+    {EMessageId::RX, kGainUpTo7},
+    {EMessageId::RY, kGainUpTo7},
+    {EMessageId::RZ, kGainUpTo7},
+    {EMessageId::RC, kGainUpTo7},
+    {EMessageId::RG, kGainUpTo7},
+    {EMessageId::XW, ParseRatios},
+    {EMessageId::SL, kFrequency},
+    {EMessageId::DT, kOnOff},
+    {EMessageId::CX, kCoilValue},
+    {EMessageId::CY, kCoilValue},
+    {EMessageId::CZ, kCoilValue},
+    {EMessageId::MT, ParseThreeBytes},
+    {EMessageId::DS, kCommandSpecifier},
+    {EMessageId::WT, ParseWaitCount},
+    {EMessageId::TS, ParseClockTime},
+    {EMessageId::WL, ParseDisplayLine},
+    {EMessageId::PS, ParsePassword},
+    {EMessageId::SE, ParseChannelSelection},
+    {EMessageId::SD, ParseChannelSelection},
+    {EMessageId::SB, ParseSampleRequest},
+    {EMessageId::US, ParseUpdateStart},
+    {EMessageId::UD, AddressAndData{32}},
+    {EMessageId::SP, kZeroOrOne},
 };
 
-const Grammar* FindGrammar(std::uint8_t id) {
+const Grammar* FindGrammar(EMessageId id) {
     const auto row = std::find_if(std::begin(kGrammars), std::end(kGrammars),
                                   [id](const Grammar& grammar) { return grammar.id == id; });
     return row == std::end(kGrammars) ? nullptr : row;

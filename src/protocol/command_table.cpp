@@ -6,34 +6,43 @@
 
 namespace tarvik {
 
+namespace {
+using M = EMessageId;
+}  // namespace
+
 // Row order matters: "TR" and "RF" occur twice, and lookups take the first row.
+// clang-format off
 const std::array<CommandEntry, kCommandCount> kCommandTable = {{
-    {"RS", 0},   {"PR", 1},   {"PW", 2},   {"CR", 3},   {"MR", 4},   {"MW", 5},   {"ES", 6},
-    {"FE", 7},   {"SC", 8},   {"RR", 9},   {"RW", 10},  {"GG", 11},  {"GS", 12},  {"GC", 13},
+    {"RS", M::RS}, {"PR", M::PR}, {"PW", M::PW}, {"CR", M::CR}, {"MR", M::MR}, {"MW", M::MW},
+    {"ES", M::ES}, {"FE", M::FE}, {"SC", M::SC}, {"RR", M::RR}, {"RW", M::RW}, {"GG", M::GG},
+    {"GS", M::GS}, {"GC", M::GC},
 
-    {"NO", 16},  {"VR", 17},  {"SR", 18},  {"SW", 19},  {"DR", 20},  {"DW", 21},  {"TR", 22},
-    {"TW", 23},  {"AR", 24},  {"BR", 25},  {"RP", 26},  {"GV", 27},
+    {"NO", M::NO}, {"VR", M::VR}, {"SR", M::SR}, {"SW", M::SW}, {"DR", M::DR}, {"DW", M::DW},
+    {"TR", M::TR}, {"TW", M::TW}, {"AR", M::AR}, {"BR", M::BR}, {"RP", M::RP}, {"GV", M::GV},
 
-    {"CT", 48},  {"CV", 49},  {"RT", 50},  {"RV", 51},  {"ST", 52},  {"AT", 53},  {"TA", 54},
-    {"TR", 55},  {"R0", 56},  {"RX", 57},  {"RY", 58},  {"RZ", 59},  {"RC", 60},  {"RM", 61},
-    {"RG", 62},  {"XR", 63},  {"XW", 64},  {"RF", 65},  {"SG", 66},  {"GL", 67},  {"SL", 68},
-    {"DT", 69},  {"GB", 70},  {"CX", 71},  {"CY", 72},  {"CZ", 73},  {"X1", 74},  {"X0", 75},
-    {"T1", 76},  {"T0", 77},  {"MT", 80},  {"DS", 81},
+    {"CT", M::CT}, {"CV", M::CV}, {"RT", M::RT}, {"RV", M::RV}, {"ST", M::ST}, {"AT", M::AT},
+    {"TA", M::TA}, {"TR", M::TRReceived}, {"R0", M::R0}, {"RX", M::RX}, {"RY", M::RY},
+    {"RZ", M::RZ}, {"RC", M::RC}, {"RM", M::RM}, {"RG", M::RG}, {"XR", M::XR}, {"XW", M::XW},
+    {"RF", M::RF}, {"SG", M::SG}, {"GL", M::GL}, {"SL", M::SL}, {"DT", M::DT}, {"GB", M::GB},
+    {"CX", M::CX}, {"CY", M::CY}, {"CZ", M::CZ}, {"X1", M::X1}, {"X0", M::X0}, {"T1", M::T1},
+    {"T0", M::T0}, {"MT", M::MT}, {"DS", M::DS},
 
-    {"WC", 96},  {"WG", 97},  {"WE", 98},  {"WR", 99},  {"WA", 100}, {"WT", 101}, {"WP", 102},
-    {"WH", 103}, {"TS", 104}, {"TG", 105}, {"BS", 106}, {"WL", 107}, {"PG", 108}, {"PS", 109},
+    {"WC", M::WC}, {"WG", M::WG}, {"WE", M::WE}, {"WR", M::WR}, {"WA", M::WA}, {"WT", M::WT},
+    {"WP", M::WP}, {"WH", M::WH}, {"TS", M::TS}, {"TG", M::TG}, {"BS", M::BS}, {"WL", M::WL},
+    {"PG", M::PG}, {"PS", M::PS},
 
-    {"RF", 160}, {"RO", 161}, {"RU", 162}, {"NR", 163}, {"NW", 164},
+    {"RF", M::RFReceived}, {"RO", M::RO}, {"RU", M::RU}, {"NR", M::NR}, {"NW", M::NW},
 
-    {"UC", 232}, {"US", 233}, {"UD", 234}, {"UE", 235}, {"UA", 236},
+    {"UC", M::UC}, {"US", M::US}, {"UD", M::UD}, {"UE", M::UE}, {"UA", M::UA},
 
-    {"SE", 224}, {"SD", 225}, {"SS", 226}, {"SO", 227}, {"SB", 228},
+    {"SE", M::SE}, {"SD", M::SD}, {"SS", M::SS}, {"SO", M::SO}, {"SB", M::SB},
 
-    {"ML", 245}, {"CC", 246}, {"TP", 247}, {"CD", 248}, {"TE", 249}, {"TD", 250}, {"SP", 251},
-    {"MO", 252}, {"TO", 253}, {"DO", 254}, {"EE", 255},
+    {"ML", M::ML}, {"CC", M::CC}, {"TP", M::TP}, {"CD", M::CD}, {"TE", M::TE}, {"TD", M::TD},
+    {"SP", M::SP}, {"MO", M::MO}, {"TO", M::TO}, {"DO", M::DO}, {"EE", M::EE},
 }};
+// clang-format on
 
-std::optional<std::uint8_t> LookupCommand(std::string_view token) {
+std::optional<EMessageId> LookupCommand(std::string_view token) {
     if (token.size() > 2) {
         return std::nullopt;
     }
@@ -49,8 +58,9 @@ std::optional<std::uint8_t> LookupCommand(std::string_view token) {
 }
 
 const CommandEntry* FindCommandById(std::uint8_t id) {
-    const auto row = std::find_if(kCommandTable.begin(), kCommandTable.end(),
-                                  [&](const CommandEntry& entry) { return entry.id == id; });
+    const auto row =
+        std::find_if(kCommandTable.begin(), kCommandTable.end(),
+                     [&](const CommandEntry& entry) { return IdByte(entry.id) == id; });
     return row == kCommandTable.end() ? nullptr : &*row;
 }
 

@@ -1,23 +1,25 @@
 #include "protocol/event_batch.h"
 
-#include "protocol/byte_order.h"
+#include "protocol/events_answer.h"
 
 namespace tarvik {
 
 CEventBatch ReadEventBatch(const CTstMsg& message) {
+    const CEventsAnswer answer = ReadEventsAnswer(message);
     CEventBatch batch;
-    batch.count = ReadLE32(message, 0);
+    batch.count = answer.count;
     if (batch.count > kMaxRecordsPerAnswer) {
         batch.status = EEventBatch::TooManyRecords;
         return batch;
     }
-    // The bytes after a frame's payload are no records, whatever the count says.
-    if (4 + 4 * batch.count > message.Length()) {
+    // The bytes after a frame's payload are no records, whatever the count
+    // says; and an answer too short to hold its count holds nothing.
+    if (answer.records.size() < batch.count || message.Length() < kEventsAnswerCountBytes) {
         batch.status = EEventBatch::ShorterThanCount;
         return batch;
     }
-    for (std::uint32_t i = 0; i < batch.count; ++i) {
-        batch.records.push_back(DecodeEventRecord(ReadLE32(message, 4 + 4 * std::size_t{i})));
+    for (const std::uint32_t record : answer.records) {
+        batch.records.push_back(DecodeEventRecord(record));
     }
     return batch;
 }

@@ -4,12 +4,10 @@
 #include <vector>
 
 #include "protocol/event_record.h"
+#include "protocol/events_answer.h"
 #include "protocol/message_frame.h"
 
 namespace tarvik {
-
-// The device hands out at most this many records per answer.
-constexpr std::uint32_t kMaxRecordsPerAnswer = 8;
 
 enum class EEventBatch {
     Records,           // 0 to 8 records, all inside the payload

@@ -7,38 +7,39 @@
 #include <iterator>
 #include <string_view>
 
+#include "protocol/boot_loader_answers.h"
 #include "protocol/command_table.h"
+#include "protocol/device_answers.h"
 #include "protocol/event_record.h"
+#include "protocol/events_answer.h"
+#include "protocol/message_id.h"
+#include "protocol/payload_view.h"
 #include "protocol/text_encoding.h"
 
 namespace tarvik {
 namespace {
 
-// One display line being built as 8-bit characters. The field operations read payload byte j
-// (frame byte 3 + j; multi-byte values least significant byte first) and append it:
-// H2/H4/H8 as that many lower-case hex digits, D8/D16 as unsigned decimal, S16 and D32 as
-// signed decimal, C as the character with that code, T as a millisecond count.
+// One display line being built as 8-bit characters. Fields are read from the positions of
+// their layout whatever the length byte says, so a short frame shows what its buffer holds
+// there. Answers the tool decodes are read with their layout's reader; the field operations
+// serve the display-only layouts: they read payload byte j (multi-byte values least
+// significant byte first) and append it, H2/H4/H8 as that many lower-case hex digits, D8/D16
+// as unsigned decimal, S16 as signed decimal, T as a millisecond count.
 class CResponseLine {
 public:
     CResponseLine(const CFrameBuffer& frame, std::string_view name, ESecrets secrets)
-        : m_frame(frame), m_line(name), m_secrets(secrets) {
+        : m_payload(CPayloadView::WholeFrame(frame)), m_line(name), m_secrets(secrets) {
         m_line += ' ';
     }
 
     const std::string& Line() const { return m_line; }
+    // The payload as the answer layouts read it.
+    const CPayloadView& Payload() const { return m_payload; }
 
-    // The length byte, limited to the largest payload a frame carries: any 44 bytes may be
-    // handed in as a frame, and a corrupt length must not lead past the buffer.
-    std::size_t PayloadLength() const {
-        return std::min<std::size_t>(m_frame[kLengthOffset], kMaxPayload);
-    }
-    std::uint8_t Byte(std::size_t j) const { return m_frame[kPayloadOffset + j]; }
-    std::uint16_t Word(std::size_t j) const {
-        return static_cast<std::uint16_t>(Byte(j) | Byte(j + 1) << 8);
-    }
-    std::uint32_t Long(std::size_t j) const {
-        return static_cast<std::uint32_t>(Word(j)) | static_cast<std::uint32_t>(Word(j + 2)) << 16;
-    }
+    std::size_t PayloadLength() const { return m_payload.Length(); }
+    std::uint8_t Byte(std::size_t j) const { return m_payload.Byte(j); }
+    std::uint16_t Word(std::size_t j) const { return m_payload.LE16(j); }
+    std::uint32_t Long(std::size_t j) const { return m_payload.LE32(j); }
 
     CResponseLine& Append(std::string_view piece) {
         m_line += piece;
@@ -58,20 +59,12 @@ public:
     CResponseLine& H2(std::size_t j) { return Printf("%02x", static_cast<unsigned>(Byte(j))); }
     CResponseLine& H4(std::size_t j) { return Printf("%04x", static_cast<unsigned>(Word(j))); }
     CResponseLine& H8(std::size_t j) { return Printf("%08x", static_cast<unsigned>(Long(j))); }
-    // A password field: as H8, or the mask while secrets are hidden.
-    CResponseLine& SecretH8(std::size_t j) {
-        return m_secrets == ESecrets::Hidden ? Append(kSecretMask) : H8(j);
-    }
     bool HidesSecrets() const { return m_secrets == ESecrets::Hidden; }
     CResponseLine& D8(std::size_t j) { return Append(std::to_string(Byte(j))); }
     CResponseLine& D16(std::size_t j) { return Append(std::to_string(Word(j))); }
     CResponseLine& S16(std::size_t j) {
         return Append(std::to_string(static_cast<std::int16_t>(Word(j))));
     }
-    CResponseLine& D32(std::size_t j) {
-        return Append(std::to_string(static_cast<std::int32_t>(Long(j))));
-    }
-    CResponseLine& C(std::size_t j) { return Append(static_cast<char>(Byte(j))); }
     CResponseLine& T(std::size_t j) { return Append(FormatMilliseconds(Long(j))); }
     // Every payload byte from j to the end of the payload, each as two hex digits and a space.
     CResponseLine& BytesFrom(std::size_t j) {
@@ -82,28 +75,10 @@ public:
     }
 
 private:
-    const CFrameBuffer& m_frame;
+    CPayloadView m_payload;
     std::string m_line;
     ESecrets m_secrets;
 };
-
-// Short texts stored in payload bytes 4 to 11: up to the first zero byte, at most 8
-// characters, each shown as the given function makes it.
-void AppendShortText(CResponseLine& line, char (*shown)(std::uint8_t)) {
-    for (std::size_t j = 4; j < 12 && line.Byte(j) != 0; ++j) {
-        line.Append(shown(line.Byte(j)));
-    }
-}
-
-char SerialCharacter(std::uint8_t code) {
-    const bool letter = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
-    const bool digit = code >= '0' && code <= '9';
-    return letter || digit ? static_cast<char>(code) : '?';
-}
-
-char HiddenCharacter(std::uint8_t) {
-    return '*';
-}
 
 int Bits(std::uint32_t value, int shift, std::uint32_t mask) {
     return static_cast<int>((value >> shift) & mask);
@@ -131,17 +106,20 @@ void LayoutGs(CResponseLine& line) {
 }
 
 void LayoutVr(CResponseLine& line) {
-    line.H8(0).Append("  ");
-    // Each '#' takes the next character from payload byte 4 on; a zero byte ends the text.
+    const CVersionAnswer version = ReadVersion(line.Payload());
+    line.Printf("%04x%02x%02x  ", unsigned{version.unused}, unsigned{version.softwareVersion},
+                unsigned{version.hardwareVersion});
+    // Each '#' takes the next character of the version text; where the text ends, so does
+    // the line.
     constexpr std::string_view kPattern = "##.## ##-##-#### ##:##";
-    std::size_t j = 4;
+    std::size_t next = 0;
     for (const char piece : kPattern) {
         if (piece != '#') {
             line.Append(piece);
-        } else if (line.Byte(j) == 0) {
+        } else if (next == version.text.size()) {
             return;
         } else {
-            line.C(j++);
+            line.Append(version.text[next++]);
         }
     }
 }
@@ -153,7 +131,7 @@ void LayoutRs(CResponseLine& line) {
 }
 
 void LayoutSr(CResponseLine& line) {
-    AppendShortText(line, SerialCharacter);
+    line.Append(ShownDeviceText(ReadDeviceText(line.Payload())));
 }
 void LayoutAr(CResponseLine& line) {
     line.H4(4);
@@ -192,56 +170,70 @@ void LayoutGl(CResponseLine& line) {
 }
 
 void LayoutWc(CResponseLine& line) {
-    line.D32(4).Append("  ").D32(8).Append("  ").D32(12).Append("  ").D32(16);
+    // The display shows counters as signed numbers.
+    const CFourCounters counters = ReadFourCounters(line.Payload());
+    line.Printf("%d  %d  %d  %d", static_cast<std::int32_t>(counters[0]),
+                static_cast<std::int32_t>(counters[1]), static_cast<std::int32_t>(counters[2]),
+                static_cast<std::int32_t>(counters[3]));
 }
 
 void LayoutWr(CResponseLine& line) {
-    line.D8(0).Append("  ");
-    const std::uint32_t count = line.Long(0);
-    // Only records that lie wholly inside the payload, whatever the count claims.
-    const std::size_t length = line.PayloadLength();
-    const std::size_t recordsInPayload = length < 4 ? 0 : (length - 4) / 4;
-    for (std::size_t k = 0; k < count && k < recordsInPayload; ++k) {
-        const CEventRecord record = DecodeEventRecord(line.Long(4 + 4 * k));
+    // The count's low byte, then the records that lie wholly inside the payload, whatever
+    // the count claims.
+    const CEventsAnswer answer = ReadEventsAnswer(line.Payload());
+    line.Printf("%u  ", static_cast<unsigned>(answer.count & 0xFF));
+    for (const std::uint32_t packed : answer.records) {
+        const CEventRecord record = DecodeEventRecord(packed);
         line.Printf("%c %04d-%02d-%02d %02d:%02d  ", 'A' + record.type, record.year, record.month,
                     record.day, record.hour, record.minute);
     }
 }
 
 void LayoutWh(CResponseLine& line) {
-    line.Printf("%02x %02x %02x %02x", static_cast<unsigned>(line.Byte(7)),
-                static_cast<unsigned>(line.Byte(6)), static_cast<unsigned>(line.Byte(5)),
-                static_cast<unsigned>(line.Byte(4)));
+    // The word's bytes, most significant first.
+    const std::uint32_t word = ReadSensorsFitted(line.Payload());
+    line.Printf("%02x %02x %02x %02x", static_cast<unsigned>(word >> 24),
+                static_cast<unsigned>(word >> 16 & 0xFF), static_cast<unsigned>(word >> 8 & 0xFF),
+                static_cast<unsigned>(word & 0xFF));
 }
 
 void LayoutTg(CResponseLine& line) {
-    line.Printf("%04d-%02d-%02d %d %02d:%02d:%02d", line.Word(4), line.Byte(6), line.Byte(7),
-                line.Byte(8), line.Byte(9), line.Byte(10), line.Byte(11));
+    const CClockFields clock = ReadClock(line.Payload());
+    line.Printf("%04d-%02d-%02d %d %02d:%02d:%02d", clock.year, clock.month, clock.date, clock.day,
+                clock.hours, clock.minutes, clock.seconds);
 }
 
 void LayoutBs(CResponseLine& line) {
-    line.Printf("%d mV   %d %%", line.Word(4), line.Byte(6));
+    const CBatteryStatus battery = ReadBatteryStatus(line.Payload());
+    line.Printf("%d mV   %d %%", battery.millivolts, battery.percent);
 }
 
 void LayoutPg(CResponseLine& line) {
-    if (line.HidesSecrets()) {
-        line.Append(kSecretMask);
-    } else {
-        AppendShortText(line, HiddenCharacter);
-    }
+    // Never the password itself; hidden, not even its length.
+    line.Append(line.HidesSecrets() ? std::string(kSecretMask)
+                                    : std::string(ReadDeviceText(line.Payload()).size(), '*'));
 }
 
 void LayoutUc(CResponseLine& line) {
     if (line.PayloadLength() == 0) {
         return;
     }
-    line.H8(4).Append(' ').H8(8).Append(' ').H8(12).Append(' ').H8(16).Append(' ').SecretH8(20);
-    line.Append(' ').H4(24).Append(' ').H2(26).Append(' ').H2(27);
+    const CBootInfo info = ReadBootInfo(line.Payload());
+    line.Printf("%08x %08x %08x %08x ", info.bootLoaderStart, info.bootLoaderSize,
+                info.applicationStart, info.applicationSize);
+    if (line.HidesSecrets()) {
+        line.Append(kSecretMask);
+    } else {
+        line.Printf("%08x", info.bootPassword);
+    }
+    line.Printf(" %04x %02x %02x", unsigned{info.unused}, unsigned{info.bytesPerCommand},
+                unsigned{info.deviceHardwareVersion});
 }
 
 void LayoutUa(CResponseLine& line) {
     if (line.PayloadLength() != 0) {
-        line.H8(4).Append(' ').H8(8);
+        const CErrorReport report = ReadErrorReport(line.Payload());
+        line.Printf("%08x %08x", report.number, report.auxInfo);
     }
 }
 
@@ -267,25 +259,30 @@ void LayoutTo(CResponseLine& line) {
 using Layout = void (*)(CResponseLine&);
 
 struct LayoutRow {
-    std::uint8_t id;
+    EMessageId id;
     Layout layout;
 };
 
 // Ids that share a layout point at the same function. Ids of the command table that are
 // missing here show only their name and a space.
 constexpr LayoutRow kLayouts[] = {
-    {0, LayoutRs},   {1, LayoutPr},   {3, LayoutCr},   {4, LayoutPr},   {8, LayoutSc},
-    {9, LayoutSc},   {11, LayoutGs},  {12, LayoutGs},  {13, LayoutGs},  {17, LayoutVr},
-    {18, LayoutSr},  {20, LayoutSr},  {22, LayoutSr},  {24, LayoutAr},  {26, LayoutRp},
-    {27, LayoutSc},  {48, LayoutAr},  {49, LayoutCv},  {50, LayoutRt},  {51, LayoutRv},
-    {52, LayoutRp},  {53, LayoutAt},  {55, LayoutTr},  {61, LayoutRm},  {63, LayoutXr},
-    {65, LayoutAr},  {67, LayoutGl},  {96, LayoutWc},  {97, LayoutWc},  {99, LayoutWr},
-    {103, LayoutWh}, {105, LayoutTg}, {106, LayoutBs}, {108, LayoutPg}, {232, LayoutUc},
-    {236, LayoutUa}, {247, LayoutTp}, {248, LayoutPr}, {252, LayoutMo}, {253, LayoutTo},
-    {254, LayoutMo},
+    {EMessageId::RS, LayoutRs}, {EMessageId::PR, LayoutPr},         {EMessageId::CR, LayoutCr},
+    {EMessageId::MR, LayoutPr}, {EMessageId::SC, LayoutSc},         {EMessageId::RR, LayoutSc},
+    {EMessageId::GG, LayoutGs}, {EMessageId::GS, LayoutGs},         {EMessageId::GC, LayoutGs},
+    {EMessageId::VR, LayoutVr}, {EMessageId::SR, LayoutSr},         {EMessageId::DR, LayoutSr},
+    {EMessageId::TR, LayoutSr}, {EMessageId::AR, LayoutAr},         {EMessageId::RP, LayoutRp},
+    {EMessageId::GV, LayoutSc}, {EMessageId::CT, LayoutAr},         {EMessageId::CV, LayoutCv},
+    {EMessageId::RT, LayoutRt}, {EMessageId::RV, LayoutRv},         {EMessageId::ST, LayoutRp},
+    {EMessageId::AT, LayoutAt}, {EMessageId::TRReceived, LayoutTr}, {EMessageId::RM, LayoutRm},
+    {EMessageId::XR, LayoutXr}, {EMessageId::RF, LayoutAr},         {EMessageId::GL, LayoutGl},
+    {EMessageId::WC, LayoutWc}, {EMessageId::WG, LayoutWc},         {EMessageId::WR, LayoutWr},
+    {EMessageId::WH, LayoutWh}, {EMessageId::TG, LayoutTg},         {EMessageId::BS, LayoutBs},
+    {EMessageId::PG, LayoutPg}, {EMessageId::UC, LayoutUc},         {EMessageId::UA, LayoutUa},
+    {EMessageId::TP, LayoutTp}, {EMessageId::CD, LayoutPr},         {EMessageId::MO, LayoutMo},
+    {EMessageId::TO, LayoutTo}, {EMessageId::DO, LayoutMo},
 };
 
-Layout FindLayout(std::uint8_t id) {
+Layout FindLayout(EMessageId id) {
     const auto row = std::find_if(std::begin(kLayouts), std::end(kLayouts),
                                   [id](const LayoutRow& entry) { return entry.id == id; });
     return row == std::end(kLayouts) ? nullptr : row->layout;
@@ -299,7 +296,7 @@ bool FormatResponse(const CFrameBuffer& frame, std::string& text, ESecrets secre
     if (command == nullptr) {
         return false;
     }
-    if (command->name == "EE") {
+    if (command->id == EMessageId::EE) {
         text = "ERROR";
         return true;
     }

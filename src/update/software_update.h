@@ -6,6 +6,7 @@
 #include "interfaces/message_boxes.h"
 #include "interfaces/progress_windows.h"
 #include "update/update_dialog_values.h"
+#include "protocol/boot_loader_answers.h"
 #include "update/update_image.h"
 #include "update/update_prompt.h"
 

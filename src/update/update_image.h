@@ -17,17 +17,6 @@ struct UpdateImageHeader {
     std::uint16_t checksum = 0;  // sent to the device, which checks it
 };
 
-// What the boot loader reports in its UC answer.
-struct CBootInfo {
-    std::uint32_t bootLoaderStart = 0;
-    std::uint32_t bootLoaderSize = 0;
-    std::uint32_t applicationStart = 0;
-    std::uint32_t applicationSize = 0;
-    std::uint32_t bootPassword = 0;
-    std::uint8_t bytesPerCommand = 0;
-    std::uint8_t deviceHardwareVersion = 0;
-};
-
 constexpr std::size_t kUpdateImageHeaderSize = 24;
 
 // The largest update image file read. The device's 32-bit addresses would

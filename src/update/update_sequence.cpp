@@ -8,7 +8,7 @@
 #include "engine/device_error_report.h"
 #include "engine/step_context.h"
 #include "engine/timer_ids.h"
-#include "protocol/byte_order.h"
+#include "protocol/boot_loader_answers.h"
 #include "update/software_update.h"
 
 namespace tarvik {
@@ -26,18 +26,6 @@ enum EUpdateError : std::uint32_t {
 
 std::string UpdateErrorMessage(std::uint32_t number) {
     return std::string("Update Error:\n") + UpdateErrorText(number);
-}
-
-CBootInfo ParseBootInfo(const CTstMsg& message) {
-    CBootInfo info;
-    info.bootLoaderStart = ReadLE32(message, 4);
-    info.bootLoaderSize = ReadLE32(message, 8);
-    info.applicationStart = ReadLE32(message, 12);
-    info.applicationSize = ReadLE32(message, 16);
-    info.bootPassword = ReadLE32(message, 20);
-    info.bytesPerCommand = message.Payload(26);
-    info.deviceHardwareVersion = message.Payload(27);
-    return info;
 }
 
 // Why the image cannot go into this device; empty when it can. Areas are
@@ -79,7 +67,7 @@ bool OnUC(CSoftwareUpdate& update, CStepContext& context, const CTstMsg& message
         context.WaitForReattach(kReattachWaitMs);
         return true;
     }
-    update.m_bootInfo = ParseBootInfo(message);
+    update.m_bootInfo = ReadBootInfo(message);
     const std::string refusal =
         ImageRefusal(update.m_bootInfo, update.m_imageHeader,
                      static_cast<std::uint32_t>(update.m_updateDlg.m_bootLoaderPassword));

@@ -4,13 +4,15 @@
 
 #include <ostream>
 
-namespace tarvik::sim {
+namespace tarvik {
 
 // Readable clocks in failure messages.
 void PrintTo(const CClockFields& clock, std::ostream* out) {
     *out << clock.year << "-" << +clock.month << "-" << +clock.date << " day " << +clock.day << " "
          << +clock.hours << ":" << +clock.minutes << ":" << +clock.seconds;
 }
+
+namespace sim {
 
 namespace {
 
@@ -104,4 +106,5 @@ INSTANTIATE_TEST_SUITE_P(
                     CValidityCase{"seconds 60", {2024, 1, 1, 1, 0, 0, 60}, false}));
 
 }  // namespace
-}  // namespace tarvik::sim
+}  // namespace sim
+}  // namespace tarvik
