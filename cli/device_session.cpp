@@ -70,33 +70,23 @@ bool CDeviceSession::WaitWhileBusy() {
 }
 
 void CDeviceSession::Interrupt() {
-    const CSoftwareUpdate& update = m_session->SoftwareUpdate();
-    const int active = m_session->Engine().ActiveSequence();
-    const bool updating = active == kSoftwareUpdateSequence;
     if (m_interrupted) {
         // The technician insists: nothing more is sent or waited for.
         m_host.ShowMessage("Interrupted again: ending at once.");
-        if (updating && update.m_deviceInBootLoader) {
-            m_host.ShowMessage(kBootLoaderRecoveryAdvice);
-        }
+        m_session->WarnOfAbandonedSequence();
         std::_Exit(kExitInterrupted);
     }
     m_interrupted = true;
-    if (active == kEventsReadoutSequence) {
-        // The answer on its way is still written; then the file is closed.
-        m_session->OnReadoutCancel();
+    const CSequence* running = m_session->Engine().Running();
+    const std::string notice = running != nullptr ? running->windDownNotice : "";
+    if (m_session->Cancel() == ECancel::WindsDown) {
+        if (!notice.empty()) {
+            m_host.ShowMessage(notice + "; Ctrl-C again ends at once.");
+        }
         return;
     }
-    if (updating && update.m_updateProgressShown) {
-        // The image is being sent: as the progress window's Cancel.
-        m_session->OnUpdateCancel();
-        m_host.ShowMessage(
-            "Canceling the update after the block on its way; Ctrl-C again ends at once.");
-        return;
-    }
-    // Before the image is sent nothing has been written: the update ends here
-    // like any other command, with a word if the device waits in its boot loader.
-    m_session->Engine().EndSequence();
+    // Ended here like any other command, with a word if the device waits in
+    // its boot loader.
     m_host.ShowMessage("Interrupted.");
     m_session->ShowRecoveryAdviceIfDue();
 }

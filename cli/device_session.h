@@ -44,8 +44,9 @@ public:
                m_session->Engine().Succeeded();
     }
 
-    // Ctrl-C: a readout or an update winds down as its Cancel button makes
-    // it, anything else stops at once; a second one ends the program.
+    // Ctrl-C: cancels what runs as the window's Cancel buttons do (a readout
+    // or an update being sent winds down, anything else stops at once); a
+    // second one ends the program.
     void Interrupt();
     bool Interrupted() const { return m_interrupted; }
 
