@@ -2,16 +2,18 @@
 # Fails when a file includes a project header from a folder that its own folder
 # may not depend on, so that the layers keep pointing one way:
 #   interfaces <- protocol <- engine <- device, update, modification, dialogs
-#   <- app <- front ends; usb and its backends beside, knowing only the
-#   interfaces and the protocol's frames; the virtual device beside usb;
-#   files (reading a file the technician names) beside interfaces.
+#   <- app <- loop (the runtime on Qt's event loop) <- front ends; usb and
+#   its backends beside, knowing only the interfaces and the protocol's
+#   frames; the virtual device beside usb; files (reading a file the
+#   technician names) beside interfaces.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Folder: the folders its files may include from (its own always allowed).
 # The window's files live beside the core files of their folder and may use
-# resources (dialog templates and the widgets built from them); the progress
-# windows show the update's text progress bar.
+# resources (dialog templates and the widgets built from them), and the main
+# window owns the runtime in loop; the progress windows show the update's text
+# progress bar.
 declare -A allowed=(
     [src/interfaces]=""
     [src/files]=""
@@ -22,7 +24,8 @@ declare -A allowed=(
     [src/update]="interfaces protocol engine resources files"
     [src/modification]="interfaces protocol engine resources files"
     [src/dialogs]="interfaces protocol engine resources update"
-    [src/app]="interfaces protocol engine device update modification dialogs resources usb frontend files"
+    [src/app]="interfaces protocol engine device update modification dialogs resources usb frontend files loop"
+    [src/loop]="interfaces usb app"
     [src/usb]="interfaces protocol"
     [sim]="interfaces protocol usb"
     [frontend]="interfaces protocol usb sim files"
