@@ -123,11 +123,13 @@ struct CRoundTrips {
 // SR answered kRoundTrips times in one sequence.
 CRoundTrips RoundTrips(microseconds frameInterval, const std::string& directory) {
     CStack stack(0, frameInterval, directory);
-    tarvik::CSequence steps(kRoundTrips, tarvik::SequenceStep{false, 0, "SR", 1000, {}, {}});
-    steps.push_back({true, 0, "", 0, {}, {}});
+    tarvik::CSequence roundTrips;
+    roundTrips.number = tarvik::kTechnicianStepsNumber;
+    roundTrips.steps.assign(kRoundTrips, tarvik::SequenceStep{false, 0, "SR", 1000, {}, {}});
+    roundTrips.steps.push_back({true, 0, "", 0, {}, {}});
     const double cpuStart = ProcessCpuSeconds();
     const Clock::time_point start = Clock::now();
-    Require(stack.bench.Session().Engine().StartSteps(steps), "start");
+    Require(stack.bench.Session().Engine().Start(roundTrips), "start");
     Require(stack.bench.WaitIdle(milliseconds(600000)), "round trips end");
     const double seconds = Seconds(Clock::now() - start);
     const double cpu = ProcessCpuSeconds() - cpuStart;

@@ -238,7 +238,7 @@ bool Modify(CDeviceSession& device, CommandPlan& plan) {
     QObject::connect(&progress, &QTimer::timeout, [&] {
         const auto percent = static_cast<int>(
             std::min<std::size_t>((engine.CommandsSent() - before) * 100 / total, 100));
-        if (percent != shown && engine.ActiveSequence() == kModificationSequence) {
+        if (percent != shown && device.Session().Running(kModificationSequence)) {
             host.SetProgress(EProgressWindow::Update, percent);
             shown = percent;
         }
@@ -273,7 +273,7 @@ bool Update(CDeviceSession& device, CommandPlan& plan) {
 }
 
 // One step, sent again for each command text, each answer kept.
-CSequence ConsoleSendSteps(std::deque<std::string>& texts, Json& answers) {
+CSteps ConsoleSendSteps(std::deque<std::string>& texts, Json& answers) {
     CommandBuilder build = [&texts](CStepContext&, std::string& commandText) {
         commandText = texts.front();
         return true;
@@ -287,7 +287,7 @@ CSequence ConsoleSendSteps(std::deque<std::string>& texts, Json& answers) {
         }
         return true;
     };
-    CSequence steps;
+    CSteps steps;
     steps.push_back({false, 0, "", 4000, std::move(build), std::move(keep)});
     steps.push_back({true, 0, "", 0, {}, {}});
     return steps;

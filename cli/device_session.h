@@ -9,20 +9,19 @@
 #include "cli_options.h"
 #include "console_host.h"
 #include "interrupt_watch.h"
-#include "loop/session_loop.h"
+#include "loop/session_runtime.h"
 #include "usb/hid_platform.h"
 #include "usb/usb_hid_driver.h"
 
 namespace tarvik::cli {
 
-// Everything a device command runs on: the HID platform (real or simulated),
-// the USB transport, the console in place of the window, the session and the
-// event loop that drives them.
+// Everything a device command runs on: the console in place of the window,
+// and the runtime (the HID platform, real or simulated, the USB transport,
+// the session and the event loop that drives them).
 class CDeviceSession {
 public:
     CDeviceSession(std::unique_ptr<CHidPlatform> platform, const GlobalOptions& options,
                    ConsoleAnswers answers, std::ostream& err);
-    ~CDeviceSession();
 
     // Starts the transport and looks for the device once, as the window does
     // when it opens. False after telling the technician why nothing was found.
@@ -37,34 +36,33 @@ public:
     // a sequence that did all it was meant to.
     template <typename Command>
     bool Run(Command command) {
-        const std::uint32_t started = m_session->Engine().SequencesStarted();
-        command(*m_session);
+        CTarvikSession& session = m_runtime.Session();
+        const std::uint32_t started = session.Engine().SequencesStarted();
+        command(session);
         // A command refused before its sequence started did nothing.
-        return WaitWhileBusy() && m_session->Engine().SequencesStarted() != started &&
-               m_session->Engine().Succeeded();
+        return WaitWhileBusy() && session.Engine().SequencesStarted() != started &&
+               session.Engine().Succeeded();
     }
 
-    // Ctrl-C: a readout or an update winds down as its Cancel button makes
-    // it, anything else stops at once; a second one ends the program.
+    // Ctrl-C: cancels what runs as the window's Cancel buttons do (a readout
+    // or an update being sent winds down, anything else stops at once); a
+    // second one ends the program.
     void Interrupt();
     bool Interrupted() const { return m_interrupted; }
 
-    CHidPlatform& Platform() { return *m_platform; }
-    CTarvikSession& Session() { return *m_session; }
-    const CTarvikSession& Session() const { return *m_session; }
+    CHidPlatform& Platform() { return m_runtime.Platform(); }
+    CTarvikSession& Session() { return m_runtime.Session(); }
+    const CTarvikSession& Session() const { return m_runtime.Session(); }
     CConsoleHost& Host() { return m_host; }
-    CUSBHIDDriver& Driver() { return *m_driver; }
+    CUSBHIDDriver& Driver() { return m_runtime.Driver(); }
 
 private:
-    CSettings m_settings;
-    // Declared in the order they are needed; destroyed the other way round.
-    // Ctrl-C is taken over before the transport's thread exists.
+    // Ctrl-C is taken over before the transport's thread exists. The console
+    // is the runtime's host and outlives it; the runtime goes first, and with
+    // it everything that could call the console.
     CInterruptWatch m_interrupts;
     CConsoleHost m_host;
-    std::unique_ptr<CHidPlatform> m_platform;
-    std::unique_ptr<CUSBHIDDriver> m_driver;
-    std::unique_ptr<CSessionLoop> m_loop;
-    std::unique_ptr<CTarvikSession> m_session;
+    CSessionRuntime m_runtime;
     bool m_interrupted = false;
 };
 

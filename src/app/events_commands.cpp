@@ -9,7 +9,7 @@ constexpr const char* kNotEnabled = "This feature is not enabled";
 }  // namespace
 
 void CTarvikSession::ReadEvents() {
-    if (m_engine.ActiveSequence() == kEventsReadoutSequence) {
+    if (Running(kEventsReadoutSequence)) {
         return;
     }
     if (!RequireLogin()) {
@@ -24,7 +24,7 @@ void CTarvikSession::ReadEvents() {
         m_readout.m_readoutProgressShown = true;
     }
     m_readout.Reset();
-    if (!m_engine.StartSequence(kEventsReadoutSequence)) {
+    if (!StartSequence(kEventsReadoutSequence)) {
         // Also when another sequence runs: a readout that never started must
         // not leave its progress window behind.
         m_readout.Close(m_host, m_host);

@@ -53,7 +53,7 @@ void CTarvikSession::Login() {
     // What the tool knew of the last device's password does not carry over to
     // this login: a device too old to report its password gets none.
     m_passwords = CPasswordState{};
-    m_engine.StartSequence(kLoginReadoutSequence);
+    StartSequence(kLoginReadoutSequence);
 }
 
 void CTarvikSession::SetClock() {
@@ -65,7 +65,7 @@ void CTarvikSession::SetClock() {
     if (!m_host.ControlsToFields() || !ValidateClock()) {
         return;
     }
-    m_engine.StartSequence(kSetClockSequence);
+    StartSequence(kSetClockSequence);
 }
 
 bool CTarvikSession::ValidateClock() {
@@ -93,7 +93,7 @@ void CTarvikSession::ReadCounters() {
     if (!RequireLogin()) {
         return;
     }
-    m_engine.StartSequence(kCountersReadoutSequence);
+    StartSequence(kCountersReadoutSequence);
 }
 
 void CTarvikSession::ClearCounters() {
@@ -125,7 +125,7 @@ void CTarvikSession::ConfirmedClear(const std::function<bool()>& allowed, const 
     // was open, and a device that came meanwhile was never read, so clearing
     // it would lose its data.
     if (SameDeviceAfterModal(connection) && allowed()) {
-        m_engine.StartSequence(sequence);
+        StartSequence(sequence);
     }
 }
 
@@ -158,7 +158,7 @@ void CTarvikSession::SetFeatures() {
         }
     }
     m_fields.m_pulseWidth = static_cast<std::int32_t>(pulse);
-    m_engine.StartSequence(kWriteSettingsSequence);
+    StartSequence(kWriteSettingsSequence);
 }
 
 bool CTarvikSession::PassPasswordGate() {
@@ -171,7 +171,7 @@ void CTarvikSession::ChangePassword() {
         !SameDeviceAfterModal(connection) || !RequireLogin()) {
         return;
     }
-    m_engine.StartSequence(kSetPasswordSequence);
+    StartSequence(kSetPasswordSequence);
 }
 
 }  // namespace tarvik

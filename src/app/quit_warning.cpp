@@ -1,30 +1,9 @@
-// Quitting while a sequence runs: what would be left behind, and the end
-// that closes it properly first.
-#include <array>
-
+// Cutting a running sequence short: cancelling it, quitting in its middle,
+// and what either leaves behind.
 #include "app/tarvik_session.h"
 
 namespace tarvik {
 namespace {
-
-struct QuitWarningRow {
-    int sequence;
-    const char* text;
-};
-
-// What each transfer leaves behind when cut short; any other command may
-// simply not have been carried out.
-constexpr std::array<QuitWarningRow, 3> kQuitWarnings = {{
-    {kEventsReadoutSequence,
-     "An events readout is running.\nIf you quit now, the readout file %s "
-     "holds only the events read so far."},
-    {kSoftwareUpdateSequence,
-     "A software update is running.\nIf you quit now, the device may be left in its boot "
-     "loader, without its software, until an update completes."},
-    {kModificationSequence,
-     "A modification file is being sent.\nIf you quit now, its remaining commands are not "
-     "sent."},
-}};
 
 constexpr const char* kOtherCommandWarning =
     "A command is still running on the device.\nIf you quit now, it is cut short and the "
@@ -35,16 +14,14 @@ constexpr const char* kQuitQuestion = "\nDo you want to quit anyway?";
 }  // namespace
 
 std::string CTarvikSession::QuitWarning() const {
-    const int running = m_engine.ActiveSequence();
-    if (running == CSequenceEngine::kIdle) {
+    const CSequence* running = m_engine.Running();
+    if (running == nullptr) {
         return {};
     }
-    std::string warning = kOtherCommandWarning;
-    for (const QuitWarningRow& row : kQuitWarnings) {
-        if (row.sequence == running) {
-            warning = row.text;
-        }
-    }
+    // Transfers say what they leave behind; any other command may simply not
+    // have been carried out.
+    std::string warning =
+        *running->quitWarning != '\0' ? running->quitWarning : kOtherCommandWarning;
     const std::string::size_type file = warning.find("%s");
     if (file != std::string::npos) {
         warning.replace(file, 2, m_fields.m_destinationFile);
@@ -52,8 +29,20 @@ std::string CTarvikSession::QuitWarning() const {
     return warning + kQuitQuestion;
 }
 
+ECancel CTarvikSession::Cancel() {
+    return m_engine.Cancel();
+}
+
 void CTarvikSession::EndRunningSequence() {
     m_engine.Stop();
+}
+
+void CTarvikSession::WarnOfAbandonedSequence() {
+    // Once it was sent UC the device stays in its boot loader until an
+    // update completes.
+    if (Running(kSoftwareUpdateSequence) && m_update.m_deviceInBootLoader) {
+        m_host.ShowMessage(kBootLoaderRecoveryAdvice);
+    }
 }
 
 }  // namespace tarvik

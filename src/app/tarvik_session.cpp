@@ -11,8 +11,9 @@ CTarvikSession::CTarvikSession(CSessionHost& host, CTransport& transport, CSetti
     : m_host(host),
       m_transport(transport),
       m_settings(std::move(settings)),
-      m_engine(CEngineRoles{host, host, host, host, host, host, host}, transport, *this,
-               makeTable({m_fields, m_readout, m_update, m_modification, m_passwords})) {}
+      m_sequences(makeTable({host, m_fields, m_readout, m_update, m_modification, m_passwords,
+                             m_lastLoginUnanswered})),
+      m_engine(CEngineRoles{host, host, host, host, host, host, host}, transport, *this) {}
 
 void CTarvikSession::Initialize() {
     // Newer devices make the blink and pause settings editable at login.
@@ -26,31 +27,27 @@ std::uint8_t CTarvikSession::DeviceSoftwareVersion() const {
         // Its boot loader, not its application, takes the update's steps; it
         // answers no login that could read a version.
         return std::max(m_fields.m_softwareVersionNumber,
-                        m_engine.SoftwareVersionNeeded(kSoftwareUpdateSequence));
+                        Sequence(kSoftwareUpdateSequence).SoftwareVersionNeeded());
     }
     return m_fields.m_softwareVersionNumber;
 }
 
-void CTarvikSession::OnSequenceEnded(int sequence) {
-    // Whatever way a transfer ends, its files and windows go with it.
-    switch (sequence) {
-        case kLoginReadoutSequence:
-            m_lastLoginUnanswered = !m_engine.Answered();
-            break;
-        case kEventsReadoutSequence:
-            m_readout.Close(m_host, m_host);
-            break;
-        case kModificationSequence:
-            m_modification.Close();
-            break;
-        case kSoftwareUpdateSequence:
-            m_update.Release(m_host);
-            // Said after whatever ended the update has been said.
-            m_update.m_recoveryAdviceDue = m_update.m_deviceInBootLoader && !m_engine.Succeeded();
-            break;
-        default:
-            break;
+const CSequence& CTarvikSession::Sequence(ESequenceId id) const {
+    return m_sequences[static_cast<std::size_t>(id)];
+}
+
+bool CTarvikSession::Running(ESequenceId id) const {
+    const CSequence* running = m_engine.Running();
+    return running != nullptr && running->number == id;
+}
+
+bool CTarvikSession::StartSequence(int number) {
+    if (number >= 0 && number < kSequenceCount) {
+        return m_engine.Start(m_sequences[static_cast<std::size_t>(number)]);
     }
+    CSequence unknown;
+    unknown.number = number;
+    return m_engine.Start(std::move(unknown));
 }
 
 void CTarvikSession::NoticeConnection() {

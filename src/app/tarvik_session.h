@@ -56,10 +56,11 @@ public:
     void Modify();
     // Command texts of the technician's own, sent one after another as steps.
     // They can write anything, so they pass the password gate first.
-    void SendGuardedSteps(CSequence steps);
-    // The progress windows' Cancel buttons.
-    void OnReadoutCancel() { m_readout.m_cancelRequested = true; }
-    void OnUpdateCancel() { m_update.m_updateCancel = true; }
+    void SendGuardedSteps(CSteps steps);
+    // The progress windows' Cancel buttons and Ctrl-C: a readout, or an
+    // update whose image is being sent, winds down after the answer on its
+    // way; anything else ends at once.
+    ECancel Cancel();
     // Tells the technician, once, that an update which has ended left the
     // device in its boot loader, and how to recover it. The session does so
     // itself after every event; a front end that ends a sequence directly
@@ -78,6 +79,15 @@ public:
     // Ends whatever runs through its normal end, so that its files are
     // closed whole and its windows go, before the program ends.
     void EndRunningSequence();
+    // The program ends at once, cutting short what runs without ending it:
+    // tells the technician what that leaves for him to do.
+    void WarnOfAbandonedSequence();
+
+    // One of the ten sequences, started by its number; an unknown number is
+    // refused by the engine as illegal.
+    bool StartSequence(int number);
+    const CSequence& Sequence(ESequenceId id) const;
+    bool Running(ESequenceId id) const;
 
     CDeviceFields& Fields() { return m_fields; }
     const CDeviceFields& Fields() const { return m_fields; }
@@ -95,7 +105,6 @@ public:
 private:
     // CSequenceListener
     std::uint8_t DeviceSoftwareVersion() const override;
-    void OnSequenceEnded(int sequence) override;
 
     // A device seen on a new connection may be another device: forget the login.
     void NoticeConnection();
@@ -128,10 +137,11 @@ private:
     CSoftwareUpdate m_update;
     CModificationFile m_modification;
     CPasswordState m_passwords;
-    // Declared last: its step table refers to the state above.
+    bool m_lastLoginUnanswered = false;
+    // Its steps and ends refer to the state above.
+    const CSequenceTable m_sequences;
     CSequenceEngine m_engine;
     std::uint32_t m_connection = 0;
-    bool m_lastLoginUnanswered = false;
 };
 
 }  // namespace tarvik

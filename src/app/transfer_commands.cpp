@@ -25,7 +25,7 @@ bool CTarvikSession::UpdateStepsWouldRun() {
         return false;
     }
     // Skipped steps would leave the device in its boot loader with nothing sent.
-    const unsigned needed = m_engine.SoftwareVersionNeeded(kSoftwareUpdateSequence);
+    const unsigned needed = Sequence(kSoftwareUpdateSequence).SoftwareVersionNeeded();
     const unsigned version = DeviceSoftwareVersion();
     if (version < needed) {
         m_host.ShowMessage("The update needs device software version " + std::to_string(needed) +
@@ -38,8 +38,8 @@ bool CTarvikSession::UpdateStepsWouldRun() {
 void CTarvikSession::Update() {
     // A second Update while one runs would replace the image being sent: the
     // engine refuses it before anything is loaded.
-    if (m_engine.ActiveSequence() == kSoftwareUpdateSequence) {
-        m_engine.StartSequence(kSoftwareUpdateSequence);
+    if (Running(kSoftwareUpdateSequence)) {
+        StartSequence(kSoftwareUpdateSequence);
         return;
     }
     if (m_fields.m_loggedIn) {
@@ -75,8 +75,7 @@ bool CTarvikSession::StartUpdate() {
     }
     m_update.m_updateOffset = 0;
     m_update.m_updateCancel = false;
-    const bool started =
-        SameDeviceAfterModal(connection) && m_engine.StartSequence(kSoftwareUpdateSequence);
+    const bool started = SameDeviceAfterModal(connection) && StartSequence(kSoftwareUpdateSequence);
     if (started) {
         // The application restarts into its boot loader on UC, answered or
         // not: from here on an update that ends leaves the device there.
@@ -89,13 +88,16 @@ bool CTarvikSession::StartUpdate() {
     return started;
 }
 
-void CTarvikSession::SendGuardedSteps(CSequence steps) {
+void CTarvikSession::SendGuardedSteps(CSteps steps) {
     const std::uint32_t connection = m_transport.ConnectionNumber();
     if (!RequireLogin() || !PassPasswordGate() || !SameDeviceAfterModal(connection) ||
         !RequireLogin()) {
         return;
     }
-    m_engine.StartSteps(std::move(steps));
+    CSequence sequence;
+    sequence.number = kTechnicianStepsNumber;
+    sequence.steps = std::move(steps);
+    m_engine.Start(std::move(sequence));
 }
 
 void CTarvikSession::Modify() {
@@ -104,8 +106,8 @@ void CTarvikSession::Modify() {
     }
     // A second Modify while one runs would take over its file: the engine
     // refuses it before anything is opened.
-    if (m_engine.ActiveSequence() == kModificationSequence) {
-        m_engine.StartSequence(kModificationSequence);
+    if (Running(kModificationSequence)) {
+        StartSequence(kModificationSequence);
         return;
     }
     const std::uint32_t connection = m_transport.ConnectionNumber();
@@ -124,7 +126,7 @@ void CTarvikSession::Modify() {
         m_host.ShowMessage("No modifications found in file " + path);
         return;
     }
-    if (!m_engine.StartSequence(kModificationSequence)) {
+    if (!StartSequence(kModificationSequence)) {
         // Refused because another sequence runs: the file is not needed.
         m_modification.Close();
     }

@@ -2,7 +2,6 @@
 // timer, each step sent, timed and answered in turn.
 #include "engine/sequence_engine.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <utility>
@@ -42,15 +41,8 @@ std::string ShownCommand(const std::string& text) {
 }  // namespace
 
 CSequenceEngine::CSequenceEngine(const CEngineRoles& roles, CTransport& transport,
-                                 CSequenceListener& listener, CSequenceTable sequences)
-    : m_roles(roles),
-      m_transport(transport),
-      m_listener(listener),
-      m_sequences(std::move(sequences)) {}
-
-const CSequence& CSequenceEngine::Steps(int number) const {
-    return number == kAdHocSequence ? m_adHocSteps : m_sequences[static_cast<std::size_t>(number)];
-}
+                                 CSequenceListener& listener)
+    : m_roles(roles), m_transport(transport), m_listener(listener) {}
 
 void CSequenceEngine::StartTimer(int& field, int id, std::uint32_t periodMs) {
     field = id;
@@ -64,59 +56,45 @@ void CSequenceEngine::StopTimer(int& field) {
     }
 }
 
-std::uint8_t CSequenceEngine::SoftwareVersionNeeded(int number) const {
-    std::uint8_t needed = 0;
-    for (const SequenceStep& step : Steps(number)) {
-        if (!step.endMark) {
-            needed = std::max(needed, step.minSoftwareVersion);
-        }
-    }
-    return needed;
-}
-
 void CSequenceEngine::StartPolling() {
     StartTimer(m_pollTimer, kPollTimer, kPollPeriodMs);
 }
 
-bool CSequenceEngine::StartSequence(int number) {
-    if (number < 0 || number >= kSequenceCount) {
-        m_roles.messages.ShowMessage(Format("Illegal sequence number: %d", number, 0));
+bool CSequenceEngine::CanStart(const CSequence& sequence, std::string& refusal) const {
+    if (sequence.steps.empty()) {
+        refusal = Format("Illegal sequence number: %d", sequence.number, 0);
         return false;
     }
-    return Start(number);
-}
-
-bool CSequenceEngine::StartSteps(CSequence steps) {
-    if (m_activeSequence == kIdle) {
-        m_adHocSteps = std::move(steps);
-    }
-    // Refused with the engine's own message while another sequence runs.
-    return Start(kAdHocSequence);
-}
-
-bool CSequenceEngine::Start(int number) {
-    if (m_activeSequence != kIdle) {
-        m_roles.messages.ShowMessage(
-            Format("Sequence %d is active.\nSequence %d not started", m_activeSequence, number));
+    if (m_running != nullptr) {
+        refusal = Format("Sequence %d is active.\nSequence %d not started", m_running->number,
+                         sequence.number);
         return false;
     }
-    const CSequence& steps = Steps(number);
-    if (steps.empty()) {
-        m_roles.messages.ShowMessage(Format("Illegal sequence number: %d", number, 0));
+    return true;
+}
+
+bool CSequenceEngine::Start(CSequence sequence) {
+    if (std::string refusal; !CanStart(sequence, refusal)) {
+        m_roles.messages.ShowMessage(refusal);
         return false;
     }
     // Nothing was asked while idle: a frame begun then is line noise or a
     // message cut short, and must not swallow the first answer.
     m_receiveParser.DropPartialFrame();
-    m_activeSequence = number;
+    m_running = std::make_shared<const CSequence>(std::move(sequence));
     m_succeeded = false;
     m_answered = false;
     ++m_sequencesStarted;
-    m_currentStep = &steps.front();
+    m_currentStep = &m_running->steps.front();
     return SendCurrentStep();
 }
 
+bool CSequenceEngine::ResumesAfterReattach() const {
+    return m_running != nullptr && m_running->resumesAfterReattach;
+}
+
 bool CSequenceEngine::SendCurrentStep() {
+    const std::shared_ptr<const CSequence> running = m_running;
     if (m_currentStep == nullptr) {
         EndSequence();
         return false;
@@ -158,6 +136,17 @@ bool CSequenceEngine::SendCommand(const std::string& text) {
     return true;
 }
 
+ECancel CSequenceEngine::Cancel() {
+    if (m_running == nullptr) {
+        return ECancel::Idle;
+    }
+    if (m_running->windDown && m_running->windDown()) {
+        return ECancel::WindsDown;
+    }
+    Stop();
+    return ECancel::Ended;
+}
+
 void CSequenceEngine::Stop() {
     StopTimer(m_stepTimer);
     StopTimer(m_reattachTimer);
@@ -166,15 +155,18 @@ void CSequenceEngine::Stop() {
 }
 
 void CSequenceEngine::EndSequence() {
-    if (m_activeSequence == kIdle) {
+    if (m_running == nullptr) {
         return;
     }
-    const int ended = m_activeSequence;
-    m_activeSequence = kIdle;
+    const std::shared_ptr<const CSequence> ended = std::move(m_running);
+    m_running = nullptr;
     m_currentStep = nullptr;
     m_repeatStep = false;
     m_reattachDelay = 0;
-    m_listener.OnSequenceEnded(ended);
+    // Whatever way it ended, what it had open goes with it.
+    if (ended->onEnded) {
+        ended->onEnded({m_succeeded, m_answered});
+    }
 }
 
 void CSequenceEngine::AdvanceAfterResponse(const CTstMsg& message, const std::string& text) {
@@ -205,6 +197,7 @@ void CSequenceEngine::AdvanceAfterResponse(const CTstMsg& message, const std::st
 }
 
 void CSequenceEngine::Dispatch(const CTstMsg& message, const std::string& text) {
+    const std::shared_ptr<const CSequence> running = m_running;
     if (m_currentStep->handler && !m_currentStep->handler(*this, message, text)) {
         m_roles.fieldView.FieldsToControls();
         EndSequence();
@@ -213,7 +206,7 @@ void CSequenceEngine::Dispatch(const CTstMsg& message, const std::string& text) 
         return;
     }
     if (m_reattachDelay != 0) {
-        m_currentStep = &Steps(m_activeSequence).front();
+        m_currentStep = &m_running->steps.front();
         StartTimer(m_reattachTimer, kReattachTimer, m_reattachDelay);
         m_reattachDelay = 0;
     } else {
@@ -240,7 +233,7 @@ int CSequenceEngine::PollResponses() {
         if (IsIgnoredMessageId(message->MessageId())) {
             return outcome;
         }
-        if (m_activeSequence != kIdle) {
+        if (m_running != nullptr) {
             m_answered = true;
         }
         if (!recognised) {
@@ -286,7 +279,7 @@ void CSequenceEngine::OnTimer(int id) {
             return;
         case kResumeTimer:
             StopTimer(m_resumeTimer);
-            if (m_activeSequence == kSoftwareUpdateSequence) {
+            if (ResumesAfterReattach()) {
                 SendCurrentStep();
             }
             return;
@@ -302,12 +295,12 @@ void CSequenceEngine::RewindForReattach() {
     StopTimer(m_stepTimer);
     StopTimer(m_resumeTimer);
     m_repeatStep = false;
-    m_currentStep = &Steps(m_activeSequence).front();
+    m_currentStep = &m_running->steps.front();
 }
 
 void CSequenceEngine::OnDeviceAttached() {
     StopTimer(m_reattachTimer);
-    if (m_activeSequence == kSoftwareUpdateSequence) {
+    if (ResumesAfterReattach()) {
         // Whatever step was waiting, its answer is lost with the device.
         RewindForReattach();
         StartTimer(m_resumeTimer, kResumeTimer, kResumeDelayMs);
@@ -315,13 +308,13 @@ void CSequenceEngine::OnDeviceAttached() {
 }
 
 void CSequenceEngine::OnDeviceDetached() {
-    if (m_activeSequence != kSoftwareUpdateSequence || m_reattachTimer != 0) {
+    if (!ResumesAfterReattach() || m_reattachTimer != 0) {
         return;
     }
     // Answers that arrived before the device left still count: the last one
-    // may end the update, or be the restart's own empty UC answer.
+    // may end the sequence, or be the one that announces the restart.
     PollResponses();
-    if (m_activeSequence != kSoftwareUpdateSequence || m_reattachTimer != 0) {
+    if (!ResumesAfterReattach() || m_reattachTimer != 0) {
         return;
     }
     // A device that leaves in the middle gets as long to come back as one

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/engine_roles.h"
-#include "engine/sequence_step.h"
+#include "engine/sequence.h"
 #include "engine/step_context.h"
 #include "interfaces/transport.h"
 #include "protocol/message_frame.h"
@@ -18,30 +19,32 @@ public:
     virtual ~CSequenceListener() = default;
     // Steps that need a newer software version than the device's are skipped.
     virtual std::uint8_t DeviceSoftwareVersion() const = 0;
-    // Every end of a sequence, however it came, passes through here first, so
-    // that the files and windows of a transfer go with it.
-    virtual void OnSequenceEnded(int sequence) = 0;
+};
+
+// What asking the running sequence to stop early did.
+enum class ECancel {
+    Idle,       // nothing ran
+    WindsDown,  // it ends by itself after the answer on its way
+    Ended,      // it could not wind down and has been ended at once
 };
 
 // Runs one command sequence at a time: sends each step, times its answer,
 // hands the answer to the step's handler and moves on. It is driven by the
-// front end's four timers and knows steps, never the device's fields.
+// front end's four timers and knows steps and sequences, never the device's fields
+// or which sequences a tool has.
 class CSequenceEngine : public CStepContext {
 public:
-    static constexpr int kIdle = -1;
-    // The number of a sequence started from steps outside the table.
-    static constexpr int kAdHocSequence = kSequenceCount;
+    CSequenceEngine(const CEngineRoles& roles, CTransport& transport, CSequenceListener& listener);
 
-    CSequenceEngine(const CEngineRoles& roles, CTransport& transport, CSequenceListener& listener,
-                    CSequenceTable sequences);
-
-    // False, after a message, when the number is unknown or another runs.
-    bool StartSequence(int number);
-    // Runs steps that are not in the table, such as command texts typed by a
-    // technician; the last step must carry the end mark.
-    bool StartSteps(CSequence steps);
-    int ActiveSequence() const { return m_activeSequence; }
-    bool Idle() const { return m_activeSequence == kIdle; }
+    // Whether `sequence` may start now; when not, `refusal` says why in the
+    // words Start would show. Nothing is started or shown.
+    bool CanStart(const CSequence& sequence, std::string& refusal) const;
+    // False, after a message, when it may not start or its first step could
+    // not be sent.
+    bool Start(CSequence sequence);
+    // The running sequence; null while idle.
+    const CSequence* Running() const { return m_running.get(); }
+    bool Idle() const { return m_running == nullptr; }
     // The last sequence started did all it was meant to: it reached its end
     // mark with no step skipped, or a transfer reported its success.
     bool Succeeded() const { return m_succeeded; }
@@ -53,9 +56,6 @@ public:
     // engine was made: what a caller watches to see that something happened.
     std::uint32_t SequencesStarted() const { return m_sequencesStarted; }
     std::uint32_t CommandsSent() const { return m_commandsSent; }
-    // The newest software version that a step of the sequence needs: a
-    // device with an older one has steps of it skipped.
-    std::uint8_t SoftwareVersionNeeded(int number) const;
 
     void StartPolling();
     // 0: nothing waiting; 1: dispatched (or a device error report shown);
@@ -63,13 +63,16 @@ public:
     int PollResponses();
     // The step, re-attach and resume timers; the poll timer polls.
     void OnTimer(int id);
-    // The device left or joined the bus. During the software update either
-    // makes the update start again from its first step: a boot loader that
-    // joins the bus has restarted and forgotten the image it was taking.
+    // The device left or joined the bus. A sequence that resumes after a
+    // re-attach starts again from its first step on either: a boot loader
+    // that joins the bus has restarted and forgotten what it was taking.
     void OnDeviceAttached();
     void OnDeviceDetached();
+    // Asks the running sequence to stop early; one that cannot wind down is
+    // ended at once, as Stop ends it.
+    ECancel Cancel();
     // Ends the running sequence now, with its timers, through the same end as
-    // any other: what it had open is closed through the listener.
+    // any other: what it had open is put away by its own end.
     void Stop();
 
     // CStepContext
@@ -85,9 +88,9 @@ public:
     void EndSequence() override;
 
 private:
-    bool Start(int number);
     bool SendCurrentStep();
-    const CSequence& Steps(int number) const;
+    // The running sequence waits for its device to come back.
+    bool ResumesAfterReattach() const;
     void StartTimer(int& field, int id, std::uint32_t periodMs);
     void StopTimer(int& field);
     void Dispatch(const CTstMsg& message, const std::string& text);
@@ -99,11 +102,11 @@ private:
     const CEngineRoles m_roles;
     CTransport& m_transport;
     CSequenceListener& m_listener;
-    const CSequenceTable m_sequences;
-    CSequence m_adHocSteps;
     CReceiveParser m_receiveParser;
 
-    int m_activeSequence = kIdle;
+    // Shared with the calls that run its builders, handlers and end: a
+    // sequence that a handler ends stays alive until that handler returns.
+    std::shared_ptr<const CSequence> m_running;
     const SequenceStep* m_currentStep = nullptr;
     std::string m_commandText;
     std::string m_lastCommand;

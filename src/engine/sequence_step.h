@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -32,24 +31,7 @@ struct SequenceStep {
     ResponseHandler handler;  // empty: any recognised response will do
 };
 
-using CSequence = std::vector<SequenceStep>;
-
-constexpr int kSequenceCount = 10;
-// The steps of each sequence, by sequence number.
-using CSequenceTable = std::array<CSequence, kSequenceCount>;
-
-enum ESequence : int {
-    kLoginReadoutSequence = 0,
-    kSetClockSequence = 1,
-    kSetPasswordSequence = 2,
-    kCountersReadoutSequence = 3,
-    kClearCountersSequence = 4,
-    kEventsReadoutSequence = 5,
-    kClearEventsSequence = 6,
-    kWriteSettingsSequence = 7,
-    kModificationSequence = 8,
-    kSoftwareUpdateSequence = 9,
-};
+using CSteps = std::vector<SequenceStep>;
 
 // Builders and handlers are plain functions of the state they work on; these
 // bind one to its state for a step table.

@@ -6,8 +6,8 @@
 
 namespace tarvik {
 
-CSessionLoop::CSessionLoop(CHidPlatform& platform, CUSBHIDDriver& driver)
-    : m_platform(platform), m_driver(driver) {
+CSessionLoop::CSessionLoop(CHidPlatform& platform, CUSBHIDDriver& driver, CTarvikSession& session)
+    : m_platform(platform), m_driver(driver), m_session(session) {
     const int descriptor = m_platform.NoticeDescriptor();
     if (descriptor >= 0) {
         m_noticeNotifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
@@ -31,10 +31,8 @@ CSessionLoop::CSessionLoop(CHidPlatform& platform, CUSBHIDDriver& driver)
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (m_session != nullptr) {
-                    m_session->PollResponses();
-                    AfterEvent();
-                }
+                m_session.PollResponses();
+                AfterEvent();
             },
             Qt::QueuedConnection);
     });
@@ -46,9 +44,8 @@ CSessionLoop::CSessionLoop(CHidPlatform& platform, CUSBHIDDriver& driver)
             this,
             [this, connection] {
                 if (m_driver.HandleDeviceGone(connection) ==
-                        CUSBHIDDriver::EDeviceChange::Detached &&
-                    m_session != nullptr) {
-                    m_session->OnDeviceDetached();
+                    CUSBHIDDriver::EDeviceChange::Detached) {
+                    m_session.OnDeviceDetached();
                     AfterEvent();
                 }
             },
@@ -57,12 +54,10 @@ CSessionLoop::CSessionLoop(CHidPlatform& platform, CUSBHIDDriver& driver)
 }
 
 CSessionLoop::~CSessionLoop() {
+    // Once these return the receive thread calls this loop no more; calls it
+    // posted before are dropped with this object, unrun.
     m_driver.SetDeviceGoneNotifier(nullptr);
     m_driver.SetDataReadyNotifier(nullptr);
-}
-
-void CSessionLoop::Bind(CTarvikSession& session) {
-    m_session = &session;
 }
 
 void CSessionLoop::StartTimer(int id, std::uint32_t periodMs) {
@@ -74,7 +69,7 @@ void CSessionLoop::StartTimer(int id, std::uint32_t periodMs) {
                 // With nothing to wait on, notices are looked for on every tick.
                 HandleNotices();
             }
-            m_session->OnTimer(id);
+            m_session.OnTimer(id);
             AfterEvent();
         });
     }
@@ -101,10 +96,10 @@ void CSessionLoop::HandleNotices() {
     for (const DeviceNotice& notice : m_platform.TakeNotices()) {
         switch (m_driver.HandleDeviceChange(notice)) {
             case CUSBHIDDriver::EDeviceChange::Attached:
-                m_session->OnDeviceAttached();
+                m_session.OnDeviceAttached();
                 break;
             case CUSBHIDDriver::EDeviceChange::Detached:
-                m_session->OnDeviceDetached();
+                m_session.OnDeviceDetached();
                 break;
             case CUSBHIDDriver::EDeviceChange::Other:
                 break;

@@ -20,14 +20,13 @@ namespace tarvik {
 
 // Runs a session on Qt's event loop: its four timers, the device's arrival and
 // removal notices, and an immediate poll whenever the receive thread has
-// put bytes into the ring. Shared by the window and the command line.
+// put bytes into the ring. Shared by the window and the command line. The
+// session must outlive the loop: once the loop has gone, neither the receive
+// thread nor a timer reaches the session through it.
 class CSessionLoop : public QObject, public CTimerService {
 public:
-    CSessionLoop(CHidPlatform& platform, CUSBHIDDriver& driver);
+    CSessionLoop(CHidPlatform& platform, CUSBHIDDriver& driver, CTarvikSession& session);
     ~CSessionLoop() override;
-
-    // The session the timers and notices go to; set once it exists.
-    void Bind(CTarvikSession& session);
 
     void StartTimer(int id, std::uint32_t periodMs) override;
     void StopTimer(int id) override;
@@ -44,7 +43,7 @@ private:
 
     CHidPlatform& m_platform;
     CUSBHIDDriver& m_driver;
-    CTarvikSession* m_session = nullptr;
+    CTarvikSession& m_session;
     std::map<int, std::unique_ptr<QTimer>> m_timers;
     std::unique_ptr<QSocketNotifier> m_noticeNotifier;
 #ifdef Q_OS_WIN

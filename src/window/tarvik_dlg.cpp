@@ -61,35 +61,24 @@ CTarvikDlg::CTarvikDlg(std::unique_ptr<CHidPlatform> platform, const CSettings& 
                        CErrorDlg& errorWindow)
     : CTemplateDialog(kMainWindowTemplate, nullptr),
       m_errorWindow(errorWindow),
-      m_settings(settings),
-      m_readoutProgress(kReadoutProgressTemplate, kReadoutBarId,
-                        [this] { m_session->OnReadoutCancel(); }),
-      m_updateProgress(kUpdateProgressTemplate, kUpdateBarId,
-                       [this] { m_session->OnUpdateCancel(); }),
-      m_platform(std::move(platform)),
-      m_driver(std::make_unique<CUSBHIDDriver>(*m_platform, *this)),
-      m_loop(std::make_unique<CSessionLoop>(*m_platform, *m_driver)),
-      m_session(std::make_unique<CTarvikSession>(*this, *m_driver, m_settings)),
+      m_readoutProgress(kReadoutProgressTemplate, kReadoutBarId, [this] { Session().Cancel(); }),
+      m_updateProgress(kUpdateProgressTemplate, kUpdateBarId, [this] { Session().Cancel(); }),
+      m_runtime(std::move(platform), *this, settings),
       m_messageBoxes([this](const std::string& text) { ShowMessageBox(this, text); }) {
     setWindowIcon(QIcon(QStringLiteral(":/tarvik.svg")));
     m_errorWindow.SetOwner(this);
     LimitEdits(*this);
     ConnectCommands();
     AddAboutMenuItem();
-    m_loop->Bind(*m_session);
-    m_session->Initialize();
-    m_driver->Initialize();
     // A missing device is reported when the user presses Login; one that is
     // there but cannot be opened is worth a word at once.
-    if (!m_driver->OpenDevice(m_settings.usbVendorId, m_settings.usbProductId)) {
-        m_openHint = m_driver->LastOpenError();
+    if (!m_runtime.Start()) {
+        m_openHint = m_runtime.Driver().LastOpenError();
     }
     Control(kCancelId)->setFocus();
 }
 
 CTarvikDlg::~CTarvikDlg() {
-    // The session's timers live in the loop; stop them before either goes.
-    m_session.reset();
     m_readoutProgress.Destroy();
     m_updateProgress.Destroy();
 }
@@ -97,7 +86,7 @@ CTarvikDlg::~CTarvikDlg() {
 void CTarvikDlg::ConnectCommands() {
     for (const CommandBinding& binding : kCommands) {
         connect(ControlAs<QAbstractButton>(binding.controlId), &QAbstractButton::clicked, this,
-                [this, command = binding.command] { ((*m_session).*command)(); });
+                [this, command = binding.command] { (Session().*command)(); });
     }
 }
 
@@ -119,7 +108,7 @@ void CTarvikDlg::ShowAboutBox() {
 
 void CTarvikDlg::OnOK() {
     // While a sequence runs the fields are its own: the controls are not taken.
-    if (m_session->Engine().Idle() ? ControlsToFields() : MayQuit()) {
+    if (Session().Engine().Idle() ? ControlsToFields() : MayQuit()) {
         accept();
     }
 }
@@ -131,7 +120,7 @@ void CTarvikDlg::reject() {
 }
 
 bool CTarvikDlg::MayQuit() {
-    const std::string warning = m_session->QuitWarning();
+    const std::string warning = Session().QuitWarning();
     if (warning.empty()) {
         return true;
     }
@@ -139,7 +128,7 @@ bool CTarvikDlg::MayQuit() {
         return false;
     }
     // It may have ended by itself while the question was open.
-    m_session->EndRunningSequence();
+    Session().EndRunningSequence();
     return true;
 }
 
@@ -178,11 +167,11 @@ void CTarvikDlg::Trace(const std::string& line) {
 }
 
 void CTarvikDlg::FieldsToControls() {
-    tarvik::FieldsToControls(m_session->Fields(), *this);
+    tarvik::FieldsToControls(Session().Fields(), *this);
 }
 
 bool CTarvikDlg::ControlsToFields() {
-    return tarvik::ControlsToFields(m_session->Fields(), *this);
+    return tarvik::ControlsToFields(Session().Fields(), *this);
 }
 
 void CTarvikDlg::SetBlinkFieldsEditable(bool editable) {
@@ -237,11 +226,11 @@ bool CTarvikDlg::RunUpdateDialog(CUpdateDialogValues& values) {
 }
 
 void CTarvikDlg::StartTimer(int id, std::uint32_t periodMs) {
-    m_loop->StartTimer(id, periodMs);
+    m_runtime.Loop().StartTimer(id, periodMs);
 }
 
 void CTarvikDlg::StopTimer(int id) {
-    m_loop->StopTimer(id);
+    m_runtime.Loop().StopTimer(id);
 }
 
 std::tm CTarvikDlg::LocalTime() {

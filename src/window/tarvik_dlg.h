@@ -6,9 +6,8 @@
 #include "app/session_host.h"
 #include "app/tarvik_session.h"
 #include "interfaces/settings.h"
-#include "loop/session_loop.h"
+#include "loop/session_runtime.h"
 #include "usb/hid_platform.h"
-#include "usb/usb_hid_driver.h"
 #include "window/dialog_builder.h"
 #include "window/error_dlg.h"
 #include "window/message_box_queue.h"
@@ -18,14 +17,14 @@ namespace tarvik {
 
 // The main window: the controls of the device's fields and the buttons of the
 // user commands, in front of a session that does all the work. It owns the
-// HID platform, the transport and the event-loop glue the session runs on.
+// runtime the session runs on, and is its host.
 class CTarvikDlg : public CTemplateDialog, public CSessionHost {
 public:
     CTarvikDlg(std::unique_ptr<CHidPlatform> platform, const CSettings& settings,
                CErrorDlg& errorWindow);
     ~CTarvikDlg() override;
 
-    CTarvikSession& Session() { return *m_session; }
+    CTarvikSession& Session() { return m_runtime.Session(); }
     CProgressDlg& ReadoutProgress() { return m_readoutProgress; }
     CProgressDlg& UpdateProgress() { return m_updateProgress; }
     // Why the device found at start could not be opened (missing access
@@ -72,14 +71,9 @@ private:
     bool MayQuit();
 
     CErrorDlg& m_errorWindow;
-    CSettings m_settings;
     CProgressDlg m_readoutProgress;
     CProgressDlg m_updateProgress;
-    // In the order they are needed; destroyed the other way round.
-    std::unique_ptr<CHidPlatform> m_platform;
-    std::unique_ptr<CUSBHIDDriver> m_driver;
-    std::unique_ptr<CSessionLoop> m_loop;
-    std::unique_ptr<CTarvikSession> m_session;
+    CSessionRuntime m_runtime;
     std::string m_openHint;
     CMessageBoxQueue m_messageBoxes;
 };

@@ -80,8 +80,8 @@ TEST_F(EventsCommandsTest, ReadoutButtonDoesNothingWhileTheReadoutRuns) {
     LogIn(bench);
     bench.session.ReadEvents();
     bench.Run(20);
-    ASSERT_EQ(bench.session.Engine().ActiveSequence(), kEventsReadoutSequence);
-    bench.session.OnReadoutCancel();
+    ASSERT_TRUE(bench.session.Running(kEventsReadoutSequence));
+    bench.session.Cancel();
     bench.session.ReadEvents();  // neither restarts nor clears the cancel request
     EXPECT_TRUE(bench.session.Readout().m_cancelRequested);
     EXPECT_TRUE(bench.host.progressShown[EProgressWindow::Readout]);

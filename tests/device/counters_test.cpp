@@ -136,7 +136,7 @@ TEST_P(ClearMemoryTest, SendsEraseThenReadsTheZeroCountersBack) {
         bench.host.confirmAnswers = {true};
         bench.session.ClearCounters();
     } else {
-        bench.session.Engine().StartSequence(GetParam());
+        bench.session.StartSequence(GetParam());
     }
     bench.Run(200);
 

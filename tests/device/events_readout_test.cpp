@@ -265,7 +265,7 @@ TEST_F(EventsReadoutTest, CancelEndsTheReadoutAfterTheCurrentBatch) {
     CVirtualBench& bench = Bench(events, TotalOf(20));
     bench.session.ReadEvents();
     bench.Run(20);  // the WR answer: 8 records
-    bench.session.OnReadoutCancel();
+    bench.session.Cancel();
     bench.Run(20);  // the first WA answer: 8 more, then the cancel
     EXPECT_TRUE(bench.Idle());
     EXPECT_EQ(bench.host.messages,
@@ -297,7 +297,7 @@ TEST_F(EventsReadoutTest, CancelJustBeforeTheLastAnswerOnlySaysTheFileIsIncomple
         CVirtualBench& bench = Bench(events, TotalOf(total));
         bench.session.ReadEvents();
         bench.Run(static_cast<std::uint32_t>(20 * c.answersBeforeCancel));
-        bench.session.OnReadoutCancel();
+        bench.session.Cancel();
         RunUntilIdle(bench);
         // The file may hold every record, but the device never said so.
         EXPECT_EQ(bench.host.messages,
@@ -366,7 +366,7 @@ TEST_F(EventsReadoutTest, OtherSinkGetsExactlyTheRecordsTheFileGot) {
          [](CVirtualBench& bench) {
              bench.session.ReadEvents();
              bench.Run(20);
-             bench.session.OnReadoutCancel();
+             bench.session.Cancel();
              RunUntilIdle(bench);
          },
          16, false},

@@ -73,7 +73,7 @@ CSequenceTableMaker RecordingTable(std::vector<CSentStep>& sent) {
     return [&sent](const CSequenceState& state) {
         CSequenceTable table = MakeSequenceTable(state);
         for (int number = 0; number < kSequenceCount; ++number) {
-            CSequence& steps = table[static_cast<std::size_t>(number)];
+            CSteps& steps = table[static_cast<std::size_t>(number)].steps;
             for (std::size_t index = 0; index < steps.size(); ++index) {
                 SequenceStep& step = steps[index];
                 if (step.endMark) {
@@ -123,7 +123,7 @@ public:
         m_sent.clear();
         m_firstRequest = m_bench.transport.sentFrames.size();
         StartAsItsCommand(m_bench, sequence, imagePath, modPath);
-        ASSERT_EQ(m_bench.session.Engine().ActiveSequence(), sequence);
+        ASSERT_TRUE(m_bench.session.Running(static_cast<ESequenceId>(sequence)));
     }
 
     // Runs until the sequence has ended, and on long enough for a late answer
@@ -151,12 +151,6 @@ private:
     std::size_t m_firstRequest = 0;
     std::vector<std::string> m_messages;
 };
-
-// The session's own step table, for the names and timeouts of its steps.
-CSequenceTable TableOf(CTarvikSession& session) {
-    return MakeSequenceTable({session.Fields(), session.Readout(), session.SoftwareUpdate(),
-                              session.Modification(), session.Passwords()});
-}
 
 // What a login read is what the device holds.
 void ExpectLoginMatchesDevice(CVirtualBench& bench) {
@@ -302,7 +296,9 @@ TEST_F(FaultMatrix, EveryFaultOnEveryRequestOfEverySequence) {
         const std::vector<CSentStep> sent = clean.SentSteps();
         ASSERT_EQ(sent.size(), clean.RequestsSent()) << "sequence " << sequence;
         const std::string cleanReadout = ReadoutFile(clean);
-        const CSequence steps = TableOf(clean.Bench().session)[static_cast<std::size_t>(sequence)];
+        // The session's own steps, for their names and timeouts.
+        const CSteps steps =
+            clean.Bench().session.Sequence(static_cast<ESequenceId>(sequence)).steps;
 
         // Every step of the table but the end mark sends in it.
         for (std::size_t index = 0; index + 1 < steps.size(); ++index) {

@@ -74,7 +74,7 @@ TEST(SequenceEngine, MissingAnswerEndsTheSequenceAfterTheStepTimeout) {
         CVirtualBench bench;
         LoginAndSettle(bench);
         bench.device.InjectFault(CFault::DropAnswer());
-        bench.session.Engine().StartSequence(c.sequence);
+        bench.session.StartSequence(c.sequence);
         bench.Run(c.timeoutMs - 1);
         EXPECT_FALSE(bench.Idle());
         EXPECT_EQ(bench.host.messages, Commands{});
@@ -168,16 +168,53 @@ TEST(SequenceEngine, StartIsRefusedWhileASequenceRuns) {
     CVirtualBench bench;
     LoginAndSettle(bench);
     bench.device.SetAnswerLatency(100);
-    EXPECT_TRUE(bench.session.Engine().StartSequence(kCountersReadoutSequence));
-    EXPECT_FALSE(bench.session.Engine().StartSequence(kSetClockSequence));
-    EXPECT_FALSE(bench.session.Engine().StartSequence(10));
-    EXPECT_FALSE(bench.session.Engine().StartSequence(-1));
+    EXPECT_TRUE(bench.session.StartSequence(kCountersReadoutSequence));
+    EXPECT_FALSE(bench.session.StartSequence(kSetClockSequence));
+    EXPECT_FALSE(bench.session.StartSequence(10));
+    EXPECT_FALSE(bench.session.StartSequence(-1));
     EXPECT_EQ(bench.host.messages,
               (Commands{"Sequence 3 is active.\nSequence 1 not started",
                         "Illegal sequence number: 10", "Illegal sequence number: -1"}));
     bench.Run(1000);
     EXPECT_TRUE(bench.Idle());
     EXPECT_EQ(bench.SentCommands().size(), 16u);  // the readout went on to its end
+}
+
+TEST(SequenceEngine, CanStartSaysWhyNotWithoutStartingOrShowingAnything) {
+    CVirtualBench bench;
+    LoginAndSettle(bench);
+    bench.device.SetAnswerLatency(100);
+    const CSequenceEngine& engine = bench.session.Engine();
+    CSequence stepless;
+    stepless.number = 12;
+    std::string refusal;
+    EXPECT_TRUE(engine.CanStart(bench.session.Sequence(kSetClockSequence), refusal));
+    EXPECT_EQ(refusal, "");
+
+    ASSERT_TRUE(bench.session.StartSequence(kCountersReadoutSequence));
+    const std::size_t sent = bench.SentCommands().size();
+    const struct {
+        const CSequence& sequence;
+        const char* refusal;
+    } cases[] = {
+        {bench.session.Sequence(kSetClockSequence),
+         "Sequence 3 is active.\nSequence 1 not started"},
+        {bench.session.Sequence(kCountersReadoutSequence),
+         "Sequence 3 is active.\nSequence 3 not started"},
+        // No steps: refused as an unknown number, whatever runs.
+        {stepless, "Illegal sequence number: 12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        EXPECT_FALSE(engine.CanStart(c.sequence, refusal));
+        EXPECT_EQ(refusal, c.refusal);
+    }
+    EXPECT_EQ(bench.host.messages, Commands{});
+    EXPECT_EQ(bench.SentCommands().size(), sent);
+    EXPECT_TRUE(bench.session.Running(kCountersReadoutSequence));
+    bench.Run(1000);
+    EXPECT_TRUE(bench.Idle());
+    EXPECT_EQ(bench.SentCommands().size(), sent + 1);  // the readout went on to its end
 }
 
 TEST(SequenceEngine, SendingToAnAbsentDeviceEndsTheSequence) {
@@ -189,7 +226,7 @@ TEST(SequenceEngine, SendingToAnAbsentDeviceEndsTheSequence) {
     EXPECT_EQ(bench.host.messages, Commands{"Action terminated due to USB interface timeout"});
     bench.host.messages.clear();
 
-    EXPECT_FALSE(bench.session.Engine().StartSequence(kCountersReadoutSequence));
+    EXPECT_FALSE(bench.session.StartSequence(kCountersReadoutSequence));
     EXPECT_EQ(bench.host.messages,
               (Commands{"SendBytes: USB device not available", "USB Port not open"}));
     EXPECT_EQ(bench.host.beeps, 1);
@@ -213,8 +250,8 @@ TEST(SequenceEngine, NewlyConnectedDeviceNeedsANewLogin) {
     EXPECT_EQ(bench.host.messages.back(), "Please do a Login first. ");
 }
 
-// Sequences made for the engine's own tests. Their handlers record what they
-// were handed in the fixture.
+// Sequences made for the engine's own tests, started on the session's
+// engine. Their handlers record what they were handed in the fixture.
 class SequenceEngineWithTable : public testing::Test {
 protected:
     // A handler that records the id of each response it gets, then does `also`.
@@ -229,23 +266,22 @@ protected:
     }
     int Handled() const { return static_cast<int>(handledIds.size()); }
 
-    // Sequence 1 of the table is the one under test; sequence 9 stands in for
-    // the software update, whose re-attach wait the engine carries.
-    static CSequenceTableMaker TableWith(CSequence steps) {
-        return [steps](const CSequenceState& state) {
-            CSequenceTable table = MakeSequenceTable(state);
-            table[1] = steps;
-            table[kSoftwareUpdateSequence] = steps;
-            return table;
-        };
+    // Numbered 1, as the clock's; one that resumes after a re-attach stands
+    // in for the software update.
+    static CSequence Numbered(CSteps steps, bool resumesAfterReattach = false) {
+        CSequence sequence;
+        sequence.number = 1;
+        sequence.steps = std::move(steps);
+        sequence.resumesAfterReattach = resumesAfterReattach;
+        return sequence;
     }
 
-    CSequence UnknownCommand() { return {{false, 0, "XX 1", 1000, {}, {}}, End()}; }
-    CSequence RefusedBuild() {
+    CSteps UnknownCommand() { return {{false, 0, "XX 1", 1000, {}, {}}, End()}; }
+    CSteps RefusedBuild() {
         return {{false, 0, "SR", 1000, [](CStepContext&, std::string&) { return false; }, {}},
                 End()};
     }
-    CSequence Rewinding() {
+    CSteps Rewinding() {
         return {{false, 0, "SR", 1000, {}, Counting([this](CStepContext& context) {
                      if (Handled() == 1) {
                          context.RepeatCurrentStep();
@@ -254,9 +290,9 @@ protected:
                 {false, 0, "VR", 1000, {}, Counting()},
                 End()};
     }
-    CSequence PasswordLost() { return {{false, 0, "PS secret1", 1000, {}, {}}, End()}; }
+    CSteps PasswordLost() { return {{false, 0, "PS secret1", 1000, {}, {}}, End()}; }
     // Any command will do: the wait is the engine's, whatever the device does.
-    CSequence Reattaching() {
+    CSteps Reattaching() {
         return {{false, 0, "VR", 1000, {}, Counting([this](CStepContext& context) {
                      if (Handled() == 1) {
                          context.WaitForReattach(5000);
@@ -264,7 +300,7 @@ protected:
                  })},
                 End()};
     }
-    CSequence WithMessageBox() {
+    CSteps WithMessageBox() {
         return {{false, 0, "SR", 1000, {}, Counting([](CStepContext& context) {
                      context.Messages().ShowMessage("handler message");
                  })},
@@ -277,8 +313,8 @@ protected:
 };
 
 TEST_F(SequenceEngineWithTable, RefusedCommandTextEndsTheSequenceInTheErrorWindow) {
-    CVirtualBench bench(sim::DefaultWardpostProfile(), TableWith(UnknownCommand()));
-    EXPECT_FALSE(bench.session.Engine().StartSequence(1));
+    CVirtualBench bench;
+    EXPECT_FALSE(bench.session.Engine().Start(Numbered(UnknownCommand())));
     EXPECT_EQ(bench.host.errors, Commands{"Unknown command"});
     EXPECT_EQ(bench.host.messages, Commands{});
     EXPECT_TRUE(bench.Idle());
@@ -286,15 +322,15 @@ TEST_F(SequenceEngineWithTable, RefusedCommandTextEndsTheSequenceInTheErrorWindo
 }
 
 TEST_F(SequenceEngineWithTable, RefusingBuilderSendsNothing) {
-    CVirtualBench bench(sim::DefaultWardpostProfile(), TableWith(RefusedBuild()));
-    EXPECT_FALSE(bench.session.Engine().StartSequence(1));
+    CVirtualBench bench;
+    EXPECT_FALSE(bench.session.Engine().Start(Numbered(RefusedBuild())));
     EXPECT_EQ(bench.SentCommands(), Commands{});
     EXPECT_TRUE(bench.Idle());
 }
 
 TEST_F(SequenceEngineWithTable, HandlerThatStepsBackHasItsStepSentAgain) {
-    CVirtualBench bench(sim::DefaultWardpostProfile(), TableWith(Rewinding()));
-    bench.session.Engine().StartSequence(1);
+    CVirtualBench bench;
+    bench.session.Engine().Start(Numbered(Rewinding()));
     bench.Run(200);
     EXPECT_EQ(bench.SentCommands(), (Commands{"SR", "SR", "VR"}));
     EXPECT_EQ(Handled(), 3);
@@ -302,9 +338,9 @@ TEST_F(SequenceEngineWithTable, HandlerThatStepsBackHasItsStepSentAgain) {
 }
 
 TEST_F(SequenceEngineWithTable, PasswordIsMaskedInIllegalResponseAndTraces) {
-    CVirtualBench bench(sim::DefaultWardpostProfile(), TableWith(PasswordLost()));
+    CVirtualBench bench;
     bench.device.InjectFault(CFault::AnswerWithId(14));
-    bench.session.Engine().StartSequence(1);
+    bench.session.Engine().Start(Numbered(PasswordLost()));
     bench.Run(100);
     EXPECT_EQ(bench.host.messages, Commands{"Illegal response from\r\nPS ********"});
     for (const std::string& line : bench.host.traces) {
@@ -314,8 +350,8 @@ TEST_F(SequenceEngineWithTable, PasswordIsMaskedInIllegalResponseAndTraces) {
 }
 
 TEST_F(SequenceEngineWithTable, ReattachResumesTheUpdate) {
-    CVirtualBench bench(sim::DefaultWardpostProfile(), TableWith(Reattaching()));
-    bench.session.Engine().StartSequence(kSoftwareUpdateSequence);
+    CVirtualBench bench;
+    bench.session.Engine().Start(Numbered(Reattaching(), true));
     bench.Run(1000);
     EXPECT_FALSE(bench.Idle());
     EXPECT_EQ(bench.host.timers.count(kReattachTimer), 1u);
@@ -331,20 +367,20 @@ TEST_F(SequenceEngineWithTable, ReattachResumesTheUpdate) {
 }
 
 TEST_F(SequenceEngineWithTable, DeviceThatStaysAwayEndsTheUpdate) {
-    CVirtualBench bench(sim::DefaultWardpostProfile(), TableWith(Reattaching()));
-    bench.session.Engine().StartSequence(kSoftwareUpdateSequence);
+    CVirtualBench bench;
+    bench.session.Engine().Start(Numbered(Reattaching(), true));
     bench.Run(4999);
     EXPECT_FALSE(bench.Idle());
     bench.Run(100);
     EXPECT_EQ(bench.host.messages, Commands{"USB device failed to re-attach"});
     EXPECT_TRUE(bench.Idle());
     // Any command can start again.
-    EXPECT_TRUE(bench.session.Engine().StartSequence(kCountersReadoutSequence));
+    EXPECT_TRUE(bench.session.StartSequence(kCountersReadoutSequence));
 }
 
 TEST_F(SequenceEngineWithTable, IllegalResponseDuringTheReattachWaitLeavesNoTimerBehind) {
-    CVirtualBench bench(sim::DefaultWardpostProfile(), TableWith(Reattaching()));
-    bench.session.Engine().StartSequence(kSoftwareUpdateSequence);
+    CVirtualBench bench;
+    bench.session.Engine().Start(Numbered(Reattaching(), true));
     bench.Run(1000);
     ASSERT_EQ(bench.host.timers.count(kReattachTimer), 1u);
     bench.device.SendSpontaneous(14, {});  // an id outside the command table
@@ -356,12 +392,38 @@ TEST_F(SequenceEngineWithTable, IllegalResponseDuringTheReattachWaitLeavesNoTime
     EXPECT_EQ(bench.host.timers.size(), 1u);
 }
 
+TEST_F(SequenceEngineWithTable, HandlerThatEndsItsOwnSequenceRunsToItsEnd) {
+    CVirtualBench bench;
+    // What the handler still reads after the end, held by the handler itself.
+    const std::string said(64, 'x');
+    bool ended = false;
+    CSequence sequence =
+        Numbered({{false,
+                   0,
+                   "SR",
+                   1000,
+                   {},
+                   [said, this](CStepContext& context, const CTstMsg&, const std::string&) {
+                       context.EndSequence();
+                       context.Messages().ShowMessage(said);
+                       return true;
+                   }},
+                  End()});
+    sequence.onEnded = [&ended](const CSequenceEnd&) { ended = true; };
+    bench.session.Engine().Start(std::move(sequence));
+    bench.Run(100);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(bench.Idle());
+    EXPECT_EQ(bench.host.messages, Commands{said});
+    EXPECT_EQ(bench.SentCommands(), Commands{"SR"});
+}
+
 TEST_F(SequenceEngineWithTable, NoMessageIsDispatchedTwiceWhenTicksNest) {
-    CVirtualBench bench(sim::DefaultWardpostProfile(), TableWith(WithMessageBox()));
+    CVirtualBench bench;
     // A second frame waits behind the answer to SR, and timer ticks keep
     // running while the handler's message box is open.
     bench.device.InjectFault(CFault::AnswerLate(0));
-    bench.session.Engine().StartSequence(1);
+    bench.session.Engine().Start(Numbered(WithMessageBox()));
     bench.device.SendSpontaneous(0x30, {});
     bench.host.whileMessageShown = [&bench] { bench.Run(200); };
     bench.Run(200);

@@ -38,7 +38,7 @@ TEST(Unplug, EndsEverySequenceWithTheTimeoutMessage) {
             bench.device.InjectFault(CFault::AnswerLate(0));
         }
         bench.device.InjectFault(CFault::Disconnect());
-        ASSERT_TRUE(bench.session.Engine().StartSequence(c.sequence));
+        ASSERT_TRUE(bench.session.StartSequence(c.sequence));
         bench.Run(5000);
         EXPECT_TRUE(bench.Idle());
         EXPECT_EQ(bench.host.messages.back(), "Action terminated due to USB interface timeout");

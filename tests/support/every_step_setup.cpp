@@ -1,5 +1,7 @@
 #include "support/every_step_setup.h"
 
+#include <map>
+
 #include "update/update_image_file.h"
 
 namespace tarvik::test {
@@ -32,27 +34,23 @@ std::string EveryStepImageFile() {
 
 void StartAsItsCommand(CVirtualBench& bench, int sequence, const std::string& imagePath,
                        const std::string& modificationPath) {
-    CTarvikSession& session = bench.session;
-    switch (sequence) {
-        case kEventsReadoutSequence:
-            session.ReadEvents();
-            break;
-        case kModificationSequence:
-            bench.host.chosenModificationFile = modificationPath;
-            session.Modify();
-            break;
-        case kSoftwareUpdateSequence:
-            bench.host.updateDialogEntry = CUpdateDialogValues{
-                imagePath, kEveryStepBootPassword, static_cast<std::int32_t>(kEveryStepMagic)};
-            session.Update();
-            break;
-        case kSetPasswordSequence:
-            session.Passwords().m_newPassword = "newpass1";
-            session.Engine().StartSequence(sequence);
-            break;
-        default:
-            session.Engine().StartSequence(sequence);
-            break;
+    // The commands that open or ask for a file before they start their
+    // sequence; the rest are started directly.
+    static const std::map<int, void (*)(CTarvikSession&)> kStartedByCommand = {
+        {kEventsReadoutSequence, [](CTarvikSession& session) { session.ReadEvents(); }},
+        {kModificationSequence, [](CTarvikSession& session) { session.Modify(); }},
+        {kSoftwareUpdateSequence, [](CTarvikSession& session) { session.Update(); }},
+    };
+    // What each of them finds when it asks.
+    bench.host.chosenModificationFile = modificationPath;
+    bench.host.updateDialogEntry = CUpdateDialogValues{imagePath, kEveryStepBootPassword,
+                                                       static_cast<std::int32_t>(kEveryStepMagic)};
+    bench.session.Passwords().m_newPassword = "newpass1";
+    const auto command = kStartedByCommand.find(sequence);
+    if (command != kStartedByCommand.end()) {
+        command->second(bench.session);
+    } else {
+        bench.session.StartSequence(sequence);
     }
 }
 

@@ -7,10 +7,9 @@
 #include <string>
 
 #include "app/tarvik_session.h"
-#include "loop/session_loop.h"
+#include "loop/session_runtime.h"
 #include "sim/simulated_hid_platform.h"
 #include "support/scripted_host.h"
-#include "usb/usb_hid_driver.h"
 
 namespace tarvik::test {
 
@@ -34,11 +33,11 @@ private:
 
 // The whole threaded program without a front end: the simulated HID backend
 // with its USB timing, the USB HID driver with its receive thread and ring,
-// the Qt Core event loop and the session. A QCoreApplication must exist.
+// the Qt Core event loop and the session, in the runtime both programs use.
+// A QCoreApplication must exist.
 class CThreadedBench {
 public:
     CThreadedBench(sim::CWardpostProfile profile, sim::CUsbTiming timing);
-    ~CThreadedBench();
 
     // Starts the receive thread and opens the device; false when none is found.
     bool Connect();
@@ -53,15 +52,14 @@ public:
     bool LogIn(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
 
     CLoopHost& Host() { return m_host; }
-    CTarvikSession& Session() { return m_session; }
-    sim::CSimulatedHidPlatform& Platform() { return m_platform; }
+    CTarvikSession& Session() { return m_runtime.Session(); }
+    sim::CSimulatedHidPlatform& Platform() {
+        return static_cast<sim::CSimulatedHidPlatform&>(m_runtime.Platform());
+    }
 
 private:
     CLoopHost m_host;
-    sim::CSimulatedHidPlatform m_platform;
-    CUSBHIDDriver m_driver;
-    CSessionLoop m_loop;
-    CTarvikSession m_session;
+    CSessionRuntime m_runtime;
 };
 
 }  // namespace tarvik::test

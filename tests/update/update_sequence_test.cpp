@@ -333,7 +333,7 @@ TEST_F(UpdateSequenceTest, CancelSendsUaAndEndsTheUpdateAtTheNextDataStep) {
     StartUpdate(CImage(1000));
     RunUntilDataCommands(10);
     EXPECT_TRUE(Bench().host.progressShown[EProgressWindow::Update]);
-    Bench().session.OnUpdateCancel();
+    Bench().session.Cancel();
     Bench().Run(kPollPeriodMs);
     EXPECT_EQ(Bench().host.messages, (Commands{"Update canceled", kLeftInBootLoader}));
     EXPECT_EQ(DataCommands().size(), 10u);
