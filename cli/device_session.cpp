@@ -27,7 +27,6 @@ CDeviceSession::CDeviceSession(std::unique_ptr<CHidPlatform> platform, const Glo
       m_loop(std::make_unique<CSessionLoop>(*m_platform, *m_driver)),
       m_session(std::make_unique<CTarvikSession>(m_host, *m_driver, m_settings)) {
     m_host.UseTimers(*m_loop);
-    m_host.Attach(m_session->Fields());
     m_loop->Bind(*m_session);
 }
 

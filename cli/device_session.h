@@ -37,11 +37,8 @@ public:
     // a sequence that did all it was meant to.
     template <typename Command>
     bool Run(Command command) {
-        const std::uint32_t started = m_session->Engine().SequencesStarted();
-        command(*m_session);
-        // A command refused before its sequence started did nothing.
-        return WaitWhileBusy() && m_session->Engine().SequencesStarted() != started &&
-               m_session->Engine().Succeeded();
+        const CCommandOutcome outcome = command(*m_session);
+        return WaitWhileBusy() && outcome.Started() && m_session->Engine().Succeeded();
     }
 
     // Ctrl-C: a readout or an update winds down as its Cancel button makes

@@ -15,7 +15,7 @@ struct CDeviceFields {
     std::string m_hardwareVersion = "0";
     std::string m_batteryVoltage;
     std::string m_batteryLevel;
-    int m_yearIndex = 0;   // row 0 = 2010
+    int m_yearIndex = 0;   // row 0 = kFirstClockYear
     int m_monthIndex = 0;  // row 0 = January
     int m_dayIndex = 0;    // row 0 = 1
     int m_hourIndex = 0;   // row 0 = 00

@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <ctime>
 
+#include "device/device_clock.h"
 #include "device/device_fields.h"
-#include "device/feature_word.h"
+#include "device/field_view.h"
 #include "engine/answer_id.h"
 #include "engine/step_context.h"
 #include "protocol/byte_order.h"
@@ -19,8 +20,6 @@ constexpr std::uint8_t kVrId = 17;
 constexpr std::uint8_t kTgId = 105;
 constexpr std::uint8_t kWhId = 103;
 constexpr std::uint8_t kBsId = 106;
-constexpr int kFirstYear = 2010;
-constexpr int kLastYear = 2040;
 
 std::string FormatNumber(const char* format, unsigned value) {
     char text[32];
@@ -84,14 +83,16 @@ bool OnTG(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
     if (!RequireAnswerId(context, message, kTgId, "Illegal response to TG command")) {
         return false;
     }
-    const int year = std::clamp(static_cast<int>(ReadLE16(message, 4)), kFirstYear, kLastYear);
-    fields.m_yearIndex = year - kFirstYear;
-    fields.m_monthIndex = std::clamp<int>(message.Payload(6), 1, 12) - 1;
-    fields.m_dayIndex = std::clamp<int>(message.Payload(7), 1, 31) - 1;
+    CDeviceClock clock;
+    clock.year =
+        std::clamp(static_cast<int>(ReadLE16(message, 4)), kFirstClockYear, kLastClockYear);
+    clock.month = std::clamp<int>(message.Payload(6), 1, 12);
+    clock.day = std::clamp<int>(message.Payload(7), 1, 31);
     // Payload byte 8, the day of the week, is not shown.
-    fields.m_hourIndex = std::min<int>(message.Payload(9), 23);
-    fields.m_minutes = FormatNumber("%02u", std::min<unsigned>(message.Payload(10), 59));
-    fields.m_seconds = FormatNumber("%02u", std::min<unsigned>(message.Payload(11), 59));
+    clock.hour = std::min<int>(message.Payload(9), 23);
+    clock.minute = std::min<unsigned>(message.Payload(10), 59);
+    clock.second = std::min<unsigned>(message.Payload(11), 59);
+    ShowClock(fields, clock);
     return true;
 }
 
@@ -100,7 +101,7 @@ bool OnPR260(CDeviceFields& fields, CStepContext& context, const CTstMsg& messag
     if (!RequireAnswerId(context, message, kPrId, "Illegal response to PR command")) {
         return false;
     }
-    UnpackFeatureWord(fields, ReadBE32(message, 4));
+    ShowFeatureWord(fields, CFeatureWord(ReadBE32(message, 4)));
     return true;
 }
 

@@ -3,9 +3,8 @@
 #include <cstdio>
 
 #include "device/device_fields.h"
-#include "device/feature_word.h"
+#include "device/field_view.h"
 #include "engine/step_context.h"
-#include "protocol/token_readers.h"
 
 namespace tarvik {
 namespace {
@@ -21,17 +20,17 @@ std::string ParameterWrite(const char* number, std::uint32_t value) {
 }  // namespace
 
 bool BuildTS(CDeviceFields& fields, CStepContext&, std::string& commandText) {
+    const CDeviceClock clock = ClockOf(fields);
     char text[64];
     // The day of the week is always sent as 1; the device does not use it.
-    std::snprintf(text, sizeof text, "TS %4d %02d %02d 1 %02d %02u %02u", fields.m_yearIndex + 2010,
-                  fields.m_monthIndex + 1, fields.m_dayIndex + 1, fields.m_hourIndex,
-                  ParseDecimal(fields.m_minutes), ParseDecimal(fields.m_seconds));
+    std::snprintf(text, sizeof text, "TS %4d %02d %02d 1 %02d %02u %02u", clock.year, clock.month,
+                  clock.day, clock.hour, clock.minute, clock.second);
     commandText = text;
     return true;
 }
 
 bool BuildPW260(CDeviceFields& fields, CStepContext&, std::string& commandText) {
-    commandText = ParameterWrite("260", PackFeatureWord(fields));
+    commandText = ParameterWrite("260", FeatureWordOf(fields).Word());
     return true;
 }
 

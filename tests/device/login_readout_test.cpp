@@ -419,8 +419,8 @@ TEST_P(WrongAnswerIdTest, StopsTheReadoutAndLeavesTheUserLoggedOut) {
     EXPECT_EQ(bench.session.Fields().m_destinationFile, "---");
 
     const std::vector<std::function<void()>> commands = {
-        [&] { bench.session.SetClock(); },       [&] { bench.session.ReadCounters(); },
-        [&] { bench.session.ClearCounters(); },  [&] { bench.session.SetFeatures(); },
+        [&] { bench.SetClockFromControls(); },   [&] { bench.session.ReadCounters(); },
+        [&] { bench.session.ClearCounters(); },  [&] { bench.SetFeaturesFromControls(); },
         [&] { bench.session.ChangePassword(); },
     };
     for (const auto& command : commands) {
