@@ -24,7 +24,7 @@ struct CommandPlan {
 
     ConsoleAnswers answers;
     // set-features: each number given, and each feature switched, in the order given.
-    std::vector<std::pair<std::uint32_t CFeatureSettings::*, std::uint32_t>> numbers;
+    std::vector<std::pair<std::uint32_t CDeviceParameters::*, std::uint32_t>> numbers;
     std::vector<std::pair<EFeature, bool>> features;
     std::optional<std::tm> clock;  // the clock to set
     std::string readoutDirectory;

@@ -104,17 +104,18 @@ std::string KebabCase(const std::string& camel) {
 // The numeric settings of the Features group, by option.
 struct NumberOption {
     const char* option;
-    std::uint32_t CFeatureSettings::*setting;
+    std::uint32_t CDeviceParameters::*setting;
     std::size_t maxDigits;  // as many as the window's edit takes; 0: any number
     const char* description;
 };
 constexpr NumberOption kNumberOptions[] = {
-    {"--pulse-width", &CFeatureSettings::pulseWidth, kPulseWidthMaxDigits,
+    {"--pulse-width", &CDeviceParameters::pulseWidth, kPulseWidthMaxDigits,
      "OUT 2 pulse width in ms, 500 to 10000"},
-    {"--sensor-blink-count", &CFeatureSettings::sensorBlinkCount, 0, "sensor blink count, 1 to 10"},
-    {"--sensor-pause", &CFeatureSettings::sensorPause, 0, "sensor pause in ms, 100 to 10000"},
-    {"--key-blink-count", &CFeatureSettings::keyBlinkCount, 0, "key blink count, 1 to 10"},
-    {"--key-blink-pause", &CFeatureSettings::keyBlinkPause, 0, "key pause in ms, 100 to 10000"},
+    {"--sensor-blink-count", &CDeviceParameters::sensorBlinkCount, 0,
+     "sensor blink count, 1 to 10"},
+    {"--sensor-pause", &CDeviceParameters::sensorPause, 0, "sensor pause in ms, 100 to 10000"},
+    {"--key-blink-count", &CDeviceParameters::keyBlinkCount, 0, "key blink count, 1 to 10"},
+    {"--key-blink-pause", &CDeviceParameters::keyBlinkPause, 0, "key pause in ms, 100 to 10000"},
 };
 
 void DefineFeatures(CLI::App& command, CommandPlan& plan) {

@@ -16,7 +16,7 @@
 
 #include "app/feature_interlocks.h"
 #include "device/device_clock.h"
-#include "device/field_view.h"
+#include "device/device_state.h"
 #include "device_command_options.h"
 #include "device_node_check.h"
 #include "device_report.h"
@@ -98,10 +98,10 @@ bool SetClock(CDeviceSession& device, CommandPlan& plan) {
 // given; false, after the rules' messages and a word that nothing is written,
 // when the device cannot take the features as asked.
 bool WantedSettings(CDeviceSession& device, const CommandPlan& plan, CFeatureSettings& wanted) {
-    const CDeviceFields& fields = device.Session().Fields();
-    wanted = FeatureSettingsOf(fields);
+    const CDeviceState& read = device.Session().Device();
+    wanted = read.settings;
     for (const auto& [setting, value] : plan.numbers) {
-        wanted.*setting = value;
+        wanted.parameters.*setting = value;
     }
     bool ruleSpoke = false;
     for (const auto& [feature, on] : plan.features) {
@@ -109,7 +109,7 @@ bool WantedSettings(CDeviceSession& device, const CommandPlan& plan, CFeatureSet
             continue;
         }
         wanted.features.Set(feature, on);
-        CFeatureClick rule = ApplyFeatureClick(wanted.features, fields.m_sensorsFitted, feature);
+        CFeatureClick rule = ApplyFeatureClick(wanted.features, read.sensorsFitted, feature);
         wanted.features = rule.boxes;
         if (!rule.message.empty()) {
             device.Host().ShowMessage(rule.message);

@@ -17,7 +17,7 @@ constexpr std::uint32_t kMinPulseWidth = 500;
 constexpr std::uint32_t kMaxPulseWidth = 10000;
 
 struct RangeCheck {
-    std::uint32_t CFeatureSettings::*value;
+    std::uint32_t CDeviceParameters::*value;
     std::uint32_t low;
     std::uint32_t high;
     const char* refusal;
@@ -25,10 +25,10 @@ struct RangeCheck {
 
 // Checked in this order for devices that keep blink and pause settings.
 constexpr std::array<RangeCheck, 4> kBlinkChecks = {{
-    {&CFeatureSettings::sensorBlinkCount, 1, 10, "1 <= Sensor Blink Count <= 10"},
-    {&CFeatureSettings::sensorPause, 100, 10000, "100 <= Sensor Pause <= 10'000"},
-    {&CFeatureSettings::keyBlinkCount, 1, 10, "1 <= Key Blink Count <= 10"},
-    {&CFeatureSettings::keyBlinkPause, 100, 10000, "100 <= Key Pause <= 10'000"},
+    {&CDeviceParameters::sensorBlinkCount, 1, 10, "1 <= Sensor Blink Count <= 10"},
+    {&CDeviceParameters::sensorPause, 100, 10000, "100 <= Sensor Pause <= 10'000"},
+    {&CDeviceParameters::keyBlinkCount, 1, 10, "1 <= Key Blink Count <= 10"},
+    {&CDeviceParameters::keyBlinkPause, 100, 10000, "100 <= Key Pause <= 10'000"},
 }};
 
 CCommandOutcome StartedOrNot(bool started) {
@@ -82,6 +82,7 @@ CCommandOutcome CTarvikSession::SetClock(const TypedInput<CDeviceClock>& input) 
     if (ClockOf(m_fields) != *clock) {
         ShowClock(m_fields, *clock);
     }
+    m_device.state.clock = *clock;
     return StartedOrNot(m_engine.StartSequence(kSetClockSequence));
 }
 
@@ -164,12 +165,14 @@ CCommandOutcome CTarvikSession::SetFeatures(const TypedInput<CFeatureSettings>& 
     if (FeatureSettingsOf(m_fields) != *settings) {
         ShowFeatureSettings(m_fields, *settings);
     }
-    m_fields.m_pulseWidth = static_cast<std::int32_t>(settings->pulseWidth);
+    m_fields.m_pulseWidth = static_cast<std::int32_t>(settings->parameters.pulseWidth);
+    m_device.state.settings = *settings;
     return StartedOrNot(m_engine.StartSequence(kWriteSettingsSequence));
 }
 
 CCommandOutcome CTarvikSession::ValidateFeatureSettings(const CFeatureSettings& settings) {
-    if (settings.pulseWidth < kMinPulseWidth || settings.pulseWidth > kMaxPulseWidth) {
+    const std::uint32_t pulseWidth = settings.parameters.pulseWidth;
+    if (pulseWidth < kMinPulseWidth || pulseWidth > kMaxPulseWidth) {
         char text[64];
         std::snprintf(text, sizeof text, "The pulse width must be\n%u ms to %u ms", kMinPulseWidth,
                       kMaxPulseWidth);
@@ -177,7 +180,7 @@ CCommandOutcome CTarvikSession::ValidateFeatureSettings(const CFeatureSettings& 
     }
     if (m_fields.m_softwareVersionNumber >= 5) {
         for (const RangeCheck& check : kBlinkChecks) {
-            const std::uint32_t value = settings.*check.value;
+            const std::uint32_t value = settings.parameters.*check.value;
             if (value < check.low || value > check.high) {
                 return Refuse(ERefusal::InvalidValue, check.refusal);
             }

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "device/device_fields.h"
+#include "device/device_state.h"
 #include "device/events_readout.h"
 #include "dialogs/password.h"
 #include "engine/sequence_step.h"
@@ -13,7 +13,7 @@ namespace tarvik {
 
 // The state the steps of the ten sequences work on.
 struct CSequenceState {
-    CDeviceFields& fields;
+    CDeviceData& device;
     CEventsReadout& readout;
     CSoftwareUpdate& update;
     CModificationFile& modification;

@@ -14,7 +14,7 @@ CTarvikSession::CTarvikSession(CSessionHost& host, CTransport& transport, CSetti
       m_transport(transport),
       m_settings(std::move(settings)),
       m_engine(host, transport, *this,
-               makeTable({m_fields, m_readout, m_update, m_modification, m_passwords})) {}
+               makeTable({m_device, m_readout, m_update, m_modification, m_passwords})) {}
 
 void CTarvikSession::Initialize() {
     // Newer devices make the blink and pause settings editable at login.

@@ -9,6 +9,7 @@
 #include "app/typed_input.h"
 #include "device/device_clock.h"
 #include "device/device_fields.h"
+#include "device/device_state.h"
 #include "device/events_readout.h"
 #include "device/feature_settings.h"
 #include "dialogs/password.h"
@@ -82,6 +83,9 @@ public:
     // closed whole and its windows go, before the program ends.
     void EndRunningSequence();
 
+    // What the tool knows of the device, as its answers and the writes since left it.
+    const CDeviceState& Device() const { return m_device.state; }
+    // The window's view of it, which the front end's data exchange edits.
     CDeviceFields& Fields() { return m_fields; }
     const CDeviceFields& Fields() const { return m_fields; }
     CSequenceEngine& Engine() { return m_engine; }
@@ -130,7 +134,8 @@ private:
     CSessionHost& m_host;
     CTransport& m_transport;
     CSettings m_settings;
-    CDeviceFields m_fields;
+    CDeviceData m_device;
+    CDeviceFields& m_fields = m_device.fields;
     CEventsReadout m_readout{m_fields};
     CSoftwareUpdate m_update;
     CModificationFile m_modification;

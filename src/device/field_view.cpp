@@ -18,13 +18,48 @@ constexpr std::array<int CDeviceFields::*, kFeatureBits.size()> kFeatureBoxes = 
     &CDeviceFields::m_feature10,      &CDeviceFields::m_feature11,
 };
 
-std::string TwoDigits(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02u", value);
+// The text twin of each entry of m_counterValues.
+constexpr std::array<std::string CDeviceFields::*, 9> kCounterTexts = {
+    &CDeviceFields::m_countBeacons, &CDeviceFields::m_countRadar,  &CDeviceFields::m_countInfrared,
+    &CDeviceFields::m_countSensor,  &CDeviceFields::m_countKey,    &CDeviceFields::m_countCover,
+    &CDeviceFields::m_countDummy,   &CDeviceFields::m_countOthers, &CDeviceFields::m_countTotal,
+};
+
+std::string Formatted(const char* format, std::uint32_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
     return text;
 }
 
+std::string TwoDigits(std::uint32_t value) {
+    return Formatted("%02u", value);
+}
+
 }  // namespace
+
+void ShowSerialNumber(CDeviceFields& fields, const std::string& serialNumber) {
+    fields.m_serialNumber = serialNumber;
+}
+
+void ShowVersions(CDeviceFields& fields, std::uint8_t softwareVersion,
+                  std::uint8_t hardwareVersion) {
+    fields.m_softwareVersionNumber = softwareVersion;
+    fields.m_softwareVersion = Formatted("0x%02x", softwareVersion);
+    fields.m_hardwareVersion = Formatted("0x%02x", hardwareVersion);
+}
+
+void ShowBattery(CDeviceFields& fields, std::uint32_t millivolts, std::uint32_t percent) {
+    char voltage[32];
+    std::snprintf(voltage, sizeof voltage, "%u.%03u V", millivolts / 1000, millivolts % 1000);
+    fields.m_batteryVoltage = voltage;
+    fields.m_batteryLevel = Formatted("%u %%", percent);
+}
+
+void ShowCounter(CDeviceFields& fields, std::size_t index, std::uint32_t value) {
+    fields.m_counterValues[index] = value;
+    // Counters are unsigned: 4294967295 is a count, not -1.
+    fields.*kCounterTexts[index] = std::to_string(value);
+}
 
 CDeviceClock ClockOf(const CDeviceFields& fields) {
     return {fields.m_yearIndex + kFirstClockYear,
@@ -58,19 +93,28 @@ void ShowFeatureWord(CDeviceFields& fields, CFeatureWord word) {
     }
 }
 
+void ShowPulseWidth(CDeviceFields& fields, std::uint32_t pulseWidth) {
+    fields.m_pulseWidth = static_cast<std::int32_t>(pulseWidth);
+    fields.m_out2PulseWidth = std::to_string(fields.m_pulseWidth);
+}
+
+void ShowBlinkSettings(CDeviceFields& fields, const CDeviceParameters& parameters) {
+    fields.m_sensorBlinkCount = parameters.sensorBlinkCount;
+    fields.m_sensorPause = parameters.sensorPause;
+    fields.m_keyBlinkCount = parameters.keyBlinkCount;
+    fields.m_keyBlinkPause = parameters.keyBlinkPause;
+}
+
 CFeatureSettings FeatureSettingsOf(const CDeviceFields& fields) {
-    return {FeatureWordOf(fields),     ParseDecimal(fields.m_out2PulseWidth),
-            fields.m_sensorBlinkCount, fields.m_sensorPause,
-            fields.m_keyBlinkCount,    fields.m_keyBlinkPause};
+    return {FeatureWordOf(fields),
+            {ParseDecimal(fields.m_out2PulseWidth), fields.m_sensorBlinkCount, fields.m_sensorPause,
+             fields.m_keyBlinkCount, fields.m_keyBlinkPause}};
 }
 
 void ShowFeatureSettings(CDeviceFields& fields, const CFeatureSettings& settings) {
     ShowFeatureWord(fields, settings.features);
-    fields.m_out2PulseWidth = std::to_string(settings.pulseWidth);
-    fields.m_sensorBlinkCount = settings.sensorBlinkCount;
-    fields.m_sensorPause = settings.sensorPause;
-    fields.m_keyBlinkCount = settings.keyBlinkCount;
-    fields.m_keyBlinkPause = settings.keyBlinkPause;
+    ShowPulseWidth(fields, settings.parameters.pulseWidth);
+    ShowBlinkSettings(fields, settings.parameters);
 }
 
 }  // namespace tarvik

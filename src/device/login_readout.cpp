@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <ctime>
 
 #include "device/device_clock.h"
@@ -21,16 +20,9 @@ constexpr std::uint8_t kTgId = 105;
 constexpr std::uint8_t kWhId = 103;
 constexpr std::uint8_t kBsId = 106;
 
-std::string FormatNumber(const char* format, unsigned value) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 }  // namespace
 
-bool OnSR(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
-          const std::string&) {
+bool OnSR(CDeviceData& data, CStepContext& context, const CTstMsg& message, const std::string&) {
     if (!RequireAnswerId(context, message, kSrId, "Illegal response to SR command")) {
         return false;
     }
@@ -38,52 +30,52 @@ bool OnSR(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
     std::replace_if(
         serial.begin(), serial.end(),
         [](char c) { return c < 0 || !std::isalnum(static_cast<unsigned char>(c)); }, '?');
-    fields.m_serialNumber = serial;
+    data.state.serialNumber = serial;
+    ShowSerialNumber(data.fields, serial);
     return true;
 }
 
-bool OnVR(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
-          const std::string&) {
+bool OnVR(CDeviceData& data, CStepContext& context, const CTstMsg& message, const std::string&) {
     if (!RequireAnswerId(context, message, kVrId, "Illegal response to VR command")) {
         return false;
     }
-    fields.m_softwareVersionNumber = message.Payload(1);
-    fields.m_softwareVersion = FormatNumber("0x%02x", message.Payload(1));
-    fields.m_hardwareVersion = FormatNumber("0x%02x", message.Payload(0));
-    fields.m_sensorBlinkCount = 0;
-    fields.m_sensorPause = 0;
-    fields.m_keyBlinkCount = 0;
-    fields.m_keyBlinkPause = 0;
-    context.Host().SetBlinkFieldsEditable(fields.m_softwareVersionNumber > 4);
+    CDeviceState& state = data.state;
+    state.softwareVersion = message.Payload(1);
+    state.hardwareVersion = message.Payload(0);
+    ShowVersions(data.fields, state.softwareVersion, state.hardwareVersion);
+    // Read again further on, where the device keeps them.
+    CDeviceParameters& parameters = state.settings.parameters;
+    parameters.sensorBlinkCount = 0;
+    parameters.sensorPause = 0;
+    parameters.keyBlinkCount = 0;
+    parameters.keyBlinkPause = 0;
+    ShowBlinkSettings(data.fields, parameters);
+    context.Host().SetBlinkFieldsEditable(state.softwareVersion > 4);
     context.Host().FieldsToControls();
     return true;
 }
 
-bool OnBS(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
-          const std::string&) {
+bool OnBS(CDeviceData& data, CStepContext& context, const CTstMsg& message, const std::string&) {
     if (!RequireAnswerId(context, message, kBsId, "Illegal response to BS command")) {
         return false;
     }
-    const unsigned millivolts = ReadLE16(message, 4);
-    const unsigned level = message.Payload(6);
-    char voltage[32];
-    std::snprintf(voltage, sizeof voltage, "%u.%03u V", millivolts / 1000, millivolts % 1000);
-    fields.m_batteryVoltage = voltage;
-    fields.m_batteryLevel = FormatNumber("%u %%", level);
-    if (level <= 10) {
+    CDeviceState& state = data.state;
+    state.batteryMillivolts = ReadLE16(message, 4);
+    state.batteryPercent = message.Payload(6);
+    ShowBattery(data.fields, state.batteryMillivolts, state.batteryPercent);
+    if (state.batteryPercent <= 10) {
         context.Host().ShowMessage("Please replace the batteries\n\n         IMMEDIATELY !");
-    } else if (level <= 20) {
+    } else if (state.batteryPercent <= 20) {
         context.Host().ShowMessage("The batteries shold be replaced !");
     }
     return true;
 }
 
-bool OnTG(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
-          const std::string&) {
+bool OnTG(CDeviceData& data, CStepContext& context, const CTstMsg& message, const std::string&) {
     if (!RequireAnswerId(context, message, kTgId, "Illegal response to TG command")) {
         return false;
     }
-    CDeviceClock clock;
+    CDeviceClock& clock = data.state.clock;
     clock.year =
         std::clamp(static_cast<int>(ReadLE16(message, 4)), kFirstClockYear, kLastClockYear);
     clock.month = std::clamp<int>(message.Payload(6), 1, 12);
@@ -92,56 +84,64 @@ bool OnTG(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
     clock.hour = std::min<int>(message.Payload(9), 23);
     clock.minute = std::min<unsigned>(message.Payload(10), 59);
     clock.second = std::min<unsigned>(message.Payload(11), 59);
-    ShowClock(fields, clock);
+    ShowClock(data.fields, clock);
     return true;
 }
 
-bool OnPR260(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
-             const std::string&) {
+bool OnPR260(CDeviceData& data, CStepContext& context, const CTstMsg& message, const std::string&) {
     if (!RequireAnswerId(context, message, kPrId, "Illegal response to PR command")) {
         return false;
     }
-    ShowFeatureWord(fields, CFeatureWord(ReadBE32(message, 4)));
+    data.state.settings.features = CFeatureWord(ReadBE32(message, 4));
+    ShowFeatureWord(data.fields, data.state.settings.features);
     return true;
 }
 
-bool OnPR251(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
-             const std::string&) {
+bool OnPR251(CDeviceData& data, CStepContext& context, const CTstMsg& message, const std::string&) {
     if (!RequireAnswerId(context, message, kPrId, "Illegal response to PRW command")) {
         return false;
     }
-    fields.m_pulseWidth = static_cast<std::int32_t>(ReadBE32(message, 4));
-    fields.m_out2PulseWidth = std::to_string(fields.m_pulseWidth);
+    data.state.settings.parameters.pulseWidth = ReadBE32(message, 4);
+    ShowPulseWidth(data.fields, data.state.settings.parameters.pulseWidth);
     return true;
 }
 
-bool OnWH(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
-          const std::string&) {
+bool OnWH(CDeviceData& data, CStepContext& context, const CTstMsg& message, const std::string&) {
     if (!RequireAnswerId(context, message, kWhId, "Illegal response to WH command")) {
         return false;
     }
-    fields.m_sensorsFitted = ReadLE32(message, 4);
+    data.state.sensorsFitted = ReadLE32(message, 4);
+    data.fields.m_sensorsFitted = data.state.sensorsFitted;
     return true;
 }
 
-bool OnLoginEnd(CDeviceFields& fields, CStepContext& context, const CTstMsg&, const std::string&) {
+bool OnLoginEnd(CDeviceData& data, CStepContext& context, const CTstMsg&, const std::string&) {
+    CDeviceFields& fields = data.fields;
     fields.m_loggedIn = true;
     fields.m_eventsRead = false;
     MakeDestinationFileName(fields, context.Host().LocalTime());
     // The feature boxes must agree with the sensors the device has.
-    if ((fields.m_sensorsFitted & kBeaconFitted) == 0) {
-        fields.m_beaconSensor = 0;
-        fields.m_beaconAlwaysOn = 0;
-    }
-    if ((fields.m_sensorsFitted & kInfraredFitted) == 0) {
-        fields.m_infraredSensor = 0;
-        fields.m_radarAndInfrared = 0;
-    }
-    if ((fields.m_sensorsFitted & kRadarFitted) == 0) {
-        fields.m_radarSensor = 0;
-        fields.m_radarAndInfrared = 0;
-    }
+    CFeatureWord& features = data.state.settings.features;
+    features = WithoutUnfittedSensors(features, data.state.sensorsFitted);
+    ShowFeatureWord(fields,
+                    WithoutUnfittedSensors(FeatureWordOf(fields), data.state.sensorsFitted));
     return true;
+}
+
+CFeatureWord WithoutUnfittedSensors(CFeatureWord features, std::uint32_t sensorsFitted) {
+    if ((sensorsFitted & kBeaconFitted) == 0) {
+        features.Set(EFeature::BeaconSensor, false);
+        features.Set(EFeature::BeaconAlwaysOn, false);
+    }
+    if ((sensorsFitted & kInfraredFitted) == 0) {
+        features.Set(EFeature::InfraredSensor, false);
+        features.Set(EFeature::RadarAndInfrared, false);
+    }
+    if ((sensorsFitted & kRadarFitted) == 0) {
+        features.Set(EFeature::RadarSensor, false);
+        features.Set(EFeature::RadarAndInfrared, false);
+    }
+    return features;
 }
 
 void MakeDestinationFileName(CDeviceFields& fields, const std::tm& now) {

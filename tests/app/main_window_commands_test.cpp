@@ -353,7 +353,7 @@ TEST(TypedInput, ARefusedSetFeaturesIsKnownFromItsOutcomeAndChangesNoField) {
 
     CFeatureSettings wanted = asRead;
     wanted.features.Set(EFeature::KeySensor, true);
-    wanted.sensorPause = 99;
+    wanted.parameters.sensorPause = 99;
     const CCommandOutcome refused = bench.session.SetFeatures(Given(wanted));
     bench.Run(500);
     EXPECT_EQ(refused.refusal, ERefusal::InvalidValue);
@@ -362,15 +362,17 @@ TEST(TypedInput, ARefusedSetFeaturesIsKnownFromItsOutcomeAndChangesNoField) {
     EXPECT_EQ(bench.host.controlsToFields, 0);
     EXPECT_EQ(bench.SentCommandsAfter(before), Commands{});
     EXPECT_EQ(FeatureSettingsOf(bench.session.Fields()), asRead);
+    EXPECT_EQ(bench.session.Device().settings, asRead);
 
-    wanted.sensorPause = 100;
-    wanted.pulseWidth = 700;
+    wanted.parameters.sensorPause = 100;
+    wanted.parameters.pulseWidth = 700;
     EXPECT_TRUE(bench.session.SetFeatures(Given(wanted)).Started());
     bench.Run(500);
     EXPECT_EQ(bench.SentCommandsAfter(before),
               (Commands{"PW 260 00 00 00 8f", "PW 234 00 00 00 03", "PW 232 00 00 00 64",
                         "PW 235 00 00 00 02", "PW 233 00 00 01 90", "PW 251 00 00 02 bc"}));
     EXPECT_EQ(FeatureSettingsOf(bench.session.Fields()), wanted);
+    EXPECT_EQ(bench.session.Device().settings, wanted);
     EXPECT_EQ(bench.session.Fields().m_out2PulseWidth, "700");
     EXPECT_EQ(bench.session.Fields().m_pulseWidth, 700);
 }
@@ -386,6 +388,7 @@ TEST(TypedInput, SetClockTakesADateAndTimeAndShowsItAsTheWindowWould) {
     EXPECT_EQ(refused.refusal, ERefusal::InvalidValue);
     EXPECT_EQ(refused.message, "Too many days for the month");
     EXPECT_EQ(ClockOf(bench.session.Fields()), asRead);
+    EXPECT_EQ(bench.session.Device().clock, asRead);
 
     EXPECT_TRUE(bench.session.SetClock(Given(CDeviceClock{2024, 2, 29, 8, 5, 9})).Started());
     bench.Run(100);
@@ -394,6 +397,7 @@ TEST(TypedInput, SetClockTakesADateAndTimeAndShowsItAsTheWindowWould) {
     EXPECT_EQ(bench.session.Fields().m_monthIndex, 1);
     EXPECT_EQ(bench.session.Fields().m_minutes, "05");
     EXPECT_EQ(bench.session.Fields().m_seconds, "09");
+    EXPECT_EQ(bench.session.Device().clock, (CDeviceClock{2024, 2, 29, 8, 5, 9}));
     EXPECT_EQ(bench.host.controlsToFields, 0);
 }
 

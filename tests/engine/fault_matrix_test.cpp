@@ -152,9 +152,11 @@ private:
     std::vector<std::string> m_messages;
 };
 
-// The session's own step table, for the names and timeouts of its steps.
+// The session's own step table, for the names and timeouts of its steps;
+// its steps never run, so their device data is a stand-in.
 CSequenceTable TableOf(CTarvikSession& session) {
-    return MakeSequenceTable({session.Fields(), session.Readout(), session.SoftwareUpdate(),
+    static CDeviceData standIn;
+    return MakeSequenceTable({standIn, session.Readout(), session.SoftwareUpdate(),
                               session.Modification(), session.Passwords()});
 }
 
