@@ -94,9 +94,9 @@ bool SetClock(CDeviceSession& device, CommandPlan& plan) {
 }
 
 // The settings as the login read them, with the options' changes. Each
-// feature that changes runs the rule its box's click carries, in the order
-// given; false, after the rules' messages and a word that nothing is written,
-// when the device cannot take the features as asked.
+// feature that changes goes through the check-box rules, in the order given;
+// false, after the rules' messages and a word that nothing is written, when
+// the device cannot take the features as asked.
 bool WantedSettings(CDeviceSession& device, const CommandPlan& plan, CFeatureSettings& wanted) {
     const CDeviceState& read = device.Session().Device();
     wanted = read.settings;
