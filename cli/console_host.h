@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <ostream>
