@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/field_bindings.h"
 #include "console_host.h"
+#include "device/feature_settings.h"
 #include "json_report.h"
 
 namespace tarvik::cli {
@@ -23,9 +23,10 @@ struct CommandPlan {
     std::map<std::string, std::string> optionTexts;  // option name -> value
 
     ConsoleAnswers answers;
-    std::vector<std::pair<std::string, ControlValue>> controls;  // typed into the window
-    std::vector<std::pair<std::string, int>> boxes;  // check boxes clicked to a state, in order
-    std::optional<std::tm> clock;                    // the clock to set
+    // set-features: each number given, and each feature switched, in the order given.
+    std::vector<std::pair<std::uint32_t CDeviceParameters::*, std::uint32_t>> numbers;
+    std::vector<std::pair<EFeature, bool>> features;
+    std::optional<std::tm> clock;  // the clock to set
     std::string readoutDirectory;
     std::string newPasswordFile;        // password --new-password-file
     bool clearAfterReadout = false;     // readout --clear

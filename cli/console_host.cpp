@@ -1,7 +1,5 @@
 #include "console_host.h"
 
-#include <stdexcept>
-
 #include "terminal.h"
 
 #include "frontend/local_time.h"
@@ -11,32 +9,11 @@ namespace {
 
 constexpr int kBarWidth = 40;
 
-std::size_t IndexOf(const std::string& name) {
-    const FieldBinding* binding = FindBinding(name);
-    if (binding == nullptr) {
-        throw std::invalid_argument("no control shows the field " + name);
-    }
-    return static_cast<std::size_t>(binding - kFieldBindings.data());
-}
-
 }  // namespace
 
 CConsoleHost::CConsoleHost(std::ostream& err, ConsoleAnswers answers, bool verbose,
                            bool progressBar)
     : m_err(err), m_answers(std::move(answers)), m_verbose(verbose), m_progressBar(progressBar) {}
-
-void CConsoleHost::Attach(CDeviceFields& fields) {
-    m_fields = &fields;
-    FieldsToControls();
-}
-
-void CConsoleHost::SetControl(const std::string& name, const ControlValue& value) {
-    m_controls[IndexOf(name)] = value;
-}
-
-const ControlValue& CConsoleHost::Control(const std::string& name) const {
-    return m_controls[IndexOf(name)];
-}
 
 void CConsoleHost::ShowMessage(const std::string& text) {
     const std::lock_guard<std::mutex> lock(m_outputLock);
@@ -57,20 +34,6 @@ bool CConsoleHost::Confirm(const std::string& text, const std::string& caption) 
 
 void CConsoleHost::ShowError(const std::string& text) {
     ShowMessage(text);
-}
-
-void CConsoleHost::FieldsToControls() {
-    m_controls.clear();
-    for (const FieldBinding& binding : kFieldBindings) {
-        m_controls.push_back(ReadField(*m_fields, binding));
-    }
-}
-
-bool CConsoleHost::ControlsToFields() {
-    for (std::size_t i = 0; i < kFieldBindings.size(); ++i) {
-        WriteField(*m_fields, kFieldBindings[i], m_controls[i]);
-    }
-    return true;
 }
 
 bool CConsoleHost::RunPasswordDialog(const PasswordCheck& check) {

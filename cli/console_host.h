@@ -1,14 +1,11 @@
 #pragma once
 
-#include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "app/field_bindings.h"
 #include "app/session_host.h"
 #include "loop/timer_service.h"
 
@@ -26,20 +23,14 @@ struct ConsoleAnswers {
 };
 
 // The window's part played on a terminal: message boxes go to standard error
-// as they occur, dialogs are answered from the command line, and the
-// controls are a copy of the fields that the command edits.
+// as they occur and dialogs are answered from the command line. It has no
+// controls: commands take their input from the command line as values.
 class CConsoleHost : public CSessionHost {
 public:
     CConsoleHost(std::ostream& err, ConsoleAnswers answers, bool verbose, bool progressBar);
 
     // The event loop that keeps the session's timers.
     void UseTimers(CTimerService& timers) { m_timers = &timers; }
-    // The session whose fields the controls show; set once it exists.
-    void Attach(CDeviceFields& fields);
-    // Changes a control as the technician would, by the field's name.
-    void SetControl(const std::string& name, const ControlValue& value);
-    const ControlValue& Control(const std::string& name) const;
-
     // Every text shown to the technician, in order.
     const std::vector<std::string>& Messages() const { return m_messages; }
 
@@ -47,8 +38,8 @@ public:
     bool Confirm(const std::string& text, const std::string& caption) override;
     void Beep() override {}
     void ShowError(const std::string& text) override;
-    void FieldsToControls() override;
-    bool ControlsToFields() override;
+    void FieldsToControls() override {}
+    bool ControlsToFields() override { return true; }
     void SetBlinkFieldsEditable(bool) override {}
     bool RunPasswordDialog(const PasswordCheck& check) override;
     bool RunChangePasswordDialog(const NewPasswordCheck& check, std::string& newPassword) override;
@@ -75,8 +66,6 @@ private:
     bool m_verbose;
     bool m_progressBar;
     bool m_progressLineOpen = false;
-    CDeviceFields* m_fields = nullptr;
-    std::vector<ControlValue> m_controls;
     std::vector<std::string> m_messages;
 };
 

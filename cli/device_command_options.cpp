@@ -6,7 +6,8 @@
 #include <sstream>
 
 #include "cli_options.h"
-#include "device/feature_word.h"
+#include "device/device_clock.h"
+#include "device/feature_settings.h"
 #include "files/named_file.h"
 #include "frontend/local_time.h"
 #include "frontend/secret_file.h"
@@ -77,9 +78,10 @@ bool CheckClock(const CLI::App&, CommandPlan& plan, std::string& error) {
             return false;
         }
     }
-    // The window offers the years 2010 to 2040 only.
-    if (clock.tm_year + 1900 < 2010 || clock.tm_year + 1900 > 2040) {
-        error = "the device's clock takes the years 2010 to 2040";
+    // The window offers these years only.
+    if (clock.tm_year + 1900 < kFirstClockYear || clock.tm_year + 1900 > kLastClockYear) {
+        error = "the device's clock takes the years " + std::to_string(kFirstClockYear) + " to " +
+                std::to_string(kLastClockYear);
         return false;
     }
     plan.clock = clock;
@@ -102,15 +104,18 @@ std::string KebabCase(const std::string& camel) {
 // The numeric settings of the Features group, by option.
 struct NumberOption {
     const char* option;
-    const char* field;
+    std::uint32_t CDeviceParameters::*setting;
+    std::size_t maxDigits;  // as many as the window's edit takes; 0: any number
     const char* description;
 };
 constexpr NumberOption kNumberOptions[] = {
-    {"--pulse-width", "out2PulseWidth", "OUT 2 pulse width in ms, 500 to 10000"},
-    {"--sensor-blink-count", "sensorBlinkCount", "sensor blink count, 1 to 10"},
-    {"--sensor-pause", "sensorPause", "sensor pause in ms, 100 to 10000"},
-    {"--key-blink-count", "keyBlinkCount", "key blink count, 1 to 10"},
-    {"--key-blink-pause", "keyBlinkPause", "key pause in ms, 100 to 10000"},
+    {"--pulse-width", &CDeviceParameters::pulseWidth, kPulseWidthMaxDigits,
+     "OUT 2 pulse width in ms, 500 to 10000"},
+    {"--sensor-blink-count", &CDeviceParameters::sensorBlinkCount, 0,
+     "sensor blink count, 1 to 10"},
+    {"--sensor-pause", &CDeviceParameters::sensorPause, 0, "sensor pause in ms, 100 to 10000"},
+    {"--key-blink-count", &CDeviceParameters::keyBlinkCount, 0, "key blink count, 1 to 10"},
+    {"--key-blink-pause", &CDeviceParameters::keyBlinkPause, 0, "key pause in ms, 100 to 10000"},
 };
 
 void DefineFeatures(CLI::App& command, CommandPlan& plan) {
@@ -125,8 +130,8 @@ void DefineFeatures(CLI::App& command, CommandPlan& plan) {
 }
 
 bool CheckFeatures(const CLI::App& command, CommandPlan& plan, std::string& error) {
-    // Boxes are clicked in the order they were given: a rule of one box may
-    // change another.
+    // Features are switched in the order they were given: a rule of one box
+    // may change another.
     for (const CLI::Option* given : command.parse_order()) {
         const std::string option = given->get_name();
         const auto typed = plan.optionTexts.find(option);
@@ -142,18 +147,11 @@ bool CheckFeatures(const CLI::App& command, CommandPlan& plan, std::string& erro
                 error = option + " takes a whole number, not \"" + value + "\"";
                 return false;
             }
-            const FieldBinding& binding = *FindBinding(number->field);
-            if (std::holds_alternative<std::string CDeviceFields::*>(binding.field)) {
-                // A text edit takes only so many characters.
-                if (value.size() > binding.maxChars) {
-                    error =
-                        option + " takes at most " + std::to_string(binding.maxChars) + " digits";
-                    return false;
-                }
-                plan.controls.emplace_back(number->field, value);
-            } else {
-                plan.controls.emplace_back(number->field, *parsed);
+            if (number->maxDigits != 0 && value.size() > number->maxDigits) {
+                error = option + " takes at most " + std::to_string(number->maxDigits) + " digits";
+                return false;
             }
+            plan.numbers.emplace_back(number->setting, *parsed);
             continue;
         }
         const auto feature = std::find_if(
@@ -163,7 +161,7 @@ bool CheckFeatures(const CLI::App& command, CommandPlan& plan, std::string& erro
             error = option + " takes on or off, not \"" + value + "\"";
             return false;
         }
-        plan.boxes.emplace_back(feature->name, value == "on" ? 1 : 0);
+        plan.features.emplace_back(feature->feature, value == "on");
     }
     return true;
 }

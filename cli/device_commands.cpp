@@ -14,8 +14,9 @@
 #include <optional>
 #include <sstream>
 
-#include "app/field_bindings.h"
-#include "device/feature_word.h"
+#include "app/feature_interlocks.h"
+#include "device/device_clock.h"
+#include "device/device_state.h"
 #include "device_command_options.h"
 #include "device_node_check.h"
 #include "device_report.h"
@@ -48,22 +49,10 @@ struct DeviceCommand {
 };
 
 // Logs in, then runs one user command; true when the sequence it started did
-// all it was meant to. When the command was refused before anything was sent,
-// the fields go back to what the device holds: a refused value is never shown
-// as if it were the device's.
+// all it was meant to.
 template <typename Command>
 bool RunAfterLogin(CDeviceSession& device, Command command) {
-    if (!device.LogIn()) {
-        return false;
-    }
-    const CDeviceFields asRead = device.Session().Fields();
-    const std::uint32_t sent = device.Session().Engine().CommandsSent();
-    const bool done = device.Run(command);
-    if (device.Session().Engine().CommandsSent() == sent) {
-        device.Session().Fields() = asRead;
-        device.Host().FieldsToControls();
-    }
-    return done;
+    return device.LogIn() && device.Run(command);
 }
 
 std::string IdentityAndEverything(const CDeviceFields& fields) {
@@ -80,94 +69,76 @@ bool Info(CDeviceSession& device, CommandPlan&) {
 }
 
 bool Counters(CDeviceSession& device, CommandPlan&) {
-    return RunAfterLogin(device, [](CTarvikSession& s) { s.ReadCounters(); });
+    return RunAfterLogin(device, [](CTarvikSession& s) { return s.ReadCounters(); });
 }
 
 bool ClearCounters(CDeviceSession& device, CommandPlan& plan) {
     plan.summary = "Counters cleared.\n";
-    return RunAfterLogin(device, [](CTarvikSession& s) { s.ClearCounters(); });
+    return RunAfterLogin(device, [](CTarvikSession& s) { return s.ClearCounters(); });
 }
 
 bool ClearEvents(CDeviceSession& device, CommandPlan& plan) {
     plan.summary = "Events and counters cleared.\n";
-    return RunAfterLogin(device, [](CTarvikSession& s) { s.ClearEvents(); });
+    return RunAfterLogin(device, [](CTarvikSession& s) { return s.ClearEvents(); });
 }
 
 bool SetClock(CDeviceSession& device, CommandPlan& plan) {
-    CConsoleHost& host = device.Host();
     const std::tm& clock = *plan.clock;
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &clock);
     plan.summary = std::string("Clock set to ") + text + "\n";
     plan.result["clockSet"] = text;
-    const bool written = RunAfterLogin(device, [&](CTarvikSession& s) {
-        char two[3];
-        host.SetControl("yearIndex", clock.tm_year + 1900 - 2010);
-        host.SetControl("monthIndex", clock.tm_mon);
-        host.SetControl("dayIndex", clock.tm_mday - 1);
-        host.SetControl("hourIndex", clock.tm_hour);
-        std::snprintf(two, sizeof two, "%02d", clock.tm_min);
-        host.SetControl("minutes", std::string(two));
-        std::snprintf(two, sizeof two, "%02d", clock.tm_sec);
-        host.SetControl("seconds", std::string(two));
-        s.SetClock();
-    });
+    const bool written = RunAfterLogin(
+        device, [&](CTarvikSession& s) { return s.SetClock(Given(ClockFromLocalTime(clock))); });
     return written && (!plan.verify || VerifyClock(device, clock, text, plan));
 }
 
-// The boxes whose clicks carry rules of their own.
-struct Interlock {
-    const char* field;
-    void (CTarvikSession::*onClick)();
-};
-constexpr Interlock kInterlocks[] = {
-    {"radarAndInfrared", &CTarvikSession::OnRadarAndInfraredClicked},
-    {"beaconSensor", &CTarvikSession::OnBeaconSensorClicked},
-    {"beaconAlwaysOn", &CTarvikSession::OnBeaconAlwaysOnClicked},
-    {"radarSensor", &CTarvikSession::OnRadarSensorClicked},
-    {"infraredSensor", &CTarvikSession::OnInfraredSensorClicked},
-};
+// The settings as the login read them, with the options' changes. Each
+// feature that changes goes through the check-box rules, in the order given;
+// false, after the rules' messages and a word that nothing is written, when
+// the device cannot take the features as asked.
+bool WantedSettings(CDeviceSession& device, const CommandPlan& plan, CFeatureSettings& wanted) {
+    const CDeviceState& read = device.Session().Device();
+    wanted = read.settings;
+    for (const auto& [setting, value] : plan.numbers) {
+        wanted.parameters.*setting = value;
+    }
+    bool ruleSpoke = false;
+    for (const auto& [feature, on] : plan.features) {
+        if (wanted.features.Has(feature) == on) {
+            continue;
+        }
+        wanted.features.Set(feature, on);
+        CFeatureClick rule = ApplyFeatureClick(wanted.features, read.sensorsFitted, feature);
+        wanted.features = rule.boxes;
+        if (!rule.message.empty()) {
+            device.Host().ShowMessage(rule.message);
+            ruleSpoke = true;
+        }
+    }
+    const bool allAsAsked = std::all_of(
+        plan.features.begin(), plan.features.end(),
+        [&](const auto& asked) { return wanted.features.Has(asked.first) == asked.second; });
+    if (ruleSpoke || !allAsAsked) {
+        device.Host().ShowMessage(
+            "Nothing written: the feature settings asked for are not possible on this device.");
+        return false;
+    }
+    return true;
+}
 
 bool SetFeatures(CDeviceSession& device, CommandPlan& plan) {
-    CConsoleHost& host = device.Host();
     plan.summary = "Written:\n";
-    const bool written = RunAfterLogin(device, [&](CTarvikSession& s) {
-        const std::size_t messagesBefore = host.Messages().size();
-        for (const auto& [field, value] : plan.controls) {
-            host.SetControl(field, value);
-        }
-        for (const auto& box : plan.boxes) {
-            const std::string& field = box.first;
-            if (std::get<int>(host.Control(field)) == box.second) {
-                continue;
-            }
-            // A changed box is clicked, with whatever rule the click carries.
-            host.SetControl(field, box.second);
-            const auto rule = std::find_if(std::begin(kInterlocks), std::end(kInterlocks),
-                                           [&](const Interlock& i) { return field == i.field; });
-            if (rule != std::end(kInterlocks)) {
-                (s.*rule->onClick)();
-            }
-        }
-        // A rule that spoke up, or a box that did not stay as asked, means the
-        // device cannot take the settings as given: nothing is written.
-        const bool allAsAsked = std::all_of(
-            plan.boxes.begin(), plan.boxes.end(),
-            [&](const auto& box) { return std::get<int>(host.Control(box.first)) == box.second; });
-        if (host.Messages().size() != messagesBefore || !allAsAsked) {
-            host.ShowMessage(
-                "Nothing written: the feature settings asked for are not possible "
-                "on this device.");
-            return;
-        }
-        s.SetFeatures();
-    });
+    CFeatureSettings wanted;
+    const bool written =
+        device.LogIn() && WantedSettings(device, plan, wanted) &&
+        device.Run([&](CTarvikSession& s) { return s.SetFeatures(Given(wanted)); });
     return written && (!plan.verify || VerifyFeatures(device, plan));
 }
 
 bool ChangePassword(CDeviceSession& device, CommandPlan& plan) {
     plan.summary = "Password changed.\n";
-    return RunAfterLogin(device, [](CTarvikSession& s) { s.ChangePassword(); });
+    return RunAfterLogin(device, [](CTarvikSession& s) { return s.ChangePassword(); });
 }
 
 // The readout file as the technician finds it, and what it holds. The session
@@ -187,7 +158,7 @@ bool Readout(CDeviceSession& device, CommandPlan& plan) {
     CTarvikSession& session = device.Session();
     session.Readout().m_readoutDirectory = plan.readoutDirectory;
     if (device.LogIn()) {
-        device.Run([](CTarvikSession& s) { s.ReadEvents(); });
+        device.Run([](CTarvikSession& s) { return s.ReadEvents(); });
     }
     const CReadoutResult& result = session.Readout().Result();
     if (!result.path.empty()) {
@@ -200,7 +171,7 @@ bool Readout(CDeviceSession& device, CommandPlan& plan) {
     }
     // The events clear also clears the counters, and only follows a complete
     // readout of this same run.
-    const bool cleared = device.Run([](CTarvikSession& s) { s.ClearEvents(); });
+    const bool cleared = device.Run([](CTarvikSession& s) { return s.ClearEvents(); });
     if (cleared) {
         plan.summary += "Events and counters cleared.\n" + CountersBlock(session.Fields());
     }
@@ -245,7 +216,7 @@ bool Modify(CDeviceSession& device, CommandPlan& plan) {
     });
     host.ShowProgressWindow(EProgressWindow::Update);
     progress.start(kProgressIntervalMs);
-    const bool done = device.Run([](CTarvikSession& s) { s.Modify(); });
+    const bool done = device.Run([](CTarvikSession& s) { return s.Modify(); });
     host.CloseProgressWindow(EProgressWindow::Update);
     return done;
 }
@@ -255,8 +226,8 @@ bool Update(CDeviceSession& device, CommandPlan& plan) {
     // unknown, so the login readout comes first; a device in its boot loader
     // would not answer it.
     const bool done = plan.updateInBootLoader
-                          ? device.Run([](CTarvikSession& s) { s.UpdateInBootLoader(); })
-                          : RunAfterLogin(device, [](CTarvikSession& s) { s.Update(); });
+                          ? device.Run([](CTarvikSession& s) { return s.UpdateInBootLoader(); })
+                          : RunAfterLogin(device, [](CTarvikSession& s) { return s.Update(); });
     if (!plan.updateInBootLoader && device.Session().LastLoginUnanswered()) {
         device.Host().ShowMessage(
             "A device in its boot loader answers no login: if an update did not complete, add "
@@ -296,7 +267,7 @@ CSteps ConsoleSendSteps(std::deque<std::string>& texts, Json& answers) {
 bool Send(CDeviceSession& device, CommandPlan& plan) {
     Json& answers = plan.result["answers"] = Json::array();
     const bool done = RunAfterLogin(device, [&](CTarvikSession& s) {
-        s.SendGuardedSteps(ConsoleSendSteps(plan.texts, answers));
+        return s.SendGuardedSteps(ConsoleSendSteps(plan.texts, answers));
     });
     for (const auto& answer : answers) {
         plan.summary += answer.get<std::string>() + "\n";

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "device/feature_word.h"
+#include "device/field_view.h"
 
 namespace tarvik::cli {
 namespace {
@@ -50,10 +50,10 @@ std::string SensorsFitted(std::uint32_t fitted) {
 }  // namespace
 
 std::string ClockText(const CDeviceFields& fields) {
+    const CDeviceClock clock = ClockOf(fields);
     char text[96];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%s:%s", fields.m_yearIndex + 2010,
-                  fields.m_monthIndex + 1, fields.m_dayIndex + 1, fields.m_hourIndex,
-                  fields.m_minutes.c_str(), fields.m_seconds.c_str());
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02u:%02u", clock.year, clock.month,
+                  clock.day, clock.hour, clock.minute, clock.second);
     return text;
 }
 
@@ -78,8 +78,9 @@ namespace {
 
 std::vector<ReportItem> FeatureItems(const CDeviceFields& fields) {
     std::vector<ReportItem> items;
+    const CFeatureWord word = FeatureWordOf(fields);
     for (std::size_t bit = 0; bit < kFeatureBits.size(); ++bit) {
-        items.push_back({kFeatureLabels[bit], fields.*kFeatureBits[bit].field ? "on" : "off"});
+        items.push_back({kFeatureLabels[bit], word.Has(kFeatureBits[bit].feature) ? "on" : "off"});
     }
     return items;
 }

@@ -23,7 +23,6 @@ CDeviceSession::CDeviceSession(std::unique_ptr<CHidPlatform> platform, const Glo
              !options.json && IsTerminal(EStandardStream::Error)),
       m_runtime(std::move(platform), m_host, frontend::SettingsFrom(options)) {
     m_host.UseTimers(m_runtime.Loop());
-    m_host.Attach(m_runtime.Session().Fields());
 }
 
 bool CDeviceSession::Connect() {

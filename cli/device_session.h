@@ -37,11 +37,8 @@ public:
     template <typename Command>
     bool Run(Command command) {
         CTarvikSession& session = m_runtime.Session();
-        const std::uint32_t started = session.Engine().SequencesStarted();
-        command(session);
-        // A command refused before its sequence started did nothing.
-        return WaitWhileBusy() && session.Engine().SequencesStarted() != started &&
-               session.Engine().Succeeded();
+        const CCommandOutcome outcome = command(session);
+        return WaitWhileBusy() && outcome.Started() && session.Engine().Succeeded();
     }
 
     // Ctrl-C: cancels what runs as the window's Cancel buttons do (a readout

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "device/feature_word.h"
+#include "device/field_view.h"
 #include "device_report.h"
 
 namespace tarvik::cli {
@@ -32,8 +32,9 @@ Json DeviceFieldsJson(const CDeviceFields& fields) {
         counters[kCounterNames[i]] = fields.m_counterValues[i];
     }
     report["counters"] = counters;
+    const CFeatureWord features = FeatureWordOf(fields);
     for (const FeatureBit& bit : kFeatureBits) {
-        report[bit.name] = fields.*bit.field;
+        report[bit.name] = features.Has(bit.feature) ? 1 : 0;
     }
     report["pulseWidth"] = fields.m_pulseWidth;
     report["sensorBlinkCount"] = fields.m_sensorBlinkCount;

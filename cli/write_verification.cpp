@@ -1,9 +1,9 @@
 #include "write_verification.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
+#include "device/field_view.h"
 #include "device_report.h"
 
 namespace tarvik::cli {
@@ -22,16 +22,9 @@ std::int64_t CalendarSeconds(int year, int month, int day, int hour, int minute,
     return ((days * 24 + hour) * 60 + minute) * 60 + second;
 }
 
-std::int64_t SecondsOf(const std::tm& time) {
-    return CalendarSeconds(time.tm_year + 1900, time.tm_mon + 1, time.tm_mday, time.tm_hour,
-                           time.tm_min, time.tm_sec);
-}
-
-std::int64_t SecondsOf(const CDeviceFields& fields) {
-    return CalendarSeconds(fields.m_yearIndex + 2010, fields.m_monthIndex + 1,
-                           fields.m_dayIndex + 1, fields.m_hourIndex,
-                           std::atoi(fields.m_minutes.c_str()),
-                           std::atoi(fields.m_seconds.c_str()));
+std::int64_t SecondsOf(const CDeviceClock& clock) {
+    return CalendarSeconds(clock.year, clock.month, clock.day, clock.hour,
+                           static_cast<int>(clock.minute), static_cast<int>(clock.second));
 }
 
 // The login readout reads the clock and the settings from this software
@@ -59,7 +52,7 @@ bool VerifyClock(CDeviceSession& device, const std::tm& written, const std::stri
         return false;
     }
     const CDeviceFields& fields = device.Session().Fields();
-    const std::int64_t later = SecondsOf(fields) - SecondsOf(written);
+    const std::int64_t later = SecondsOf(ClockOf(fields)) - SecondsOf(ClockFromLocalTime(written));
     const bool kept = later >= -kClockToleranceSeconds && later <= kClockToleranceSeconds;
     plan.result["clockReadBack"] = ClockText(fields);
     plan.result["verified"] = kept;

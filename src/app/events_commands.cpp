@@ -8,16 +8,15 @@ constexpr const char* kNotEnabled = "This feature is not enabled";
 
 }  // namespace
 
-void CTarvikSession::ReadEvents() {
+CCommandOutcome CTarvikSession::ReadEvents() {
     if (Running(kEventsReadoutSequence)) {
-        return;
+        return {ERefusal::NotStarted, {}};
     }
-    if (!RequireLogin()) {
-        return;
+    if (CCommandOutcome refused = RequireLogin(); refused.Refused()) {
+        return refused;
     }
     if (m_fields.m_eventsReadout == 0) {
-        m_host.ShowMessage(kNotEnabled);
-        return;
+        return Refuse(ERefusal::NotEnabled, kNotEnabled);
     }
     if (!m_readout.m_readoutProgressShown) {
         m_host.ShowProgressWindow(EProgressWindow::Readout);
@@ -28,26 +27,27 @@ void CTarvikSession::ReadEvents() {
         // Also when another sequence runs: a readout that never started must
         // not leave its progress window behind.
         m_readout.Close(m_host, m_host);
+        return {ERefusal::NotStarted, {}};
     }
+    return {};
 }
 
-void CTarvikSession::ClearEvents() {
-    const auto allowed = [this] {
-        if (!RequireLogin()) {
-            return false;
+CCommandOutcome CTarvikSession::ClearEvents() {
+    const auto allowed = [this]() -> CCommandOutcome {
+        if (CCommandOutcome refused = RequireLogin(); refused.Refused()) {
+            return refused;
         }
         if (m_fields.m_eventsReadout == 0) {
-            m_host.ShowMessage(kNotEnabled);
-            return false;
+            return Refuse(ERefusal::NotEnabled, kNotEnabled);
         }
         if (!m_fields.m_eventsRead) {
-            m_host.ShowMessage("Please do a readout before clearing");
-            return false;
+            return Refuse(ERefusal::NotReadFirst, "Please do a readout before clearing");
         }
-        return true;
+        return {};
     };
-    ConfirmedClear(allowed, "Do you really want to clear all events?\nThis can not be undone",
-                   "Clear all events", kClearEventsSequence);
+    return ConfirmedClear(allowed,
+                          "Do you really want to clear all events?\nThis can not be undone",
+                          "Clear all events", kClearEventsSequence);
 }
 
 }  // namespace tarvik

@@ -1,106 +1,120 @@
-// Rules that keep the feature check boxes consistent with the sensors the
-// device has. Each runs after its box has toggled.
-#include "app/tarvik_session.h"
+#include "app/feature_interlocks.h"
+
+#include "device/device_fields.h"
 
 namespace tarvik {
+namespace {
 
-void CTarvikSession::OnRadarAndInfraredClicked() {
-    m_host.ControlsToFields();
-    if (m_fields.m_radarAndInfrared != 1) {
-        return;
-    }
-    const std::uint32_t both = kRadarFitted | kInfraredFitted;
-    if ((m_fields.m_sensorsFitted & both) == both) {
-        m_fields.m_radarSensor = 1;
-        m_fields.m_infraredSensor = 1;
-        m_host.FieldsToControls();
-        return;
-    }
-    m_fields.m_radarAndInfrared = 0;
-    m_host.FieldsToControls();
-    m_host.ShowMessage("No sensors or a single sensor only\navailable on this Wardpost");
+using F = EFeature;
+
+bool Fitted(std::uint32_t sensorsFitted, std::uint32_t sensor) {
+    return (sensorsFitted & sensor) != 0;
 }
 
-// Takes the boxes over; on a device without a beacon sensor both beacon boxes
-// are cleared again with a message, and true is returned.
-bool CTarvikSession::UndoBeaconWithoutSensor() {
-    m_host.ControlsToFields();
-    if ((m_fields.m_sensorsFitted & kBeaconFitted) != 0) {
-        return false;
+CFeatureClick RadarAndInfrared(CFeatureWord boxes, std::uint32_t fitted) {
+    if (!boxes.Has(F::RadarAndInfrared)) {
+        return {boxes, {}};
     }
-    m_fields.m_beaconSensor = 0;
-    m_fields.m_beaconAlwaysOn = 0;
-    m_host.FieldsToControls();
-    m_host.ShowMessage("No beacon sensor available on this wardpost");
-    return true;
+    if (Fitted(fitted, kRadarFitted) && Fitted(fitted, kInfraredFitted)) {
+        boxes.Set(F::RadarSensor, true);
+        boxes.Set(F::InfraredSensor, true);
+        return {boxes, {}};
+    }
+    boxes.Set(F::RadarAndInfrared, false);
+    return {boxes, "No sensors or a single sensor only\navailable on this Wardpost"};
 }
 
-void CTarvikSession::OnBeaconSensorClicked() {
-    if (UndoBeaconWithoutSensor()) {
-        return;
-    }
-    if (m_fields.m_beaconSensor == 0) {
-        m_fields.m_beaconAlwaysOn = 0;
-        m_host.FieldsToControls();
-    } else if (m_fields.m_infraredSensor == 0 && m_fields.m_radarSensor == 0) {
-        m_fields.m_beaconAlwaysOn = 1;
-        m_host.FieldsToControls();
-    }
+// On a device without a beacon sensor both beacon boxes stay clear.
+CFeatureClick NoBeacon(CFeatureWord boxes) {
+    boxes.Set(F::BeaconSensor, false);
+    boxes.Set(F::BeaconAlwaysOn, false);
+    return {boxes, "No beacon sensor available on this wardpost"};
 }
 
-void CTarvikSession::OnBeaconAlwaysOnClicked() {
-    if (UndoBeaconWithoutSensor()) {
-        return;
+bool BeaconIsTheOnlySensor(CFeatureWord boxes) {
+    return boxes.Has(F::BeaconSensor) && !boxes.Has(F::InfraredSensor) &&
+           !boxes.Has(F::RadarSensor);
+}
+
+CFeatureClick BeaconSensor(CFeatureWord boxes, std::uint32_t fitted) {
+    if (!Fitted(fitted, kBeaconFitted)) {
+        return NoBeacon(boxes);
     }
-    if (m_fields.m_beaconSensor == 0 && m_fields.m_beaconAlwaysOn == 1) {
-        m_fields.m_beaconAlwaysOn = 0;
-        m_host.FieldsToControls();
-        m_host.ShowMessage("The beacon sensor is not activated");
-        return;
+    if (!boxes.Has(F::BeaconSensor)) {
+        boxes.Set(F::BeaconAlwaysOn, false);
+    } else if (BeaconIsTheOnlySensor(boxes)) {
+        boxes.Set(F::BeaconAlwaysOn, true);
+    }
+    return {boxes, {}};
+}
+
+CFeatureClick BeaconAlwaysOn(CFeatureWord boxes, std::uint32_t fitted) {
+    if (!Fitted(fitted, kBeaconFitted)) {
+        return NoBeacon(boxes);
+    }
+    if (!boxes.Has(F::BeaconSensor) && boxes.Has(F::BeaconAlwaysOn)) {
+        boxes.Set(F::BeaconAlwaysOn, false);
+        return {boxes, "The beacon sensor is not activated"};
     }
     // While the beacon is the only active sensor it must stay always on.
-    if (m_fields.m_beaconAlwaysOn == 0 && m_fields.m_beaconSensor == 1 &&
-        m_fields.m_infraredSensor == 0 && m_fields.m_radarSensor == 0) {
-        m_fields.m_beaconAlwaysOn = 1;
-        m_host.FieldsToControls();
+    if (BeaconIsTheOnlySensor(boxes)) {
+        boxes.Set(F::BeaconAlwaysOn, true);
     }
-}
-
-void CTarvikSession::OnRadarSensorClicked() {
-    OnCombinedSensorClicked(m_fields.m_radarSensor, m_fields.m_infraredSensor, kRadarFitted,
-                            "No radar sensor available on this wardpost",
-                            "You can not turn off the radar sensor\nwhile sensors are combined.");
-}
-
-void CTarvikSession::OnInfraredSensorClicked() {
-    OnCombinedSensorClicked(
-        m_fields.m_infraredSensor, m_fields.m_radarSensor, kInfraredFitted,
-        "No infrared sensor available on this wardpost",
-        "You can not turn off the infrared sensor\nwhile sensors are combined.");
+    return {boxes, {}};
 }
 
 // Radar and infrared follow the same rules, each with the other as its partner.
-void CTarvikSession::OnCombinedSensorClicked(int& sensor, const int& partner,
-                                             std::uint32_t fittedBit, const char* notFitted,
-                                             const char* combined) {
-    m_host.ControlsToFields();
-    if (sensor == 1 && (m_fields.m_sensorsFitted & fittedBit) == 0) {
-        sensor = 0;
-        m_host.FieldsToControls();
-        m_host.ShowMessage(notFitted);
-        return;
+struct CombinedSensor {
+    EFeature sensor;
+    EFeature partner;
+    std::uint32_t fittedBit;
+    const char* notFitted;
+    const char* combined;
+};
+
+constexpr CombinedSensor kRadar = {
+    F::RadarSensor, F::InfraredSensor, kRadarFitted, "No radar sensor available on this wardpost",
+    "You can not turn off the radar sensor\nwhile sensors are combined."};
+constexpr CombinedSensor kInfrared = {
+    F::InfraredSensor, F::RadarSensor, kInfraredFitted,
+    "No infrared sensor available on this wardpost",
+    "You can not turn off the infrared sensor\nwhile sensors are combined."};
+
+CFeatureClick CombinedSensorClick(CFeatureWord boxes, std::uint32_t fitted,
+                                  const CombinedSensor& rule) {
+    if (boxes.Has(rule.sensor) && !Fitted(fitted, rule.fittedBit)) {
+        boxes.Set(rule.sensor, false);
+        return {boxes, rule.notFitted};
     }
-    if (m_fields.m_radarAndInfrared == 1) {
-        if (sensor == 0) {
-            sensor = 1;
-            m_host.FieldsToControls();
-            m_host.ShowMessage(combined);
+    if (boxes.Has(F::RadarAndInfrared)) {
+        if (!boxes.Has(rule.sensor)) {
+            boxes.Set(rule.sensor, true);
+            return {boxes, rule.combined};
         }
-        return;
+        return {boxes, {}};
     }
-    if (sensor == 0 && partner == 0 && m_fields.m_beaconSensor == 1) {
-        m_fields.m_beaconAlwaysOn = 1;
-        m_host.FieldsToControls();
+    if (!boxes.Has(rule.sensor) && !boxes.Has(rule.partner) && boxes.Has(F::BeaconSensor)) {
+        boxes.Set(F::BeaconAlwaysOn, true);
+    }
+    return {boxes, {}};
+}
+
+}  // namespace
+
+CFeatureClick ApplyFeatureClick(CFeatureWord boxes, std::uint32_t sensorsFitted, EFeature clicked) {
+    switch (clicked) {
+        case F::RadarAndInfrared:
+            return RadarAndInfrared(boxes, sensorsFitted);
+        case F::BeaconSensor:
+            return BeaconSensor(boxes, sensorsFitted);
+        case F::BeaconAlwaysOn:
+            return BeaconAlwaysOn(boxes, sensorsFitted);
+        case F::RadarSensor:
+            return CombinedSensorClick(boxes, sensorsFitted, kRadar);
+        case F::InfraredSensor:
+            return CombinedSensorClick(boxes, sensorsFitted, kInfrared);
+        default:
+            return {boxes, {}};
     }
 }
 

@@ -1,7 +1,8 @@
 #include "app/field_bindings.h"
 
-#include <algorithm>
 #include <type_traits>
+
+#include "device/feature_settings.h"
 
 namespace tarvik {
 
@@ -41,7 +42,7 @@ const std::array<FieldBinding, kFieldBindingCount> kFieldBindings = {{
     {1066, "radarSensor", &S::m_radarSensor, 0},
     {1067, "infraredSensor", &S::m_infraredSensor, 0},
     {1068, "keySensor", &S::m_keySensor, 0},
-    {1073, "out2PulseWidth", &S::m_out2PulseWidth, 5},
+    {1073, "out2PulseWidth", &S::m_out2PulseWidth, kPulseWidthMaxDigits},
     {1093, "sensorBlinkCount", &S::m_sensorBlinkCount, 0},
     {1082, "sensorPause", &S::m_sensorPause, 0},
     {1094, "keyBlinkCount", &S::m_keyBlinkCount, 0},
@@ -59,12 +60,6 @@ void WriteField(CDeviceFields& fields, const FieldBinding& binding, const Contro
             fields.*member = std::get<Value>(value);
         },
         binding.field);
-}
-
-const FieldBinding* FindBinding(const std::string& name) {
-    const auto row = std::find_if(kFieldBindings.begin(), kFieldBindings.end(),
-                                  [&](const FieldBinding& b) { return name == b.name; });
-    return row == kFieldBindings.end() ? nullptr : &*row;
 }
 
 }  // namespace tarvik

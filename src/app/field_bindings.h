@@ -30,6 +30,5 @@ using ControlValue = std::variant<std::string, int, std::uint32_t>;
 
 ControlValue ReadField(const CDeviceFields& fields, const FieldBinding& binding);
 void WriteField(CDeviceFields& fields, const FieldBinding& binding, const ControlValue& value);
-const FieldBinding* FindBinding(const std::string& name);
 
 }  // namespace tarvik

@@ -5,20 +5,19 @@
 #include <functional>
 
 #include "app/tarvik_session.h"
+#include "device/field_view.h"
 #include "device/password_steps.h"
-#include "protocol/token_readers.h"
 
 namespace tarvik {
 namespace {
 
-constexpr std::array<std::uint32_t, 12> kDaysPerMonth = {31, 29, 31, 30, 31, 30,
-                                                         31, 31, 30, 31, 30, 31};
-constexpr int kFebruary = 1;
+constexpr std::array<int, 12> kDaysPerMonth = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+constexpr int kFebruary = 2;
 constexpr std::uint32_t kMinPulseWidth = 500;
 constexpr std::uint32_t kMaxPulseWidth = 10000;
 
 struct RangeCheck {
-    std::uint32_t CDeviceFields::*field;
+    std::uint32_t CDeviceParameters::*value;
     std::uint32_t low;
     std::uint32_t high;
     const char* refusal;
@@ -26,152 +25,207 @@ struct RangeCheck {
 
 // Checked in this order for devices that keep blink and pause settings.
 constexpr std::array<RangeCheck, 4> kBlinkChecks = {{
-    {&CDeviceFields::m_sensorBlinkCount, 1, 10, "1 <= Sensor Blink Count <= 10"},
-    {&CDeviceFields::m_sensorPause, 100, 10000, "100 <= Sensor Pause <= 10'000"},
-    {&CDeviceFields::m_keyBlinkCount, 1, 10, "1 <= Key Blink Count <= 10"},
-    {&CDeviceFields::m_keyBlinkPause, 100, 10000, "100 <= Key Pause <= 10'000"},
+    {&CDeviceParameters::sensorBlinkCount, 1, 10, "1 <= Sensor Blink Count <= 10"},
+    {&CDeviceParameters::sensorPause, 100, 10000, "100 <= Sensor Pause <= 10'000"},
+    {&CDeviceParameters::keyBlinkCount, 1, 10, "1 <= Key Blink Count <= 10"},
+    {&CDeviceParameters::keyBlinkPause, 100, 10000, "100 <= Key Pause <= 10'000"},
 }};
+
+CCommandOutcome StartedOrNot(bool started) {
+    return {started ? ERefusal::None : ERefusal::NotStarted, {}};
+}
 
 }  // namespace
 
-bool CTarvikSession::RequireLogin() {
+CCommandOutcome CTarvikSession::Refuse(ERefusal refusal, std::string message) {
+    if (!message.empty()) {
+        m_host.ShowMessage(message);
+    }
+    return {refusal, std::move(message)};
+}
+
+CCommandOutcome CTarvikSession::RequireLogin() {
     // A device that came since the last poll tick has not been logged in.
     NoticeConnection();
     if (!m_fields.m_loggedIn) {
-        m_host.ShowMessage("Please do a Login first. ");
+        return Refuse(ERefusal::NotLoggedIn, "Please do a Login first. ");
     }
-    return m_fields.m_loggedIn;
+    return {};
 }
 
-void CTarvikSession::Login() {
+CCommandOutcome CTarvikSession::Login() {
     if (!m_transport.IsConnected()) {
-        m_host.ShowMessage("No USB device connected.");
-        return;
+        return Refuse(ERefusal::NoDevice, "No USB device connected.");
     }
     NoticeConnection();
     m_fields.m_loggedIn = false;
     // What the tool knew of the last device's password does not carry over to
     // this login: a device too old to report its password gets none.
     m_passwords = CPasswordState{};
-    StartSequence(kLoginReadoutSequence);
+    return StartedOrNot(StartSequence(kLoginReadoutSequence));
 }
 
-void CTarvikSession::SetClock() {
-    if (!RequireLogin()) {
-        return;
+CCommandOutcome CTarvikSession::SetClock(const TypedInput<CDeviceClock>& input) {
+    if (CCommandOutcome refused = RequireLogin(); refused.Refused()) {
+        return refused;
     }
-    // A control that holds what its field cannot take has been shown to the
-    // user; the command must not go on with fields taken only in part.
-    if (!m_host.ControlsToFields() || !ValidateClock()) {
-        return;
+    // Input the front end could not take has been shown to the user; the
+    // command must not go on with part of it.
+    const std::optional<CDeviceClock> clock = input();
+    if (!clock) {
+        return {ERefusal::InputRefused, {}};
     }
-    StartSequence(kSetClockSequence);
+    if (CCommandOutcome refused = ValidateClock(*clock); refused.Refused()) {
+        return refused;
+    }
+    // A front end without controls shows the clock it set as the window would.
+    if (ClockOf(m_fields) != *clock) {
+        ShowClock(m_fields, *clock);
+    }
+    m_device.state.clock = *clock;
+    return StartedOrNot(StartSequence(kSetClockSequence));
 }
 
-bool CTarvikSession::ValidateClock() {
-    const int year = m_fields.m_yearIndex + 2010;
-    const auto date = static_cast<std::uint32_t>(m_fields.m_dayIndex + 1);
+CCommandOutcome CTarvikSession::ValidateClock(const CDeviceClock& clock) {
     // A month typed into the box selects no row; no day count fits it.
-    const bool monthKnown = m_fields.m_monthIndex >= 0 && m_fields.m_monthIndex < 12;
-    if (!monthKnown || date > kDaysPerMonth[static_cast<std::size_t>(m_fields.m_monthIndex)] ||
-        (year % 4 != 0 && m_fields.m_monthIndex == kFebruary && date > 28)) {
-        m_host.ShowMessage("Too many days for the month");
-        return false;
+    const bool monthKnown = clock.month >= 1 && clock.month <= 12;
+    if (!monthKnown || clock.day > kDaysPerMonth[static_cast<std::size_t>(clock.month - 1)] ||
+        (clock.year % 4 != 0 && clock.month == kFebruary && clock.day > 28)) {
+        return Refuse(ERefusal::InvalidValue, "Too many days for the month");
     }
-    if (ParseDecimal(m_fields.m_minutes) > 59) {
-        m_host.ShowMessage("The minutes range is [00 ... 59]");
-        return false;
+    if (clock.minute > 59) {
+        return Refuse(ERefusal::InvalidValue, "The minutes range is [00 ... 59]");
     }
-    if (ParseDecimal(m_fields.m_seconds) > 59) {
-        m_host.ShowMessage("The seconds range is [00 ... 59]");
-        return false;
+    if (clock.second > 59) {
+        return Refuse(ERefusal::InvalidValue, "The seconds range is [00 ... 59]");
     }
-    return true;
+    return {};
 }
 
-void CTarvikSession::ReadCounters() {
-    if (!RequireLogin()) {
-        return;
+CCommandOutcome CTarvikSession::ReadCounters() {
+    if (CCommandOutcome refused = RequireLogin(); refused.Refused()) {
+        return refused;
     }
-    StartSequence(kCountersReadoutSequence);
+    return StartedOrNot(StartSequence(kCountersReadoutSequence));
 }
 
-void CTarvikSession::ClearCounters() {
-    const auto allowed = [this] {
-        if (!RequireLogin()) {
-            return false;
+CCommandOutcome CTarvikSession::ClearCounters() {
+    const auto allowed = [this]() -> CCommandOutcome {
+        if (CCommandOutcome refused = RequireLogin(); refused.Refused()) {
+            return refused;
         }
         if (m_fields.m_eventsReadout == 1) {
-            m_host.ShowMessage("You must read out and then\r\nclear the events");
-            return false;
+            return Refuse(ERefusal::ClearsWithEvents,
+                          "You must read out and then\r\nclear the events");
         }
         if (!m_fields.m_countersRead) {
-            m_host.ShowMessage("Please read out the counters first");
-            return false;
+            return Refuse(ERefusal::NotReadFirst, "Please read out the counters first");
         }
-        return true;
+        return {};
     };
-    ConfirmedClear(allowed, "Do you really want to clear all counters?\nThis can not be undone",
-                   "Clear all counters", kClearCountersSequence);
+    return ConfirmedClear(allowed,
+                          "Do you really want to clear all counters?\nThis can not be undone",
+                          "Clear all counters", kClearCountersSequence);
 }
 
-void CTarvikSession::ConfirmedClear(const std::function<bool()>& allowed, const char* question,
-                                    const char* caption, int sequence) {
+CCommandOutcome CTarvikSession::ConfirmedClear(const std::function<CCommandOutcome()>& allowed,
+                                               const char* question, const char* caption,
+                                               int sequence) {
     const std::uint32_t connection = m_transport.ConnectionNumber();
-    if (!allowed() || !m_host.Confirm(question, caption)) {
-        return;
+    if (CCommandOutcome refused = allowed(); refused.Refused()) {
+        return refused;
+    }
+    if (!m_host.Confirm(question, caption)) {
+        return {ERefusal::Cancelled, {}};
     }
     // Checked again: what the question was about may have changed while it
     // was open, and a device that came meanwhile was never read, so clearing
     // it would lose its data.
-    if (SameDeviceAfterModal(connection) && allowed()) {
-        StartSequence(sequence);
+    if (CCommandOutcome refused = SameDeviceAfterModal(connection); refused.Refused()) {
+        return refused;
     }
+    if (CCommandOutcome refused = allowed(); refused.Refused()) {
+        return refused;
+    }
+    return StartedOrNot(StartSequence(sequence));
 }
 
-void CTarvikSession::SetFeatures() {
-    if (!RequireLogin()) {
-        return;
+CCommandOutcome CTarvikSession::SetFeatures(const TypedInput<CFeatureSettings>& input) {
+    if (CCommandOutcome refused = PassWriteGates(); refused.Refused()) {
+        return refused;
     }
-    const std::uint32_t connection = m_transport.ConnectionNumber();
-    if (!PassPasswordGate() || !SameDeviceAfterModal(connection) || !RequireLogin()) {
-        return;
+    const std::optional<CFeatureSettings> settings = input();
+    if (!settings) {
+        return {ERefusal::InputRefused, {}};
     }
-    if (!m_host.ControlsToFields()) {
-        return;
+    if (CCommandOutcome refused = ValidateFeatureSettings(*settings); refused.Refused()) {
+        return refused;
     }
-    const std::uint32_t pulse = ParseDecimal(m_fields.m_out2PulseWidth);
-    if (pulse < kMinPulseWidth || pulse > kMaxPulseWidth) {
+    // A front end without controls shows the settings it wrote as the window would.
+    if (FeatureSettingsOf(m_fields) != *settings) {
+        ShowFeatureSettings(m_fields, *settings);
+    }
+    m_fields.m_pulseWidth = static_cast<std::int32_t>(settings->parameters.pulseWidth);
+    m_device.state.settings = *settings;
+    return StartedOrNot(StartSequence(kWriteSettingsSequence));
+}
+
+CCommandOutcome CTarvikSession::ValidateFeatureSettings(const CFeatureSettings& settings) {
+    const std::uint32_t pulseWidth = settings.parameters.pulseWidth;
+    if (pulseWidth < kMinPulseWidth || pulseWidth > kMaxPulseWidth) {
         char text[64];
         std::snprintf(text, sizeof text, "The pulse width must be\n%u ms to %u ms", kMinPulseWidth,
                       kMaxPulseWidth);
-        m_host.ShowMessage(text);
-        return;
+        return Refuse(ERefusal::InvalidValue, text);
     }
     if (m_fields.m_softwareVersionNumber >= 5) {
         for (const RangeCheck& check : kBlinkChecks) {
-            const std::uint32_t value = m_fields.*check.field;
+            const std::uint32_t value = settings.parameters.*check.value;
             if (value < check.low || value > check.high) {
-                m_host.ShowMessage(check.refusal);
-                return;
+                return Refuse(ERefusal::InvalidValue, check.refusal);
             }
         }
     }
-    m_fields.m_pulseWidth = static_cast<std::int32_t>(pulse);
-    StartSequence(kWriteSettingsSequence);
+    return {};
 }
 
-bool CTarvikSession::PassPasswordGate() {
-    return tarvik::PassPasswordGate(m_passwords, m_host, m_host, m_settings.servicePassword);
-}
-
-void CTarvikSession::ChangePassword() {
-    const std::uint32_t connection = m_transport.ConnectionNumber();
-    if (!RequireLogin() || !PassPasswordGate() || !AskNewPassword(m_passwords, m_host, m_host) ||
-        !SameDeviceAfterModal(connection) || !RequireLogin()) {
-        return;
+CCommandOutcome CTarvikSession::PassPasswordGate() {
+    if (!tarvik::PassPasswordGate(m_passwords, m_host, m_host, m_settings.servicePassword)) {
+        return {ERefusal::Cancelled, {}};
     }
-    StartSequence(kSetPasswordSequence);
+    return {};
+}
+
+CCommandOutcome CTarvikSession::PassWriteGates(const std::function<CCommandOutcome()>& ask) {
+    const std::uint32_t connection = m_transport.ConnectionNumber();
+    if (CCommandOutcome refused = RequireLogin(); refused.Refused()) {
+        return refused;
+    }
+    if (CCommandOutcome refused = PassPasswordGate(); refused.Refused()) {
+        return refused;
+    }
+    if (ask) {
+        if (CCommandOutcome refused = ask(); refused.Refused()) {
+            return refused;
+        }
+    }
+    if (CCommandOutcome refused = SameDeviceAfterModal(connection); refused.Refused()) {
+        return refused;
+    }
+    return RequireLogin();
+}
+
+CCommandOutcome CTarvikSession::ChangePassword() {
+    const auto askNewPassword = [this]() -> CCommandOutcome {
+        if (!AskNewPassword(m_passwords, m_host, m_host)) {
+            return {ERefusal::Cancelled, {}};
+        }
+        return {};
+    };
+    if (CCommandOutcome refused = PassWriteGates(askNewPassword); refused.Refused()) {
+        return refused;
+    }
+    return StartedOrNot(StartSequence(kSetPasswordSequence));
 }
 
 }  // namespace tarvik

@@ -8,7 +8,8 @@
 namespace tarvik {
 
 CSequenceTable MakeSequenceTable(const CSequenceState& state) {
-    CDeviceFields& f = state.fields;
+    CDeviceData& d = state.device;
+    CDeviceState& s = d.state;
     CEventsReadout& r = state.readout;
     CSoftwareUpdate& u = state.update;
     CModificationFile& m = state.modification;
@@ -24,25 +25,25 @@ CSequenceTable MakeSequenceTable(const CSequenceState& state) {
     // command builder, response handler.
 
     table[kLoginReadoutSequence].steps = {
-        {false, 0, "SR",     1000, {}, Bound(OnSR, f)},
-        {false, 0, "VR",     1000, {}, Bound(OnVR, f)},
-        {false, 4, "BS",     1000, {}, Bound(OnBS, f)},
-        {false, 4, "TG",     1000, {}, Bound(OnTG, f)},
-        {false, 4, "WC",     1000, {}, Bound(OnWC, f)},
-        {false, 4, "WG",     1000, {}, Bound(OnWG, f)},
-        {false, 4, "PR 260", 1000, {}, Bound(OnPR260, f)},
-        {false, 4, "PR 251", 1000, {}, Bound(OnPR251, f)},
-        {false, 4, "WH",     1000, {}, Bound(OnWH, f)},
-        {false, 5, "PR 232", 1000, {}, Bound(OnNumberPR<&CDeviceFields::m_sensorPause>, f)},
-        {false, 5, "PR 234", 1000, {}, Bound(OnNumberPR<&CDeviceFields::m_sensorBlinkCount>, f)},
-        {false, 5, "PR 233", 1000, {}, Bound(OnNumberPR<&CDeviceFields::m_keyBlinkPause>, f)},
-        {false, 5, "PR 235", 1000, {}, Bound(OnNumberPR<&CDeviceFields::m_keyBlinkCount>, f)},
+        {false, 0, "SR",     1000, {}, Bound(OnSR, d)},
+        {false, 0, "VR",     1000, {}, Bound(OnVR, d)},
+        {false, 4, "BS",     1000, {}, Bound(OnBS, d)},
+        {false, 4, "TG",     1000, {}, Bound(OnTG, d)},
+        {false, 4, "WC",     1000, {}, Bound(OnWC, d)},
+        {false, 4, "WG",     1000, {}, Bound(OnWG, d)},
+        {false, 4, "PR 260", 1000, {}, Bound(OnPR260, d)},
+        {false, 4, "PR 251", 1000, {}, Bound(OnPR251, d)},
+        {false, 4, "WH",     1000, {}, Bound(OnWH, d)},
+        {false, 5, "PR 232", 1000, {}, Bound(OnNumberPR<&CDeviceParameters::sensorPause>, d)},
+        {false, 5, "PR 234", 1000, {}, Bound(OnNumberPR<&CDeviceParameters::sensorBlinkCount>, d)},
+        {false, 5, "PR 233", 1000, {}, Bound(OnNumberPR<&CDeviceParameters::keyBlinkPause>, d)},
+        {false, 5, "PR 235", 1000, {}, Bound(OnNumberPR<&CDeviceParameters::keyBlinkCount>, d)},
         {false, 4, "PG",     1000, {}, Bound(OnPG, p)},
-        {true,  4, "",       0,    {}, Bound(OnLoginEnd, f)},
+        {true,  4, "",       0,    {}, Bound(OnLoginEnd, d)},
     };
 
     table[kSetClockSequence].steps = {
-        {false, 0, "TS", 1200, Bound(BuildTS, f), {}},
+        {false, 0, "TS", 1200, Bound(BuildTS, s), {}},
         {true,  4, "",   0,    {},                {}},
     };
 
@@ -52,8 +53,8 @@ CSequenceTable MakeSequenceTable(const CSequenceState& state) {
     };
 
     table[kCountersReadoutSequence].steps = {
-        {false, 0, "WC", 1000, {}, Bound(OnWC, f)},
-        {false, 4, "WG", 1000, {}, Bound(OnWG, f)},
+        {false, 0, "WC", 1000, {}, Bound(OnWC, d)},
+        {false, 4, "WG", 1000, {}, Bound(OnWG, d)},
         {true,  4, "",   0,    {}, {}},
     };
 
@@ -61,8 +62,8 @@ CSequenceTable MakeSequenceTable(const CSequenceState& state) {
     // the device erases both, and the counters are read back at once.
     table[kClearCountersSequence].steps = {
         {false, 0, "WE", 4000, {}, {}},
-        {false, 4, "WC", 1000, {}, Bound(OnWC, f)},
-        {false, 4, "WG", 1000, {}, Bound(OnWG, f)},
+        {false, 4, "WC", 1000, {}, Bound(OnWC, d)},
+        {false, 4, "WG", 1000, {}, Bound(OnWG, d)},
         {true,  4, "",   0,    {}, {}},
     };
     table[kClearEventsSequence].steps = table[kClearCountersSequence].steps;
@@ -76,12 +77,12 @@ CSequenceTable MakeSequenceTable(const CSequenceState& state) {
 
     // Parameters 234, 232, 235 and 233 exist from software version 5 on.
     table[kWriteSettingsSequence].steps = {
-        {false, 0, "PW", 1000, Bound(BuildPW260, f), {}},
-        {false, 5, "PW", 1000, Bound(BuildPW234, f), {}},
-        {false, 5, "PW", 1000, Bound(BuildPW232, f), {}},
-        {false, 5, "PW", 1000, Bound(BuildPW235, f), {}},
-        {false, 5, "PW", 1000, Bound(BuildPW233, f), {}},
-        {false, 4, "PW", 1000, Bound(BuildPW251, f), {}},
+        {false, 0, "PW", 1000, Bound(BuildPW260, s), {}},
+        {false, 5, "PW", 1000, Bound(BuildPW234, s), {}},
+        {false, 5, "PW", 1000, Bound(BuildPW232, s), {}},
+        {false, 5, "PW", 1000, Bound(BuildPW235, s), {}},
+        {false, 5, "PW", 1000, Bound(BuildPW233, s), {}},
+        {false, 4, "PW", 1000, Bound(BuildPW251, s), {}},
         {true,  4, "",   0,    {},                   {}},
     };
 

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "app/session_host.h"
-#include "device/device_fields.h"
+#include "device/device_state.h"
 #include "device/events_readout.h"
 #include "device/password_steps.h"
 #include "engine/sequence.h"
@@ -36,7 +36,7 @@ using CSequenceTable = std::array<CSequence, kSequenceCount>;
 // The state the ten sequences work on, and what their ends tell.
 struct CSequenceState {
     CSessionHost& host;
-    CDeviceFields& fields;
+    CDeviceData& device;
     CEventsReadout& readout;
     CSoftwareUpdate& update;
     CModificationFile& modification;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/feature_interlocks.h"
+#include "device/field_view.h"
 #include "engine/timer_ids.h"
 
 namespace tarvik {
@@ -11,7 +13,7 @@ CTarvikSession::CTarvikSession(CSessionHost& host, CTransport& transport, CSetti
     : m_host(host),
       m_transport(transport),
       m_settings(std::move(settings)),
-      m_sequences(makeTable({host, m_fields, m_readout, m_update, m_modification, m_passwords,
+      m_sequences(makeTable({host, m_device, m_readout, m_update, m_modification, m_passwords,
                              m_lastLoginUnanswered})),
       m_engine(CEngineRoles{host, host, host, host, host, host, host}, transport, *this) {}
 
@@ -68,19 +70,30 @@ void CTarvikSession::ShowRecoveryAdviceIfDue() {
     }
 }
 
-bool CTarvikSession::SameDeviceAfterModal(std::uint32_t connection) {
+CCommandOutcome CTarvikSession::SameDeviceAfterModal(std::uint32_t connection) {
     NoticeConnection();
     if (!m_transport.IsConnected()) {
-        m_host.ShowMessage("No USB device connected.\nNothing was sent.");
-        return false;
+        return Refuse(ERefusal::DeviceChanged, "No USB device connected.\nNothing was sent.");
     }
     if (m_transport.ConnectionNumber() != connection) {
-        m_host.ShowMessage(
-            "A USB device was connected while this window was open.\n"
-            "Nothing was sent to it: please do a Login first.");
-        return false;
+        return Refuse(ERefusal::DeviceChanged,
+                      "A USB device was connected while this window was open.\n"
+                      "Nothing was sent to it: please do a Login first.");
     }
-    return true;
+    return {};
+}
+
+void CTarvikSession::OnFeatureBoxClicked(EFeature box) {
+    m_host.ControlsToFields();
+    const CFeatureWord clicked = FeatureWordOf(m_fields);
+    const CFeatureClick rule = ApplyFeatureClick(clicked, m_fields.m_sensorsFitted, box);
+    if (rule.boxes != clicked || !rule.message.empty()) {
+        ShowFeatureWord(m_fields, rule.boxes);
+        m_host.FieldsToControls();
+    }
+    if (!rule.message.empty()) {
+        m_host.ShowMessage(rule.message);
+    }
 }
 
 int CTarvikSession::PollResponses() {

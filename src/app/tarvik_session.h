@@ -4,10 +4,15 @@
 #include <functional>
 #include <string>
 
+#include "app/command_outcome.h"
 #include "app/sequence_table.h"
 #include "app/session_host.h"
+#include "app/typed_input.h"
+#include "device/device_clock.h"
 #include "device/device_fields.h"
+#include "device/device_state.h"
 #include "device/events_readout.h"
+#include "device/feature_settings.h"
 #include "device/password_steps.h"
 #include "engine/sequence_engine.h"
 #include "interfaces/settings.h"
@@ -31,32 +36,31 @@ public:
     void Initialize();
 
     // --- user commands ---
-    void Login();
-    void SetClock();
-    void ReadCounters();
-    void ClearCounters();
-    void SetFeatures();
-    void ChangePassword();
-    // Check-box interlocks, run after the box has toggled.
-    void OnRadarAndInfraredClicked();
-    void OnBeaconSensorClicked();
-    void OnBeaconAlwaysOnClicked();
-    void OnRadarSensorClicked();
-    void OnInfraredSensorClicked();
-    void ReadEvents();
-    void ClearEvents();
+    // Each checks its preconditions in a fixed order, shows the first that
+    // fails and returns it, or starts its sequence.
+    CCommandOutcome Login();
+    CCommandOutcome SetClock(const TypedInput<CDeviceClock>& clock);
+    CCommandOutcome ReadCounters();
+    CCommandOutcome ClearCounters();
+    CCommandOutcome SetFeatures(const TypedInput<CFeatureSettings>& settings);
+    CCommandOutcome ChangePassword();
+    CCommandOutcome ReadEvents();
+    CCommandOutcome ClearEvents();
     // The Update button. Without a login it asks, when the last login got no
     // answer at all, whether the device waits in its boot loader.
-    void Update();
+    CCommandOutcome Update();
     // The update of a device that an update which did not complete left in
     // its boot loader: it answers no login, so none is needed, and its boot
     // loader takes the update's steps. An application that answers UC
     // restarts into its boot loader first.
-    void UpdateInBootLoader();
-    void Modify();
+    CCommandOutcome UpdateInBootLoader();
+    CCommandOutcome Modify();
     // Command texts of the technician's own, sent one after another as steps.
     // They can write anything, so they pass the password gate first.
-    void SendGuardedSteps(CSteps steps);
+    CCommandOutcome SendGuardedSteps(CSteps steps);
+    // A feature check box has toggled: its rule runs on the boxes the
+    // controls show, which then show the result, and its message is shown.
+    void OnFeatureBoxClicked(EFeature box);
     // The progress windows' Cancel buttons and Ctrl-C: a readout, or an
     // update whose image is being sent, winds down after the answer on its
     // way; anything else ends at once.
@@ -89,6 +93,9 @@ public:
     const CSequence& Sequence(ESequenceId id) const;
     bool Running(ESequenceId id) const;
 
+    // What the tool knows of the device, as its answers and the writes since left it.
+    const CDeviceState& Device() const { return m_device.state; }
+    // The window's view of it, which the front end's data exchange edits.
     CDeviceFields& Fields() { return m_fields; }
     const CDeviceFields& Fields() const { return m_fields; }
     CSequenceEngine& Engine() { return m_engine; }
@@ -108,31 +115,36 @@ private:
 
     // A device seen on a new connection may be another device: forget the login.
     void NoticeConnection();
-    // False, after asking for a login, when the device has not been logged in.
-    bool RequireLogin();
-    // False, after saying why, when an update would skip its steps after UC.
-    bool UpdateStepsWouldRun();
+    // Shows `message` (when there is one) and returns the refusal.
+    CCommandOutcome Refuse(ERefusal refusal, std::string message);
+    // Refused, after asking for a login, when the device has not been logged in.
+    CCommandOutcome RequireLogin();
+    // Refused, after saying why, when an update would skip its steps after UC.
+    CCommandOutcome UpdateStepsWouldRun();
     // A modal window lets timer ticks and device notices run: when it closes,
     // the device a command was checked for may have gone, or another may be
-    // in its place. False, after saying so, unless the device on the line is
-    // still the one of `connection`.
-    bool SameDeviceAfterModal(std::uint32_t connection);
+    // in its place. Refused, after saying so, unless the device on the line
+    // is still the one of `connection`.
+    CCommandOutcome SameDeviceAfterModal(std::uint32_t connection);
     // A clear: when `allowed` (which says why not itself) and the technician
     // confirms, and still when the box has closed, starts `sequence`.
-    void ConfirmedClear(const std::function<bool()>& allowed, const char* question,
-                        const char* caption, int sequence);
-    // Loads the image and starts the update; false when it did not start.
-    bool StartUpdate();
-    bool ValidateClock();
-    bool PassPasswordGate();
-    bool UndoBeaconWithoutSensor();
-    void OnCombinedSensorClicked(int& sensor, const int& partner, std::uint32_t fittedBit,
-                                 const char* notFitted, const char* combined);
+    CCommandOutcome ConfirmedClear(const std::function<CCommandOutcome()>& allowed,
+                                   const char* question, const char* caption, int sequence);
+    // Loads the image and starts the update.
+    CCommandOutcome StartUpdate();
+    CCommandOutcome ValidateClock(const CDeviceClock& clock);
+    CCommandOutcome ValidateFeatureSettings(const CFeatureSettings& settings);
+    CCommandOutcome PassPasswordGate();
+    // What writes to the device needs: a login, the password gate, and after
+    // the gate's window (and `ask`, another window, when given) the same
+    // device, still logged in.
+    CCommandOutcome PassWriteGates(const std::function<CCommandOutcome()>& ask = {});
 
     CSessionHost& m_host;
     CTransport& m_transport;
     CSettings m_settings;
-    CDeviceFields m_fields;
+    CDeviceData m_device;
+    CDeviceFields& m_fields = m_device.fields;
     CEventsReadout m_readout{m_fields};
     CSoftwareUpdate m_update;
     CModificationFile m_modification;

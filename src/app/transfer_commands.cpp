@@ -16,67 +16,74 @@ constexpr const char* kBootLoaderQuestionCaption = "Update a device in its boot 
 
 }  // namespace
 
-bool CTarvikSession::UpdateStepsWouldRun() {
+CCommandOutcome CTarvikSession::UpdateStepsWouldRun() {
     // A device that an update left in its boot loader answers no login.
     if (!m_fields.m_loggedIn && !m_update.m_deviceInBootLoader) {
-        m_host.ShowMessage(
-            "Please do a Login first. \nThe update needs the device's software version, which the "
-            "login reads.");
-        return false;
+        return Refuse(ERefusal::NotLoggedIn,
+                      "Please do a Login first. \nThe update needs the device's software version, "
+                      "which the login reads.");
     }
     // Skipped steps would leave the device in its boot loader with nothing sent.
     const unsigned needed = Sequence(kSoftwareUpdateSequence).SoftwareVersionNeeded();
     const unsigned version = DeviceSoftwareVersion();
     if (version < needed) {
-        m_host.ShowMessage("The update needs device software version " + std::to_string(needed) +
-                           " or later; this device has version " + std::to_string(version) + ".");
-        return false;
+        return Refuse(ERefusal::SoftwareTooOld,
+                      "The update needs device software version " + std::to_string(needed) +
+                          " or later; this device has version " + std::to_string(version) + ".");
     }
-    return true;
+    return {};
 }
 
-void CTarvikSession::Update() {
+CCommandOutcome CTarvikSession::Update() {
     // A second Update while one runs would replace the image being sent: the
     // engine refuses it before anything is loaded.
     if (Running(kSoftwareUpdateSequence)) {
         StartSequence(kSoftwareUpdateSequence);
-        return;
+        return {ERefusal::NotStarted, {}};
     }
     if (m_fields.m_loggedIn) {
         // The login was answered by the application, not a boot loader.
         m_update.m_deviceInBootLoader = false;
     } else if (!m_update.m_deviceInBootLoader && m_lastLoginUnanswered) {
         const std::uint32_t connection = m_transport.ConnectionNumber();
-        if (m_host.Confirm(kBootLoaderQuestion, kBootLoaderQuestionCaption) &&
-            SameDeviceAfterModal(connection)) {
-            UpdateInBootLoader();
+        if (!m_host.Confirm(kBootLoaderQuestion, kBootLoaderQuestionCaption)) {
+            return {ERefusal::Cancelled, {}};
         }
-        return;
+        if (CCommandOutcome refused = SameDeviceAfterModal(connection); refused.Refused()) {
+            return refused;
+        }
+        return UpdateInBootLoader();
     }
-    StartUpdate();
+    return StartUpdate();
 }
 
-void CTarvikSession::UpdateInBootLoader() {
+CCommandOutcome CTarvikSession::UpdateInBootLoader() {
     const bool known = m_update.m_deviceInBootLoader;
     m_update.m_deviceInBootLoader = true;
-    if (!StartUpdate()) {
+    CCommandOutcome outcome = StartUpdate();
+    if (outcome.Refused()) {
         // Only an update under way holds to the technician's word.
         m_update.m_deviceInBootLoader = known;
     }
+    return outcome;
 }
 
-bool CTarvikSession::StartUpdate() {
-    if (!UpdateStepsWouldRun()) {
-        return false;
+CCommandOutcome CTarvikSession::StartUpdate() {
+    if (CCommandOutcome refused = UpdateStepsWouldRun(); refused.Refused()) {
+        return refused;
     }
     const std::uint32_t connection = m_transport.ConnectionNumber();
     if (!m_update.LoadImage(m_host, m_host)) {
-        return false;
+        // Cancelled in the update dialog, or the image refused with its reason.
+        return {ERefusal::FileRefused, {}};
     }
     m_update.m_updateOffset = 0;
     m_update.m_updateCancel = false;
-    const bool started = SameDeviceAfterModal(connection) && StartSequence(kSoftwareUpdateSequence);
-    if (started) {
+    CCommandOutcome outcome = SameDeviceAfterModal(connection);
+    if (outcome.Started() && !StartSequence(kSoftwareUpdateSequence)) {
+        outcome = {ERefusal::NotStarted, {}};
+    }
+    if (outcome.Started()) {
         // The application restarts into its boot loader on UC, answered or
         // not: from here on an update that ends leaves the device there.
         m_update.m_deviceInBootLoader = true;
@@ -85,51 +92,55 @@ bool CTarvikSession::StartUpdate() {
         m_update.Release(m_host);
     }
     ShowRecoveryAdviceIfDue();
-    return started;
+    return outcome;
 }
 
-void CTarvikSession::SendGuardedSteps(CSteps steps) {
-    const std::uint32_t connection = m_transport.ConnectionNumber();
-    if (!RequireLogin() || !PassPasswordGate() || !SameDeviceAfterModal(connection) ||
-        !RequireLogin()) {
-        return;
+CCommandOutcome CTarvikSession::SendGuardedSteps(CSteps steps) {
+    if (CCommandOutcome refused = PassWriteGates(); refused.Refused()) {
+        return refused;
     }
     CSequence sequence;
     sequence.number = kTechnicianStepsNumber;
     sequence.steps = std::move(steps);
-    m_engine.Start(std::move(sequence));
+    return {m_engine.Start(std::move(sequence)) ? ERefusal::None : ERefusal::NotStarted, {}};
 }
 
-void CTarvikSession::Modify() {
-    if (!RequireLogin()) {
-        return;
+CCommandOutcome CTarvikSession::Modify() {
+    if (CCommandOutcome refused = RequireLogin(); refused.Refused()) {
+        return refused;
     }
     // A second Modify while one runs would take over its file: the engine
     // refuses it before anything is opened.
     if (Running(kModificationSequence)) {
         StartSequence(kModificationSequence);
-        return;
+        return {ERefusal::NotStarted, {}};
     }
     const std::uint32_t connection = m_transport.ConnectionNumber();
     std::string path;
-    if (!m_host.ChooseModificationFile(path) || !SameDeviceAfterModal(connection) ||
-        !RequireLogin()) {
-        return;
+    if (!m_host.ChooseModificationFile(path)) {
+        return {ERefusal::Cancelled, {}};
+    }
+    if (CCommandOutcome refused = SameDeviceAfterModal(connection); refused.Refused()) {
+        return refused;
+    }
+    if (CCommandOutcome refused = RequireLogin(); refused.Refused()) {
+        return refused;
     }
     if (std::string why; !m_modification.Open(path, why)) {
         // The reason, when one is known, on a line of its own.
-        m_host.ShowMessage("Unable to open file " + path + (why.empty() ? "" : "\n" + why));
-        return;
+        return Refuse(ERefusal::FileRefused,
+                      "Unable to open file " + path + (why.empty() ? "" : "\n" + why));
     }
     if (!m_modification.ReadNextLine()) {
         m_modification.Close();
-        m_host.ShowMessage("No modifications found in file " + path);
-        return;
+        return Refuse(ERefusal::FileRefused, "No modifications found in file " + path);
     }
     if (!StartSequence(kModificationSequence)) {
         // Refused because another sequence runs: the file is not needed.
         m_modification.Close();
+        return {ERefusal::NotStarted, {}};
     }
+    return {};
 }
 
 }  // namespace tarvik

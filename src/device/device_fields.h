@@ -6,8 +6,9 @@
 
 namespace tarvik {
 
-// The main window's fields: what the tool knows of the device and what the
-// controls show. Both front ends' data exchange binds to them by name.
+// The main window's view of the device's state (combo rows, check boxes,
+// numbers as text, converted in field_view.h) and the session's flags: what
+// the controls show, and what the window's data exchange binds to by name.
 struct CDeviceFields {
     std::string m_serialNumber = "WD000000";
     std::string m_softwareVersion = "0";
@@ -15,7 +16,7 @@ struct CDeviceFields {
     std::string m_hardwareVersion = "0";
     std::string m_batteryVoltage;
     std::string m_batteryLevel;
-    int m_yearIndex = 0;   // row 0 = 2010
+    int m_yearIndex = 0;   // row 0 = kFirstClockYear
     int m_monthIndex = 0;  // row 0 = January
     int m_dayIndex = 0;    // row 0 = 1
     int m_hourIndex = 0;   // row 0 = 00

@@ -1,35 +1,70 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-
-#include "device/device_fields.h"
 
 namespace tarvik {
 
-// The feature word (device parameter 260): bit i is the check box kFeatureBits[i].
+// The feature word (device parameter 260), one bit per feature check box.
+enum class EFeature : unsigned {
+    BeaconSensor,
+    RadarSensor,
+    InfraredSensor,
+    KeySensor,
+    BeaconAlwaysOn,
+    RadarAndInfrared,
+    Out2Pulsed,
+    EventsReadout,
+    ShowLeds,
+    Feature9,
+    Feature10,
+    Feature11,
+};
+
+class CFeatureWord {
+public:
+    constexpr CFeatureWord() = default;
+    // Bits 12 to 31 are neither kept nor written.
+    constexpr explicit CFeatureWord(std::uint32_t word) : m_word(word & kKeptBits) {}
+
+    constexpr std::uint32_t Word() const { return m_word; }
+    constexpr bool Has(EFeature feature) const { return (m_word & Bit(feature)) != 0; }
+    constexpr void Set(EFeature feature, bool on) {
+        m_word = on ? (m_word | Bit(feature)) : (m_word & ~Bit(feature));
+    }
+
+    constexpr bool operator==(const CFeatureWord& other) const { return m_word == other.m_word; }
+    constexpr bool operator!=(const CFeatureWord& other) const { return m_word != other.m_word; }
+
+private:
+    static constexpr std::uint32_t kKeptBits = 0xFFFu;
+    static constexpr std::uint32_t Bit(EFeature feature) {
+        return 1u << static_cast<unsigned>(feature);
+    }
+
+    std::uint32_t m_word = 0;
+};
+
+// Each feature in bit order, with the name its field, option and report key use.
 struct FeatureBit {
-    int CDeviceFields::*field;
-    const char* name;  // the field's name without its "m_" prefix
+    EFeature feature;
+    const char* name;
 };
 
 constexpr std::array<FeatureBit, 12> kFeatureBits = {{
-    {&CDeviceFields::m_beaconSensor, "beaconSensor"},
-    {&CDeviceFields::m_radarSensor, "radarSensor"},
-    {&CDeviceFields::m_infraredSensor, "infraredSensor"},
-    {&CDeviceFields::m_keySensor, "keySensor"},
-    {&CDeviceFields::m_beaconAlwaysOn, "beaconAlwaysOn"},
-    {&CDeviceFields::m_radarAndInfrared, "radarAndInfrared"},
-    {&CDeviceFields::m_out2Pulsed, "out2Pulsed"},
-    {&CDeviceFields::m_eventsReadout, "eventsReadout"},
-    {&CDeviceFields::m_showLeds, "showLeds"},
-    {&CDeviceFields::m_feature9, "feature9"},
-    {&CDeviceFields::m_feature10, "feature10"},
-    {&CDeviceFields::m_feature11, "feature11"},
+    {EFeature::BeaconSensor, "beaconSensor"},
+    {EFeature::RadarSensor, "radarSensor"},
+    {EFeature::InfraredSensor, "infraredSensor"},
+    {EFeature::KeySensor, "keySensor"},
+    {EFeature::BeaconAlwaysOn, "beaconAlwaysOn"},
+    {EFeature::RadarAndInfrared, "radarAndInfrared"},
+    {EFeature::Out2Pulsed, "out2Pulsed"},
+    {EFeature::EventsReadout, "eventsReadout"},
+    {EFeature::ShowLeds, "showLeds"},
+    {EFeature::Feature9, "feature9"},
+    {EFeature::Feature10, "feature10"},
+    {EFeature::Feature11, "feature11"},
 }};
-
-// Bits 12 to 31 are neither kept nor written.
-std::uint32_t PackFeatureWord(const CDeviceFields& fields);
-void UnpackFeatureWord(CDeviceFields& fields, std::uint32_t word);
 
 }  // namespace tarvik

@@ -1,139 +1,136 @@
 #include "device/login_readout.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <ctime>
 
+#include "device/device_clock.h"
 #include "device/device_fields.h"
-#include "device/feature_word.h"
+#include "device/field_view.h"
 #include "engine/answer_id.h"
 #include "engine/step_context.h"
 #include "protocol/device_answers.h"
 
 namespace tarvik {
-namespace {
+namespace {}  // namespace
 
-constexpr int kFirstYear = 2010;
-constexpr int kLastYear = 2040;
-
-std::string FormatNumber(const char* format, unsigned value) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-}  // namespace
-
-bool OnSR(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
-          const std::string&) {
+bool OnSR(CDeviceData& data, CStepContext& context, const CTstMsg& message, const std::string&) {
     if (!RequireAnswerId(context, message, EMessageId::SR, "Illegal response to SR command")) {
         return false;
     }
-    fields.m_serialNumber = ShownDeviceText(ReadDeviceText(message));
+    data.state.serialNumber = ShownDeviceText(ReadDeviceText(message));
+    ShowSerialNumber(data.fields, data.state.serialNumber);
     return true;
 }
 
-bool OnVR(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
-          const std::string&) {
+bool OnVR(CDeviceData& data, CStepContext& context, const CTstMsg& message, const std::string&) {
     if (!RequireAnswerId(context, message, EMessageId::VR, "Illegal response to VR command")) {
         return false;
     }
     const CVersionAnswer version = ReadVersion(message);
-    fields.m_softwareVersionNumber = version.softwareVersion;
-    fields.m_softwareVersion = FormatNumber("0x%02x", version.softwareVersion);
-    fields.m_hardwareVersion = FormatNumber("0x%02x", version.hardwareVersion);
-    fields.m_sensorBlinkCount = 0;
-    fields.m_sensorPause = 0;
-    fields.m_keyBlinkCount = 0;
-    fields.m_keyBlinkPause = 0;
-    context.FieldView().SetBlinkFieldsEditable(fields.m_softwareVersionNumber > 4);
+    CDeviceState& state = data.state;
+    state.softwareVersion = version.softwareVersion;
+    state.hardwareVersion = version.hardwareVersion;
+    ShowVersions(data.fields, state.softwareVersion, state.hardwareVersion);
+    // Read again further on, where the device keeps them.
+    CDeviceParameters& parameters = state.settings.parameters;
+    parameters.sensorBlinkCount = 0;
+    parameters.sensorPause = 0;
+    parameters.keyBlinkCount = 0;
+    parameters.keyBlinkPause = 0;
+    ShowBlinkSettings(data.fields, parameters);
+    context.FieldView().SetBlinkFieldsEditable(state.softwareVersion > 4);
     context.FieldView().FieldsToControls();
     return true;
 }
 
-bool OnBS(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
-          const std::string&) {
+bool OnBS(CDeviceData& data, CStepContext& context, const CTstMsg& message, const std::string&) {
     if (!RequireAnswerId(context, message, EMessageId::BS, "Illegal response to BS command")) {
         return false;
     }
     const CBatteryStatus battery = ReadBatteryStatus(message);
-    const unsigned millivolts = battery.millivolts;
-    const unsigned level = battery.percent;
-    char voltage[32];
-    std::snprintf(voltage, sizeof voltage, "%u.%03u V", millivolts / 1000, millivolts % 1000);
-    fields.m_batteryVoltage = voltage;
-    fields.m_batteryLevel = FormatNumber("%u %%", level);
-    if (level <= 10) {
+    CDeviceState& state = data.state;
+    state.batteryMillivolts = battery.millivolts;
+    state.batteryPercent = battery.percent;
+    ShowBattery(data.fields, state.batteryMillivolts, state.batteryPercent);
+    if (state.batteryPercent <= 10) {
         context.Messages().ShowMessage("Please replace the batteries\n\n         IMMEDIATELY !");
-    } else if (level <= 20) {
+    } else if (state.batteryPercent <= 20) {
         context.Messages().ShowMessage("The batteries shold be replaced !");
     }
     return true;
 }
 
-bool OnTG(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
-          const std::string&) {
+bool OnTG(CDeviceData& data, CStepContext& context, const CTstMsg& message, const std::string&) {
     if (!RequireAnswerId(context, message, EMessageId::TG, "Illegal response to TG command")) {
         return false;
     }
-    const CClockFields clock = ReadClock(message);
-    const int year = std::clamp(static_cast<int>(clock.year), kFirstYear, kLastYear);
-    fields.m_yearIndex = year - kFirstYear;
-    fields.m_monthIndex = std::clamp<int>(clock.month, 1, 12) - 1;
-    fields.m_dayIndex = std::clamp<int>(clock.date, 1, 31) - 1;
+    const CClockFields answer = ReadClock(message);
+    CDeviceClock& clock = data.state.clock;
+    clock.year = std::clamp(static_cast<int>(answer.year), kFirstClockYear, kLastClockYear);
+    clock.month = std::clamp<int>(answer.month, 1, 12);
+    clock.day = std::clamp<int>(answer.date, 1, 31);
     // The day of the week is not shown.
-    fields.m_hourIndex = std::min<int>(clock.hours, 23);
-    fields.m_minutes = FormatNumber("%02u", std::min<unsigned>(clock.minutes, 59));
-    fields.m_seconds = FormatNumber("%02u", std::min<unsigned>(clock.seconds, 59));
+    clock.hour = std::min<int>(answer.hours, 23);
+    clock.minute = std::min<std::uint32_t>(answer.minutes, 59);
+    clock.second = std::min<std::uint32_t>(answer.seconds, 59);
+    ShowClock(data.fields, clock);
     return true;
 }
 
-bool OnPR260(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
-             const std::string&) {
+bool OnPR260(CDeviceData& data, CStepContext& context, const CTstMsg& message, const std::string&) {
     if (!RequireAnswerId(context, message, EMessageId::PR, "Illegal response to PR command")) {
         return false;
     }
-    UnpackFeatureWord(fields, ReadParameter(message).value);
+    data.state.settings.features = CFeatureWord(ReadParameter(message).value);
+    ShowFeatureWord(data.fields, data.state.settings.features);
     return true;
 }
 
-bool OnPR251(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
-             const std::string&) {
+bool OnPR251(CDeviceData& data, CStepContext& context, const CTstMsg& message, const std::string&) {
     if (!RequireAnswerId(context, message, EMessageId::PR, "Illegal response to PRW command")) {
         return false;
     }
-    fields.m_pulseWidth = static_cast<std::int32_t>(ReadParameter(message).value);
-    fields.m_out2PulseWidth = std::to_string(fields.m_pulseWidth);
+    data.state.settings.parameters.pulseWidth = ReadParameter(message).value;
+    ShowPulseWidth(data.fields, data.state.settings.parameters.pulseWidth);
     return true;
 }
 
-bool OnWH(CDeviceFields& fields, CStepContext& context, const CTstMsg& message,
-          const std::string&) {
+bool OnWH(CDeviceData& data, CStepContext& context, const CTstMsg& message, const std::string&) {
     if (!RequireAnswerId(context, message, EMessageId::WH, "Illegal response to WH command")) {
         return false;
     }
-    fields.m_sensorsFitted = ReadSensorsFitted(message);
+    data.state.sensorsFitted = ReadSensorsFitted(message);
+    data.fields.m_sensorsFitted = data.state.sensorsFitted;
     return true;
 }
 
-bool OnLoginEnd(CDeviceFields& fields, CStepContext& context, const CTstMsg&, const std::string&) {
+bool OnLoginEnd(CDeviceData& data, CStepContext& context, const CTstMsg&, const std::string&) {
+    CDeviceFields& fields = data.fields;
     fields.m_loggedIn = true;
     fields.m_eventsRead = false;
     MakeDestinationFileName(fields, context.Clock().LocalTime());
     // The feature boxes must agree with the sensors the device has.
-    if ((fields.m_sensorsFitted & kBeaconFitted) == 0) {
-        fields.m_beaconSensor = 0;
-        fields.m_beaconAlwaysOn = 0;
-    }
-    if ((fields.m_sensorsFitted & kInfraredFitted) == 0) {
-        fields.m_infraredSensor = 0;
-        fields.m_radarAndInfrared = 0;
-    }
-    if ((fields.m_sensorsFitted & kRadarFitted) == 0) {
-        fields.m_radarSensor = 0;
-        fields.m_radarAndInfrared = 0;
-    }
+    CFeatureWord& features = data.state.settings.features;
+    features = WithoutUnfittedSensors(features, data.state.sensorsFitted);
+    ShowFeatureWord(fields,
+                    WithoutUnfittedSensors(FeatureWordOf(fields), data.state.sensorsFitted));
     return true;
+}
+
+CFeatureWord WithoutUnfittedSensors(CFeatureWord features, std::uint32_t sensorsFitted) {
+    if ((sensorsFitted & kBeaconFitted) == 0) {
+        features.Set(EFeature::BeaconSensor, false);
+        features.Set(EFeature::BeaconAlwaysOn, false);
+    }
+    if ((sensorsFitted & kInfraredFitted) == 0) {
+        features.Set(EFeature::InfraredSensor, false);
+        features.Set(EFeature::RadarAndInfrared, false);
+    }
+    if ((sensorsFitted & kRadarFitted) == 0) {
+        features.Set(EFeature::RadarSensor, false);
+        features.Set(EFeature::RadarAndInfrared, false);
+    }
+    return features;
 }
 
 void MakeDestinationFileName(CDeviceFields& fields, const std::tm& now) {

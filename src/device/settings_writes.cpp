@@ -2,10 +2,8 @@
 
 #include <cstdio>
 
-#include "device/device_fields.h"
-#include "device/feature_word.h"
+#include "device/device_state.h"
 #include "engine/step_context.h"
-#include "protocol/token_readers.h"
 
 namespace tarvik {
 namespace {
@@ -20,43 +18,43 @@ std::string ParameterWrite(const char* number, std::uint32_t value) {
 
 }  // namespace
 
-bool BuildTS(CDeviceFields& fields, CStepContext&, std::string& commandText) {
+bool BuildTS(CDeviceState& device, CStepContext&, std::string& commandText) {
+    const CDeviceClock& clock = device.clock;
     char text[64];
     // The day of the week is always sent as 1; the device does not use it.
-    std::snprintf(text, sizeof text, "TS %4d %02d %02d 1 %02d %02u %02u", fields.m_yearIndex + 2010,
-                  fields.m_monthIndex + 1, fields.m_dayIndex + 1, fields.m_hourIndex,
-                  ParseDecimal(fields.m_minutes), ParseDecimal(fields.m_seconds));
+    std::snprintf(text, sizeof text, "TS %4d %02d %02d 1 %02d %02u %02u", clock.year, clock.month,
+                  clock.day, clock.hour, clock.minute, clock.second);
     commandText = text;
     return true;
 }
 
-bool BuildPW260(CDeviceFields& fields, CStepContext&, std::string& commandText) {
-    commandText = ParameterWrite("260", PackFeatureWord(fields));
+bool BuildPW260(CDeviceState& device, CStepContext&, std::string& commandText) {
+    commandText = ParameterWrite("260", device.settings.features.Word());
     return true;
 }
 
-bool BuildPW251(CDeviceFields& fields, CStepContext&, std::string& commandText) {
-    commandText = ParameterWrite("251", static_cast<std::uint32_t>(fields.m_pulseWidth));
+bool BuildPW251(CDeviceState& device, CStepContext&, std::string& commandText) {
+    commandText = ParameterWrite("251", device.settings.parameters.pulseWidth);
     return true;
 }
 
-bool BuildPW234(CDeviceFields& fields, CStepContext&, std::string& commandText) {
-    commandText = ParameterWrite("234", fields.m_sensorBlinkCount);
+bool BuildPW234(CDeviceState& device, CStepContext&, std::string& commandText) {
+    commandText = ParameterWrite("234", device.settings.parameters.sensorBlinkCount);
     return true;
 }
 
-bool BuildPW232(CDeviceFields& fields, CStepContext&, std::string& commandText) {
-    commandText = ParameterWrite("232", fields.m_sensorPause);
+bool BuildPW232(CDeviceState& device, CStepContext&, std::string& commandText) {
+    commandText = ParameterWrite("232", device.settings.parameters.sensorPause);
     return true;
 }
 
-bool BuildPW235(CDeviceFields& fields, CStepContext&, std::string& commandText) {
-    commandText = ParameterWrite("235", fields.m_keyBlinkCount);
+bool BuildPW235(CDeviceState& device, CStepContext&, std::string& commandText) {
+    commandText = ParameterWrite("235", device.settings.parameters.keyBlinkCount);
     return true;
 }
 
-bool BuildPW233(CDeviceFields& fields, CStepContext&, std::string& commandText) {
-    commandText = ParameterWrite("233", fields.m_keyBlinkPause);
+bool BuildPW233(CDeviceState& device, CStepContext&, std::string& commandText) {
+    commandText = ParameterWrite("233", device.settings.parameters.keyBlinkPause);
     return true;
 }
 

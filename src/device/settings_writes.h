@@ -5,16 +5,16 @@
 namespace tarvik {
 
 class CStepContext;
-struct CDeviceFields;
+struct CDeviceState;
 
-// Command builders of the clock and parameter writes. They take the fields as
-// the starting command left them and never fail.
-bool BuildTS(CDeviceFields& fields, CStepContext& context, std::string& commandText);
-bool BuildPW260(CDeviceFields& fields, CStepContext& context, std::string& commandText);
-bool BuildPW251(CDeviceFields& fields, CStepContext& context, std::string& commandText);
-bool BuildPW234(CDeviceFields& fields, CStepContext& context, std::string& commandText);
-bool BuildPW232(CDeviceFields& fields, CStepContext& context, std::string& commandText);
-bool BuildPW235(CDeviceFields& fields, CStepContext& context, std::string& commandText);
-bool BuildPW233(CDeviceFields& fields, CStepContext& context, std::string& commandText);
+// Command builders of the clock and parameter writes. They send what the
+// starting command stored in the device's state, and never fail.
+bool BuildTS(CDeviceState& device, CStepContext& context, std::string& commandText);
+bool BuildPW260(CDeviceState& device, CStepContext& context, std::string& commandText);
+bool BuildPW251(CDeviceState& device, CStepContext& context, std::string& commandText);
+bool BuildPW234(CDeviceState& device, CStepContext& context, std::string& commandText);
+bool BuildPW232(CDeviceState& device, CStepContext& context, std::string& commandText);
+bool BuildPW235(CDeviceState& device, CStepContext& context, std::string& commandText);
+bool BuildPW233(CDeviceState& device, CStepContext& context, std::string& commandText);
 
 }  // namespace tarvik

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <array>
 
+#include "device/field_view.h"
 #include "frontend/local_time.h"
 #include "window/control_exchange.h"
 #include "window/dialog_exchange.h"
@@ -28,28 +29,38 @@ Q_LOGGING_CATEGORY(lcTrace, "tarvik.trace", QtInfoMsg)
 constexpr int kReadoutBarId = 1070;
 constexpr int kUpdateBarId = 1088;
 
-// Each button and feature check box, and the session command it runs.
+// Each button and the session command it runs; Set Clock and Set Features
+// take their input from the controls.
 struct CommandBinding {
     int controlId;
-    void (CTarvikSession::*command)();
+    CCommandOutcome (CTarvikSession::*command)();
 };
 
-constexpr std::array<CommandBinding, 15> kCommands = {{
+constexpr std::array<CommandBinding, 8> kCommands = {{
     {1019, &CTarvikSession::Login},
-    {1020, &CTarvikSession::SetClock},
     {1029, &CTarvikSession::ReadCounters},
     {1030, &CTarvikSession::ClearCounters},
     {1033, &CTarvikSession::ReadEvents},
     {1034, &CTarvikSession::ClearEvents},
-    {1041, &CTarvikSession::SetFeatures},
-    {1038, &CTarvikSession::OnRadarAndInfraredClicked},
-    {1045, &CTarvikSession::OnBeaconSensorClicked},
-    {1037, &CTarvikSession::OnBeaconAlwaysOnClicked},
-    {1066, &CTarvikSession::OnRadarSensorClicked},
-    {1067, &CTarvikSession::OnInfraredSensorClicked},
     {1069, &CTarvikSession::Update},
     {1078, &CTarvikSession::ChangePassword},
     {1089, &CTarvikSession::Modify},
+}};
+constexpr int kSetClockId = 1020;
+constexpr int kSetFeaturesId = 1041;
+
+// The feature check boxes whose clicks carry a rule.
+struct FeatureBoxBinding {
+    int controlId;
+    EFeature feature;
+};
+
+constexpr std::array<FeatureBoxBinding, 5> kRuledBoxes = {{
+    {1038, EFeature::RadarAndInfrared},
+    {1045, EFeature::BeaconSensor},
+    {1037, EFeature::BeaconAlwaysOn},
+    {1066, EFeature::RadarSensor},
+    {1067, EFeature::InfraredSensor},
 }};
 
 // Editable only for devices that keep blink and pause settings.
@@ -84,9 +95,19 @@ CTarvikDlg::~CTarvikDlg() {
 }
 
 void CTarvikDlg::ConnectCommands() {
+    // The window shows each refusal as it happens; the outcome adds nothing here.
     for (const CommandBinding& binding : kCommands) {
         connect(ControlAs<QAbstractButton>(binding.controlId), &QAbstractButton::clicked, this,
                 [this, command = binding.command] { (Session().*command)(); });
+    }
+    connect(ControlAs<QAbstractButton>(kSetClockId), &QAbstractButton::clicked, this,
+            [this] { Session().SetClock(FromControls(*this, Session().Fields(), ClockOf)); });
+    connect(ControlAs<QAbstractButton>(kSetFeaturesId), &QAbstractButton::clicked, this, [this] {
+        Session().SetFeatures(FromControls(*this, Session().Fields(), FeatureSettingsOf));
+    });
+    for (const FeatureBoxBinding& box : kRuledBoxes) {
+        connect(ControlAs<QAbstractButton>(box.controlId), &QAbstractButton::clicked, this,
+                [this, feature = box.feature] { Session().OnFeatureBoxClicked(feature); });
     }
 }
 

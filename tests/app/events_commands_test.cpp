@@ -12,7 +12,7 @@ namespace {
 
 using Commands = std::vector<std::string>;
 using Messages = std::vector<std::string>;
-using Command = void (CTarvikSession::*)();
+using Command = CCommandOutcome (CTarvikSession::*)();
 
 const std::string kLoginFirst = "Please do a Login first. ";
 const std::string kNotEnabled = "This feature is not enabled";
@@ -44,15 +44,18 @@ TEST_F(EventsCommandsTest, RefusalsComeInTheirOrderAndSendNothing) {
         Command command;
         bool logIn;
         std::uint32_t featureWord;
+        ERefusal reason;
         std::string refusal;
     } cases[] = {
-        {"readout before login", &CTarvikSession::ReadEvents, false, 0x87, kLoginFirst},
+        {"readout before login", &CTarvikSession::ReadEvents, false, 0x87, ERefusal::NotLoggedIn,
+         kLoginFirst},
         {"readout not enabled", &CTarvikSession::ReadEvents, true, 0x87 & ~kEventsReadoutBit,
-         kNotEnabled},
-        {"clear before login", &CTarvikSession::ClearEvents, false, 0x87, kLoginFirst},
+         ERefusal::NotEnabled, kNotEnabled},
+        {"clear before login", &CTarvikSession::ClearEvents, false, 0x87, ERefusal::NotLoggedIn,
+         kLoginFirst},
         {"clear not enabled", &CTarvikSession::ClearEvents, true, 0x87 & ~kEventsReadoutBit,
-         kNotEnabled},
-        {"clear before a readout", &CTarvikSession::ClearEvents, true, 0x87,
+         ERefusal::NotEnabled, kNotEnabled},
+        {"clear before a readout", &CTarvikSession::ClearEvents, true, 0x87, ERefusal::NotReadFirst,
          "Please do a readout before clearing"},
     };
     for (const auto& c : cases) {
@@ -63,8 +66,10 @@ TEST_F(EventsCommandsTest, RefusalsComeInTheirOrderAndSendNothing) {
         }
         bench.host.confirmAnswers = {true};
         const std::size_t before = bench.SentCommands().size();
-        (bench.session.*c.command)();
+        const CCommandOutcome outcome = (bench.session.*c.command)();
         bench.Run(100);
+        EXPECT_EQ(outcome.refusal, c.reason);
+        EXPECT_EQ(outcome.message, c.refusal);
         EXPECT_EQ(bench.host.messages, Messages{c.refusal});
         EXPECT_EQ(bench.SentCommandsAfter(before), Commands{});
         EXPECT_TRUE(bench.host.confirmations.empty());

@@ -7,13 +7,14 @@
 #include <tuple>
 #include <vector>
 
+#include "app/feature_interlocks.h"
 #include "support/virtual_bench.h"
 
 namespace tarvik::test {
 namespace {
 
 using Messages = std::vector<std::string>;
-using Click = void (CTarvikSession::*)();
+using Click = EFeature;
 
 // The five boxes the interlocks look after.
 struct Boxes {
@@ -51,11 +52,11 @@ constexpr std::uint32_t kBeacon = 1;
 constexpr std::uint32_t kRadar = 2;
 constexpr std::uint32_t kInfrared = 4;
 
-const Click kCombinedClick = &CTarvikSession::OnRadarAndInfraredClicked;
-const Click kBeaconClick = &CTarvikSession::OnBeaconSensorClicked;
-const Click kAlwaysOnClick = &CTarvikSession::OnBeaconAlwaysOnClicked;
-const Click kRadarClick = &CTarvikSession::OnRadarSensorClicked;
-const Click kInfraredClick = &CTarvikSession::OnInfraredSensorClicked;
+const Click kCombinedClick = EFeature::RadarAndInfrared;
+const Click kBeaconClick = EFeature::BeaconSensor;
+const Click kAlwaysOnClick = EFeature::BeaconAlwaysOn;
+const Click kRadarClick = EFeature::RadarSensor;
+const Click kInfraredClick = EFeature::InfraredSensor;
 
 const std::string kNoCombination = "No sensors or a single sensor only\navailable on this Wardpost";
 const std::string kNoBeacon = "No beacon sensor available on this wardpost";
@@ -93,7 +94,7 @@ TEST_P(InterlockTest, KeepsTheBoxesConsistentWithTheFittedSensors) {
     bench.host.editControls = [&] { SetBoxes(bench.session, c.clicked); };
     const int refreshesBefore = bench.host.fieldsToControls;
 
-    (bench.session.*c.click)();
+    bench.session.OnFeatureBoxClicked(c.click);
 
     EXPECT_EQ(bench.host.controlsToFields, 1);
     EXPECT_EQ(BoxesOf(bench.session), c.after);
@@ -170,7 +171,7 @@ public:
         CTarvikSession& s = m_bench->session;
         m_bench->host.messages.clear();
         m_bench->host.editControls = [&s, box] { s.Fields().*box = 1 - s.Fields().*box; };
-        (s.*click)();
+        s.OnFeatureBoxClicked(click);
         return m_bench->host.messages;
     }
 
@@ -224,9 +225,31 @@ TEST(InterlockScenarios, BeforeTheFirstLoginNoSensorCanBeChecked) {
     for (const auto& [box, click, message] : boxes) {
         bench.host.messages.clear();
         bench.host.editControls = [&, box = box] { bench.session.Fields().*box = 1; };
-        (bench.session.*click)();
+        bench.session.OnFeatureBoxClicked(click);
         EXPECT_EQ(bench.host.messages, Messages{message});
         EXPECT_EQ(BoxesOf(bench.session), (Boxes{0, 0, 0, 0, 0}));
+    }
+}
+
+// The rule alone, as the command line applies it to the features it is asked
+// for: no host, no fields, only boxes in and boxes and a message out.
+TEST(FeatureClickRule, IsAPureFunctionOfTheBoxesTheSensorsAndTheClick) {
+    CFeatureWord clicked;
+    clicked.Set(EFeature::RadarSensor, true);
+    clicked.Set(EFeature::KeySensor, true);
+    const CFeatureClick rule = ApplyFeatureClick(clicked, kBeacon, EFeature::RadarSensor);
+    CFeatureWord undone;
+    undone.Set(EFeature::KeySensor, true);
+    EXPECT_EQ(rule.boxes, undone);
+    EXPECT_EQ(rule.message, kNoRadar);
+    EXPECT_EQ(ApplyFeatureClick(clicked, kBeacon, EFeature::RadarSensor).boxes, rule.boxes);
+
+    // A box without a rule of its own comes back as it is, whatever the sensors.
+    for (EFeature free : {EFeature::KeySensor, EFeature::Out2Pulsed, EFeature::EventsReadout,
+                          EFeature::ShowLeds, EFeature::Feature11}) {
+        const CFeatureClick none = ApplyFeatureClick(clicked, 0, free);
+        EXPECT_EQ(none.boxes, clicked);
+        EXPECT_EQ(none.message, "");
     }
 }
 

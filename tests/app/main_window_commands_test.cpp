@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "device/field_view.h"
 #include "support/virtual_bench.h"
 
 namespace tarvik::test {
@@ -13,7 +14,7 @@ namespace {
 
 using Commands = std::vector<std::string>;
 using Messages = std::vector<std::string>;
-using Command = void (CTarvikSession::*)();
+using Command = CCommandOutcome (*)(CVirtualBench& bench);
 
 const std::string kLoginFirst = "Please do a Login first. ";
 const std::string kServicePassword = "#k7p=w";
@@ -24,6 +25,9 @@ sim::CWardpostProfile Device(std::uint8_t softwareVersion, std::uint32_t feature
     profile.parameters[0x260] = featureWord;
     return profile;
 }
+
+const Command kSetClock = [](CVirtualBench& b) { return b.SetClockFromControls(); };
+const Command kSetFeatures = [](CVirtualBench& b) { return b.SetFeaturesFromControls(); };
 
 struct NamedCommand {
     const char* name;
@@ -40,8 +44,10 @@ TEST_P(BeforeLoginTest, AsksForALoginAndDoesNothingElse) {
     CVirtualBench bench;
     bench.host.typedPasswords = {kServicePassword};
     bench.host.confirmAnswers = {true};
-    (bench.session.*GetParam().command)();
+    const CCommandOutcome outcome = GetParam().command(bench);
     bench.Run(100);
+    EXPECT_EQ(outcome.refusal, ERefusal::NotLoggedIn);
+    EXPECT_EQ(outcome.message, kLoginFirst);
     EXPECT_EQ(bench.host.messages, Messages{kLoginFirst});
     EXPECT_EQ(bench.SentCommands(), Commands{});
     EXPECT_TRUE(bench.host.confirmations.empty());
@@ -51,11 +57,12 @@ TEST_P(BeforeLoginTest, AsksForALoginAndDoesNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, BeforeLoginTest,
-    testing::Values(NamedCommand{"ClockSet", &CTarvikSession::SetClock},
-                    NamedCommand{"CountersReadout", &CTarvikSession::ReadCounters},
-                    NamedCommand{"CountersClear", &CTarvikSession::ClearCounters},
-                    NamedCommand{"FeaturesSet", &CTarvikSession::SetFeatures},
-                    NamedCommand{"Password", &CTarvikSession::ChangePassword}));
+    testing::Values(
+        NamedCommand{"ClockSet", kSetClock},
+        NamedCommand{"CountersReadout", [](CVirtualBench& b) { return b.session.ReadCounters(); }},
+        NamedCommand{"CountersClear", [](CVirtualBench& b) { return b.session.ClearCounters(); }},
+        NamedCommand{"FeaturesSet", kSetFeatures},
+        NamedCommand{"Password", [](CVirtualBench& b) { return b.session.ChangePassword(); }}));
 
 TEST(Login, WithoutDeviceSaysSoAndKeepsTheLoginState) {
     CVirtualBench bench;
@@ -95,7 +102,7 @@ TEST(Login, WhileAnotherSequenceRunsLogsOutAndLetsTheOtherFinish) {
     EXPECT_FALSE(bench.session.Fields().m_loggedIn);
 
     bench.host.messages.clear();
-    bench.session.SetClock();
+    bench.SetClockFromControls();
     EXPECT_EQ(bench.host.messages, Messages{kLoginFirst});
 }
 
@@ -104,7 +111,7 @@ TEST(ClockSet, WhileTheCountersAreReadIsRefusedByTheEngine) {
     ASSERT_TRUE(bench.LogIn());
     const std::size_t before = bench.SentCommands().size();
     bench.session.ReadCounters();
-    bench.session.SetClock();
+    bench.SetClockFromControls();
     EXPECT_EQ(bench.host.messages, Messages{"Sequence 3 is active.\nSequence 1 not started"});
     bench.Run(200);
     EXPECT_EQ(bench.SentCommandsAfter(before), (Commands{"WC", "WG"}));
@@ -132,7 +139,7 @@ TEST_P(ClockInputTest, RefusesImpossibleDatesAndTimes) {
     ASSERT_TRUE(bench.LogIn());
     const std::size_t before = bench.SentCommands().size();
     bench.TypeClock(c.yearIndex, c.monthIndex, c.dayIndex, 12, c.minutes, c.seconds);
-    bench.session.SetClock();
+    bench.SetClockFromControls();
     bench.Run(100);
     EXPECT_EQ(bench.host.controlsToFields, 1);
     EXPECT_TRUE(bench.Idle());
@@ -181,7 +188,7 @@ TEST(ClockSet, TypedDateOrHourIsRefusedByTheCommandParser) {
         ASSERT_TRUE(bench.LogIn());
         const std::size_t before = bench.SentCommands().size();
         bench.host.editControls = [&bench, row = row] { bench.session.Fields().*row = -1; };
-        bench.session.SetClock();
+        bench.SetClockFromControls();
         bench.Run(2000);
         EXPECT_TRUE(bench.Idle());
         EXPECT_EQ(bench.host.errors, Messages{refusal});
@@ -271,10 +278,12 @@ TEST_P(FeatureInputTest, ChecksThePulseWidthThenTheBlinkSettingsOfNewerDevices) 
         bench.session.Fields().m_keyBlinkCount = c.keyBlinkCount;
         bench.session.Fields().m_keyBlinkPause = c.keyBlinkPause;
     };
-    bench.session.SetFeatures();
+    const CCommandOutcome outcome = bench.SetFeaturesFromControls();
     bench.Run(500);
 
     EXPECT_TRUE(bench.Idle());
+    EXPECT_EQ(outcome.refusal, c.refusal.empty() ? ERefusal::None : ERefusal::InvalidValue);
+    EXPECT_EQ(outcome.message, c.refusal);
     const Commands sent = bench.SentCommandsAfter(before);
     if (c.refusal.empty()) {
         EXPECT_EQ(bench.host.messages, Messages{});
@@ -324,12 +333,72 @@ TEST(FeaturesSet, CancelledPasswordStopsSilentlyBeforeTakingTheControls) {
     CVirtualBench bench;
     ASSERT_TRUE(bench.LogIn());
     const std::size_t before = bench.SentCommands().size();
-    bench.session.SetFeatures();  // no password typed: the dialog is cancelled
+    bench.SetFeaturesFromControls();  // no password typed: the dialog is cancelled
     bench.Run(200);
     EXPECT_EQ(bench.host.messages, Messages{});
     EXPECT_EQ(bench.host.controlsToFields, 0);
     EXPECT_EQ(bench.SentCommandsAfter(before), Commands{});
     EXPECT_FALSE(bench.session.Passwords().m_passwordAccepted);
+}
+
+// A front end without controls, as the command line: the values go in as
+// they are, the outcome says what became of them, and only what was sent is
+// shown in the fields.
+TEST(TypedInput, ARefusedSetFeaturesIsKnownFromItsOutcomeAndChangesNoField) {
+    CVirtualBench bench(Device(5, 0x087));
+    ASSERT_TRUE(bench.LogIn());
+    const std::size_t before = bench.SentCommands().size();
+    const CFeatureSettings asRead = FeatureSettingsOf(bench.session.Fields());
+    bench.host.typedPasswords = {kServicePassword};
+
+    CFeatureSettings wanted = asRead;
+    wanted.features.Set(EFeature::KeySensor, true);
+    wanted.parameters.sensorPause = 99;
+    const CCommandOutcome refused = bench.session.SetFeatures(Given(wanted));
+    bench.Run(500);
+    EXPECT_EQ(refused.refusal, ERefusal::InvalidValue);
+    EXPECT_EQ(refused.message, "100 <= Sensor Pause <= 10'000");
+    EXPECT_EQ(bench.host.messages, Messages{refused.message});
+    EXPECT_EQ(bench.host.controlsToFields, 0);
+    EXPECT_EQ(bench.SentCommandsAfter(before), Commands{});
+    EXPECT_EQ(FeatureSettingsOf(bench.session.Fields()), asRead);
+    EXPECT_EQ(bench.session.Device().settings, asRead);
+
+    wanted.parameters.sensorPause = 100;
+    wanted.parameters.pulseWidth = 700;
+    EXPECT_TRUE(bench.session.SetFeatures(Given(wanted)).Started());
+    bench.Run(500);
+    EXPECT_EQ(bench.SentCommandsAfter(before),
+              (Commands{"PW 260 00 00 00 8f", "PW 234 00 00 00 03", "PW 232 00 00 00 64",
+                        "PW 235 00 00 00 02", "PW 233 00 00 01 90", "PW 251 00 00 02 bc"}));
+    EXPECT_EQ(FeatureSettingsOf(bench.session.Fields()), wanted);
+    EXPECT_EQ(bench.session.Device().settings, wanted);
+    EXPECT_EQ(bench.session.Fields().m_out2PulseWidth, "700");
+    EXPECT_EQ(bench.session.Fields().m_pulseWidth, 700);
+}
+
+TEST(TypedInput, SetClockTakesADateAndTimeAndShowsItAsTheWindowWould) {
+    CVirtualBench bench;
+    ASSERT_TRUE(bench.LogIn());
+    const std::size_t before = bench.SentCommands().size();
+    const CDeviceClock asRead = ClockOf(bench.session.Fields());
+
+    const CCommandOutcome refused =
+        bench.session.SetClock(Given(CDeviceClock{2023, 2, 29, 8, 5, 9}));
+    EXPECT_EQ(refused.refusal, ERefusal::InvalidValue);
+    EXPECT_EQ(refused.message, "Too many days for the month");
+    EXPECT_EQ(ClockOf(bench.session.Fields()), asRead);
+    EXPECT_EQ(bench.session.Device().clock, asRead);
+
+    EXPECT_TRUE(bench.session.SetClock(Given(CDeviceClock{2024, 2, 29, 8, 5, 9})).Started());
+    bench.Run(100);
+    EXPECT_EQ(bench.SentCommandsAfter(before), Commands{"TS 2024 02 29 1 08 05 09"});
+    EXPECT_EQ(bench.session.Fields().m_yearIndex, 14);
+    EXPECT_EQ(bench.session.Fields().m_monthIndex, 1);
+    EXPECT_EQ(bench.session.Fields().m_minutes, "05");
+    EXPECT_EQ(bench.session.Fields().m_seconds, "09");
+    EXPECT_EQ(bench.session.Device().clock, (CDeviceClock{2024, 2, 29, 8, 5, 9}));
+    EXPECT_EQ(bench.host.controlsToFields, 0);
 }
 
 class RefusedControlsTest : public testing::TestWithParam<NamedCommand> {};
@@ -342,7 +411,7 @@ TEST_P(RefusedControlsTest, StopsTheCommandSilently) {
     const std::size_t before = bench.SentCommands().size();
     bench.host.typedPasswords = {kServicePassword};
     bench.host.refuseControls = true;
-    (bench.session.*GetParam().command)();
+    EXPECT_EQ(GetParam().command(bench).refusal, ERefusal::InputRefused);
     bench.Run(200);
     EXPECT_EQ(bench.host.controlsToFields, 1);
     EXPECT_EQ(bench.host.messages, Messages{});
@@ -350,9 +419,8 @@ TEST_P(RefusedControlsTest, StopsTheCommandSilently) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, RefusedControlsTest,
-                         testing::Values(NamedCommand{"ClockSet", &CTarvikSession::SetClock},
-                                         NamedCommand{"FeaturesSet",
-                                                      &CTarvikSession::SetFeatures}));
+                         testing::Values(NamedCommand{"ClockSet", kSetClock},
+                                         NamedCommand{"FeaturesSet", kSetFeatures}));
 
 }  // namespace
 }  // namespace tarvik::test

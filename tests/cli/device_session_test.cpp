@@ -81,7 +81,7 @@ TEST_F(DeviceSessionTest, CtrlCDuringAReadoutKeepsEveryEventReadInAClosedFile) {
         }
     });
     watch.start(1);
-    EXPECT_FALSE(device.Run([](CTarvikSession& s) { s.ReadEvents(); }));
+    EXPECT_FALSE(device.Run([](CTarvikSession& s) { return s.ReadEvents(); }));
 
     EXPECT_TRUE(device.Interrupted());
     EXPECT_FALSE(readout.m_readoutFile.IsOpen());

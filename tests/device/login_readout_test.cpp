@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "device/field_view.h"
 #include "support/virtual_bench.h"
 
 namespace tarvik::test {
@@ -419,8 +420,8 @@ TEST_P(WrongAnswerIdTest, StopsTheReadoutAndLeavesTheUserLoggedOut) {
     EXPECT_EQ(bench.session.Fields().m_destinationFile, "---");
 
     const std::vector<std::function<void()>> commands = {
-        [&] { bench.session.SetClock(); },       [&] { bench.session.ReadCounters(); },
-        [&] { bench.session.ClearCounters(); },  [&] { bench.session.SetFeatures(); },
+        [&] { bench.SetClockFromControls(); },   [&] { bench.session.ReadCounters(); },
+        [&] { bench.session.ClearCounters(); },  [&] { bench.SetFeaturesFromControls(); },
         [&] { bench.session.ChangePassword(); },
     };
     for (const auto& command : commands) {
@@ -463,6 +464,53 @@ TEST(LoginReadout, TimeoutLeavesTheUserLoggedOutWithTheValuesReadSoFar) {
     EXPECT_EQ(bench.SentCommands(), (Commands{"SR", "VR", "BS", "TG", "WC"}));
     EXPECT_EQ(bench.session.Fields().m_batteryVoltage, "3.456 V");
     EXPECT_EQ(bench.session.Fields().m_countBeacons, "0");
+}
+
+// The typed state holds what the device said, by name and in its own units;
+// the window's view shows the same.
+TEST(LoginReadout, FillsTheTypedDeviceState) {
+    sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
+    profile.hardwareVersion = 0x21;
+    profile.batteryMillivolts = 3071;
+    profile.batteryPercent = 64;
+    profile.clock = {2031, 7, 19, 1, 22, 8, 3};
+    profile.counters = {1, 2, 3, 4, 5, 6, 7, 0xFFFFFFFFu};
+    profile.parameters[0x260] = 0x00FFF0A1;  // bits above 11 are not kept
+    profile.parameters[0x251] = 2500;
+    profile.parameters[0x234] = 4;
+    profile.parameters[0x232] = 300;
+    profile.parameters[0x235] = 6;
+    profile.parameters[0x233] = 900;
+    profile.sensorsFitted = kBeaconFitted | kInfraredFitted;
+    CVirtualBench bench(profile);
+    ASSERT_TRUE(bench.LogIn());
+
+    const CDeviceState& device = bench.session.Device();
+    EXPECT_EQ(device.serialNumber, "WD004711");
+    EXPECT_EQ(device.softwareVersion, 5);
+    EXPECT_EQ(device.hardwareVersion, 0x21);
+    EXPECT_EQ(device.batteryMillivolts, 3071u);
+    EXPECT_EQ(device.batteryPercent, 64u);
+    EXPECT_EQ(device.clock, (CDeviceClock{2031, 7, 19, 22, 8, 3}));
+    EXPECT_EQ(device.counters.beacons, 1u);
+    EXPECT_EQ(device.counters.cover, 6u);
+    EXPECT_EQ(device.counters.others, 0xFFFFFFFFu);
+    EXPECT_EQ(device.counters.Total(), 27u);  // wraps as the device's sum does
+    // Bit 0 (beacon) and bit 7 (events readout) kept; bit 5 (radar and
+    // infrared) cleared: the device has no radar.
+    EXPECT_EQ(device.settings.features.Word(), 0x081u);
+    EXPECT_TRUE(device.settings.features.Has(EFeature::EventsReadout));
+    EXPECT_EQ(device.settings.parameters, (CDeviceParameters{2500, 4, 300, 6, 900}));
+    EXPECT_EQ(device.sensorsFitted, kBeaconFitted | kInfraredFitted);
+
+    const CDeviceFields& view = bench.session.Fields();
+    EXPECT_EQ(view.m_hardwareVersion, "0x21");
+    EXPECT_EQ(view.m_batteryVoltage, "3.071 V");
+    EXPECT_EQ(view.m_batteryLevel, "64 %");
+    EXPECT_EQ(view.m_countTotal, "27");
+    EXPECT_EQ(FeatureWordOf(view), device.settings.features);
+    EXPECT_EQ(FeatureSettingsOf(view), device.settings);
+    EXPECT_EQ(ClockOf(view), device.clock);
 }
 
 }  // namespace

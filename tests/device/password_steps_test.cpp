@@ -49,7 +49,7 @@ TEST_P(PasswordGateTest, AcceptsTheDeviceOrTheServicePassword) {
     ASSERT_TRUE(bench.LogIn());
     const std::size_t before = bench.SentCommands().size();
     bench.host.typedPasswords = c.typed;
-    bench.session.SetFeatures();
+    bench.SetFeaturesFromControls();
     bench.Run(500);
 
     EXPECT_EQ(bench.host.messages, c.messages);
@@ -79,18 +79,18 @@ TEST(PasswordGate, AcceptanceLastsUntilTheNextLogin) {
     CVirtualBench bench;
     ASSERT_TRUE(bench.LogIn());
     bench.host.typedPasswords = {"wrong"};
-    bench.session.SetFeatures();  // refused, then cancelled
+    bench.SetFeaturesFromControls();  // refused, then cancelled
     EXPECT_FALSE(bench.session.Passwords().m_passwordAccepted);
 
     // A cancelled question is asked again by the next protected command.
     bench.host.typedPasswords = {"wardp0st"};
-    bench.session.SetFeatures();
+    bench.SetFeaturesFromControls();
     bench.Run(500);
     ASSERT_TRUE(bench.session.Passwords().m_passwordAccepted);
 
     // Left unread while the acceptance holds.
     bench.host.typedPasswords = {"unused"};
-    bench.session.SetFeatures();
+    bench.SetFeaturesFromControls();
     bench.Run(500);
     bench.session.ChangePassword();  // change dialog cancelled
     bench.Run(100);
@@ -99,7 +99,7 @@ TEST(PasswordGate, AcceptanceLastsUntilTheNextLogin) {
 
     ASSERT_TRUE(bench.LogIn());
     EXPECT_FALSE(bench.session.Passwords().m_passwordAccepted);
-    bench.session.SetFeatures();
+    bench.SetFeaturesFromControls();
     EXPECT_TRUE(bench.host.typedPasswords.empty());
     EXPECT_EQ(bench.host.messages, (Messages{kIncorrect, kIncorrect}));
 }
@@ -108,7 +108,7 @@ TEST(PasswordGate, ADeviceTooOldToReportItsPasswordStartsWithNone) {
     CVirtualBench bench;
     ASSERT_TRUE(bench.LogIn());
     bench.host.typedPasswords = {"wardp0st"};
-    bench.session.SetFeatures();
+    bench.SetFeaturesFromControls();
     bench.Run(500);
     ASSERT_TRUE(bench.session.Passwords().m_passwordAccepted);
 
@@ -121,7 +121,7 @@ TEST(PasswordGate, ADeviceTooOldToReportItsPasswordStartsWithNone) {
     ASSERT_TRUE(oldDevice.LogIn());
     EXPECT_FALSE(oldDevice.session.Passwords().m_passwordAccepted);
     oldDevice.host.typedPasswords = {"wardp0st"};
-    oldDevice.session.SetFeatures();
+    oldDevice.SetFeaturesFromControls();
     EXPECT_EQ(oldDevice.host.messages, Messages{kIncorrect});
     EXPECT_EQ(oldDevice.SentCommands(), (Commands{"SR", "VR"}));
 }
@@ -234,7 +234,7 @@ TEST(ChangePassword, TheNewPasswordHoldsOnceTheDeviceAnswered) {
     ASSERT_TRUE(bench.LogIn());
     EXPECT_EQ(bench.session.Passwords().m_devicePassword, "newpass1");
     bench.host.typedPasswords = {"wardp0st", "newpass1"};
-    bench.session.SetFeatures();
+    bench.SetFeaturesFromControls();
     EXPECT_EQ(bench.host.messages, Messages{kIncorrect});
     EXPECT_TRUE(bench.session.Passwords().m_passwordAccepted);
 }

@@ -38,7 +38,7 @@ template <typename Edit>
 void SetFeatures(CVirtualBench& bench, Edit edit) {
     bench.host.typedPasswords = {"#k7p=w"};
     bench.host.editControls = edit;
-    bench.session.SetFeatures();
+    bench.SetFeaturesFromControls();
     bench.Run(500);
 }
 
@@ -65,7 +65,7 @@ TEST_P(ClockSetTest, SendsTheClockFieldsAndTheDeviceTakesThem) {
     ASSERT_TRUE(bench.LogIn());
     const std::size_t before = bench.SentCommands().size();
     bench.TypeClock(c.yearIndex, c.monthIndex, c.dayIndex, c.hourIndex, c.minutes, c.seconds);
-    bench.session.SetClock();
+    bench.SetClockFromControls();
     bench.Run(100);
 
     EXPECT_TRUE(bench.Idle());
@@ -174,7 +174,7 @@ TEST(ParameterWrite, TimeoutKeepsWhatWasWrittenAndSendsNoMore) {
     bench.device.InjectFault(sim::CFault::AnswerLate(0));  // PW 260
     bench.device.InjectFault(sim::CFault::AnswerLate(0));  // PW 234
     bench.device.InjectFault(sim::CFault::DropAnswer());   // PW 232
-    bench.session.SetFeatures();
+    bench.SetFeaturesFromControls();
     bench.Run(2000);
 
     EXPECT_TRUE(bench.Idle());

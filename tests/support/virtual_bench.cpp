@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "device/field_view.h"
 #include "usb/port_error.h"
 
 namespace tarvik::test {
@@ -98,6 +99,14 @@ void CVirtualBench::NoticeBusChange() {
             session.OnDeviceDetached();
         }
     }
+}
+
+CCommandOutcome CVirtualBench::SetClockFromControls() {
+    return session.SetClock(FromControls(host, session.Fields(), ClockOf));
+}
+
+CCommandOutcome CVirtualBench::SetFeaturesFromControls() {
+    return session.SetFeatures(FromControls(host, session.Fields(), FeatureSettingsOf));
 }
 
 void CVirtualBench::TypeClock(int yearIndex, int monthIndex, int dayIndex, int hourIndex,

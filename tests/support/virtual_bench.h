@@ -51,6 +51,10 @@ public:
     // What the technician types into the Clock group, taken by the next command.
     void TypeClock(int yearIndex, int monthIndex, int dayIndex, int hourIndex,
                    const std::string& minutes, const std::string& seconds);
+    // Set Clock and Set Features as the window's buttons run them: their input
+    // comes from the controls, through the host's data exchange.
+    CCommandOutcome SetClockFromControls();
+    CCommandOutcome SetFeaturesFromControls();
     // The login readout, run to its end; true when it logged in.
     bool LogIn();
     // Command texts sent to the device so far, in order.
