@@ -3,11 +3,9 @@
 #include <cstdint>
 #include <ctime>
 
-namespace tarvik {
+#include "protocol/clock_fields.h"
 
-// The years the device's clock takes; the window's year list starts with the first.
-constexpr int kFirstClockYear = 2010;
-constexpr int kLastClockYear = 2040;
+namespace tarvik {
 
 // The device's clock as a calendar date and time of day. A front end hands
 // over what the technician entered; the command that sets the clock checks it.

@@ -4,6 +4,10 @@
 
 namespace tarvik {
 
+// The years the device's clock takes; the window's year list starts with the first.
+constexpr int kFirstClockYear = 2010;
+constexpr int kLastClockYear = 2040;
+
 // The device's real-time clock as the TG answer and the TS request carry it.
 // Day is the day of the week, 1 (Monday) to 7 (Sunday).
 struct CClockFields {

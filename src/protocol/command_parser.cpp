@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "protocol/clock_fields.h"
 #include "protocol/command_table.h"
 #include "protocol/message_id.h"
 #include "protocol/token_readers.h"
@@ -410,7 +411,7 @@ bool ParseClockTime(CCommandReader& reader) {
         std::string_view outOfRange;
     };
     constexpr std::array<ClockField, 7> kFields = {{
-        {4, 2, 2010, 2040, "The year must be >= 2010 and <= 2040"},
+        {4, 2, kFirstClockYear, kLastClockYear, "The year must be >= 2010 and <= 2040"},
         {6, 1, 1, 12, "The month must be >= 1 and <= 12"},
         {7, 1, 1, 31, "The date must be >= 1 and <= 31"},
         {8, 1, 1, 7, "The day must be >= 1 and <= 7"},

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "app/control_ids.h"
+#include "protocol/clock_fields.h"
 #include "window/dialog_template.h"
 
 namespace tarvik {
@@ -247,9 +248,9 @@ std::vector<std::string> ComboBoxItems(int controlId) {
         int digits;
     };
     constexpr std::array<NumberList, 3> kNumberLists = {{
-        {kYearCombo, 2010, 31, 4},  // years
-        {kDateCombo, 1, 31, 1},     // dates
-        {kHourCombo, 0, 24, 2},     // hours
+        {kYearCombo, kFirstClockYear, kLastClockYear - kFirstClockYear + 1, 4},  // years
+        {kDateCombo, 1, 31, 1},                                                  // dates
+        {kHourCombo, 0, 24, 2},                                                  // hours
     }};
     if (controlId == kMonthCombo) {
         return {"January", "February", "March",     "April",   "May",      "June",

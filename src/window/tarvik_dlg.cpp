@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <array>
 
+#include "app/control_ids.h"
 #include "device/field_view.h"
 #include "frontend/local_time.h"
 #include "window/control_exchange.h"
@@ -26,9 +27,6 @@ namespace {
 // Diagnostic lines for developers: QT_LOGGING_RULES="tarvik.trace.debug=true".
 Q_LOGGING_CATEGORY(lcTrace, "tarvik.trace", QtInfoMsg)
 
-constexpr int kReadoutBarId = 1070;
-constexpr int kUpdateBarId = 1088;
-
 // Each button and the session command it runs; Set Clock and Set Features
 // take their input from the controls.
 struct CommandBinding {
@@ -37,17 +35,15 @@ struct CommandBinding {
 };
 
 constexpr std::array<CommandBinding, 8> kCommands = {{
-    {1019, &CTarvikSession::Login},
-    {1029, &CTarvikSession::ReadCounters},
-    {1030, &CTarvikSession::ClearCounters},
-    {1033, &CTarvikSession::ReadEvents},
-    {1034, &CTarvikSession::ClearEvents},
-    {1069, &CTarvikSession::Update},
-    {1078, &CTarvikSession::ChangePassword},
-    {1089, &CTarvikSession::Modify},
+    {kLoginButton, &CTarvikSession::Login},
+    {kReadCountersButton, &CTarvikSession::ReadCounters},
+    {kClearCountersButton, &CTarvikSession::ClearCounters},
+    {kReadEventsButton, &CTarvikSession::ReadEvents},
+    {kClearEventsButton, &CTarvikSession::ClearEvents},
+    {kUpdateButton, &CTarvikSession::Update},
+    {kPasswordButton, &CTarvikSession::ChangePassword},
+    {kModifyButton, &CTarvikSession::Modify},
 }};
-constexpr int kSetClockId = 1020;
-constexpr int kSetFeaturesId = 1041;
 
 // The feature check boxes whose clicks carry a rule.
 struct FeatureBoxBinding {
@@ -56,15 +52,16 @@ struct FeatureBoxBinding {
 };
 
 constexpr std::array<FeatureBoxBinding, 5> kRuledBoxes = {{
-    {1038, EFeature::RadarAndInfrared},
-    {1045, EFeature::BeaconSensor},
-    {1037, EFeature::BeaconAlwaysOn},
-    {1066, EFeature::RadarSensor},
-    {1067, EFeature::InfraredSensor},
+    {kRadarAndInfraredBox, EFeature::RadarAndInfrared},
+    {kBeaconSensorBox, EFeature::BeaconSensor},
+    {kBeaconAlwaysOnBox, EFeature::BeaconAlwaysOn},
+    {kRadarSensorBox, EFeature::RadarSensor},
+    {kInfraredSensorBox, EFeature::InfraredSensor},
 }};
 
 // Editable only for devices that keep blink and pause settings.
-constexpr std::array<int, 4> kBlinkEdits = {1093, 1082, 1094, 1095};
+constexpr std::array<int, 4> kBlinkEdits = {kSensorBlinkCountEdit, kSensorPauseEdit,
+                                            kKeyBlinkCountEdit, kKeyBlinkPauseEdit};
 
 }  // namespace
 
@@ -72,8 +69,9 @@ CTarvikDlg::CTarvikDlg(std::unique_ptr<CHidPlatform> platform, const CSettings& 
                        CErrorDlg& errorWindow)
     : CTemplateDialog(kMainWindowTemplate, nullptr),
       m_errorWindow(errorWindow),
-      m_readoutProgress(kReadoutProgressTemplate, kReadoutBarId, [this] { Session().Cancel(); }),
-      m_updateProgress(kUpdateProgressTemplate, kUpdateBarId, [this] { Session().Cancel(); }),
+      m_readoutProgress(kReadoutProgressTemplate, kReadoutProgressBar,
+                        [this] { Session().Cancel(); }),
+      m_updateProgress(kUpdateProgressTemplate, kUpdateProgressBar, [this] { Session().Cancel(); }),
       m_runtime(std::move(platform), *this, settings),
       m_messageBoxes([this](const std::string& text) { ShowMessageBox(this, text); }) {
     setWindowIcon(QIcon(QStringLiteral(":/tarvik.svg")));
@@ -100,11 +98,12 @@ void CTarvikDlg::ConnectCommands() {
         connect(ControlAs<QAbstractButton>(binding.controlId), &QAbstractButton::clicked, this,
                 [this, command = binding.command] { (Session().*command)(); });
     }
-    connect(ControlAs<QAbstractButton>(kSetClockId), &QAbstractButton::clicked, this,
+    connect(ControlAs<QAbstractButton>(kSetClockButton), &QAbstractButton::clicked, this,
             [this] { Session().SetClock(FromControls(*this, Session().Fields(), ClockOf)); });
-    connect(ControlAs<QAbstractButton>(kSetFeaturesId), &QAbstractButton::clicked, this, [this] {
-        Session().SetFeatures(FromControls(*this, Session().Fields(), FeatureSettingsOf));
-    });
+    connect(ControlAs<QAbstractButton>(kSetFeaturesButton), &QAbstractButton::clicked, this,
+            [this] {
+                Session().SetFeatures(FromControls(*this, Session().Fields(), FeatureSettingsOf));
+            });
     for (const FeatureBoxBinding& box : kRuledBoxes) {
         connect(ControlAs<QAbstractButton>(box.controlId), &QAbstractButton::clicked, this,
                 [this, feature = box.feature] { Session().OnFeatureBoxClicked(feature); });

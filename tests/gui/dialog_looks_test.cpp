@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/control_ids.h"
 #include "window/dialog_builder.h"
 #include "window/text_progress_ctrl.h"
 
@@ -175,7 +176,8 @@ void DialogLooksTest::EveryEditAndComboBoxIsLabelled() {
     // The label a screen reader names each control by: the one beside or above
     // it. Only the battery level shares the label "Battery" with the voltage,
     // and keeps a name of its own.
-    const std::map<int, QString> kMainWindowExceptions = {{1055, "Battery"}, {1056, ""}};
+    const std::map<int, QString> kMainWindowExceptions = {{kBatteryVoltageEdit, "Battery"},
+                                                          {kBatteryLevelEdit, ""}};
     int checked = 0;
     for (const DialogTemplate* dialogTemplate : kTemplates) {
         const auto dialog = Show(*dialogTemplate);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "app/control_ids.h"
 #include "modal_script.h"
 #include "window_bench.h"
 
@@ -16,6 +17,11 @@ namespace tarvik::test {
 
 const QString kLoginFirst = QStringLiteral("Please do a Login first. ");
 const QString kServicePassword = QStringLiteral("#k7p=w");
+
+// A value for a control, as a row of test data names it: "id=value".
+QString Edit(int controlId, const char* value) {
+    return QString::number(controlId) + '=' + value;
+}
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -40,36 +46,55 @@ private slots:
 
 void MainWindowTest::StartsWithTheInitialFields() {
     CWindowBench bench;
-    const std::map<int, QString> texts = {
-        {1003, "WD000000"}, {1004, "0"}, {1005, "0"}, {1055, ""},  {1056, ""},    {1017, "00"},
-        {1018, "00"},       {1025, "0"}, {1061, "0"}, {1062, "0"}, {1026, "0"},   {1027, "0"},
-        {1063, "0"},        {1064, "0"}, {1028, "0"}, {1072, "0"}, {1032, "---"}, {1073, ""},
-        {1093, "0"},        {1082, "0"}, {1094, "0"}, {1095, "0"}};
+    const std::map<int, QString> texts = {{kSerialNumberEdit, "WD000000"},
+                                          {kSoftwareVersionEdit, "0"},
+                                          {kHardwareVersionEdit, "0"},
+                                          {kBatteryVoltageEdit, ""},
+                                          {kBatteryLevelEdit, ""},
+                                          {kMinutesEdit, "00"},
+                                          {kSecondsEdit, "00"},
+                                          {kBeaconsEdit, "0"},
+                                          {kRadarEdit, "0"},
+                                          {kInfraredEdit, "0"},
+                                          {kSensorEdit, "0"},
+                                          {kKeyEdit, "0"},
+                                          {kCoverEdit, "0"},
+                                          {kDummyEdit, "0"},
+                                          {kOthersEdit, "0"},
+                                          {kTotalEdit, "0"},
+                                          {kDestinationFileEdit, "---"},
+                                          {kPulseWidthEdit, ""},
+                                          {kSensorBlinkCountEdit, "0"},
+                                          {kSensorPauseEdit, "0"},
+                                          {kKeyBlinkCountEdit, "0"},
+                                          {kKeyBlinkPauseEdit, "0"}};
     for (const auto& [id, text] : texts) {
         QCOMPARE(bench.Control<QLineEdit>(id)->text(), text);
     }
     const std::map<int, QString> combos = {
-        {1013, "2010"}, {1014, "January"}, {1015, "1"}, {1016, "00"}};
+        {kYearCombo, "2010"}, {kMonthCombo, "January"}, {kDateCombo, "1"}, {kHourCombo, "00"}};
     for (const auto& [id, text] : combos) {
         QCOMPARE(bench.Control<QComboBox>(id)->currentIndex(), 0);
         QCOMPARE(bench.Control<QComboBox>(id)->currentText(), text);
     }
-    QCOMPARE(bench.Control<QComboBox>(1013)->count(), 31);
-    QCOMPARE(bench.Control<QComboBox>(1013)->itemText(30), QString("2040"));
-    QCOMPARE(bench.Control<QComboBox>(1016)->itemText(23), QString("23"));
-    QVERIFY(!bench.Control<QComboBox>(1013)->isEditable());
-    QVERIFY(bench.Control<QComboBox>(1014)->isEditable());
+    QCOMPARE(bench.Control<QComboBox>(kYearCombo)->count(), 31);
+    QCOMPARE(bench.Control<QComboBox>(kYearCombo)->itemText(30), QString("2040"));
+    QCOMPARE(bench.Control<QComboBox>(kHourCombo)->itemText(23), QString("23"));
+    QVERIFY(!bench.Control<QComboBox>(kYearCombo)->isEditable());
+    QVERIFY(bench.Control<QComboBox>(kMonthCombo)->isEditable());
     for (QCheckBox* box : bench.window->findChildren<QCheckBox*>()) {
         QVERIFY(!box->isChecked());
     }
-    for (int id : {1093, 1082, 1094, 1095, 1003, 1032}) {
+    for (int id : {kSensorBlinkCountEdit, kSensorPauseEdit, kKeyBlinkCountEdit, kKeyBlinkPauseEdit,
+                   kSerialNumberEdit, kDestinationFileEdit}) {
         QVERIFY(bench.Control<QLineEdit>(id)->isReadOnly());
     }
-    QCOMPARE(bench.Control<QLineEdit>(1003)->maxLength(), 8);
-    QCOMPARE(bench.Control<QLineEdit>(1017)->maxLength(), 2);
-    QCOMPARE(bench.Control<QLineEdit>(1073)->maxLength(), 5);
-    QVERIFY(!bench.Control<QLineEdit>(1073)->isReadOnly());
-    QCOMPARE(bench.Control<QLineEdit>(1073)->alignment() & Qt::AlignRight, Qt::AlignRight);
+    QCOMPARE(bench.Control<QLineEdit>(kSerialNumberEdit)->maxLength(), 8);
+    QCOMPARE(bench.Control<QLineEdit>(kMinutesEdit)->maxLength(), 2);
+    QCOMPARE(bench.Control<QLineEdit>(kPulseWidthEdit)->maxLength(), 5);
+    QVERIFY(!bench.Control<QLineEdit>(kPulseWidthEdit)->isReadOnly());
+    QCOMPARE(bench.Control<QLineEdit>(kPulseWidthEdit)->alignment() & Qt::AlignRight,
+             Qt::AlignRight);
     QCOMPARE(bench.window->focusWidget(), bench.Control(kCancelId));
     QCOMPARE(bench.window->windowTitle(), QString("Wardpost 2011 Tool"));
     QVERIFY(!bench.window->windowIcon().pixmap(32).isNull());
@@ -126,29 +151,73 @@ void MainWindowTest::EveryTextFitsItsBox() {
 
 void MainWindowTest::EveryControlHasASpokenName() {
     CWindowBench bench;
-    QCOMPARE(bench.Control(1055)->accessibleName(), QString("Battery voltage"));
-    QCOMPARE(bench.Control(1056)->accessibleName(), QString("Battery level"));
-    QCOMPARE(bench.Control(1093)->accessibleName(), QString("Sensor Blink Count"));
-    QCOMPARE(bench.Control(1041)->accessibleName(), QString("Set"));
+    QCOMPARE(bench.Control(kBatteryVoltageEdit)->accessibleName(), QString("Battery voltage"));
+    QCOMPARE(bench.Control(kBatteryLevelEdit)->accessibleName(), QString("Battery level"));
+    QCOMPARE(bench.Control(kSensorBlinkCountEdit)->accessibleName(), QString("Sensor Blink Count"));
+    QCOMPARE(bench.Control(kSetFeaturesButton)->accessibleName(), QString("Set"));
     for (QWidget* control : bench.window->findChildren<QWidget*>()) {
         if (control->parent() == bench.window.get() && control->focusPolicy() != Qt::NoFocus) {
             QVERIFY2(!control->accessibleName().isEmpty(), control->metaObject()->className());
         }
     }
     // The two Readout and the two Clear buttons are told apart.
-    QVERIFY(bench.Control(1029)->accessibleDescription() !=
-            bench.Control(1033)->accessibleDescription());
-    QVERIFY(bench.Control(1030)->accessibleDescription() !=
-            bench.Control(1034)->accessibleDescription());
+    QVERIFY(bench.Control(kReadCountersButton)->accessibleDescription() !=
+            bench.Control(kReadEventsButton)->accessibleDescription());
+    QVERIFY(bench.Control(kClearCountersButton)->accessibleDescription() !=
+            bench.Control(kClearEventsButton)->accessibleDescription());
 }
 
 void MainWindowTest::TabOrderIsTheTemplates() {
     CWindowBench bench;
-    const std::vector<int> expected = {2,    1003, 1004, 1005, 1013, 1014, 1015, 1016, 1017, 1018,
-                                       1019, 1020, 1025, 1026, 1027, 1028, 1029, 1030, 1032, 1033,
-                                       1034, 1037, 1038, 1039, 1040, 1041, 1045, 1046, 1047, 1048,
-                                       1049, 1055, 1056, 1061, 1062, 1063, 1064, 1066, 1067, 1068,
-                                       1069, 1072, 1073, 1078, 1089, 1093, 1082, 1094, 1095};
+    const std::vector<int> expected = {2,
+                                       kSerialNumberEdit,
+                                       kSoftwareVersionEdit,
+                                       kHardwareVersionEdit,
+                                       kYearCombo,
+                                       kMonthCombo,
+                                       kDateCombo,
+                                       kHourCombo,
+                                       kMinutesEdit,
+                                       kSecondsEdit,
+                                       kLoginButton,
+                                       kSetClockButton,
+                                       kBeaconsEdit,
+                                       kSensorEdit,
+                                       kKeyEdit,
+                                       kOthersEdit,
+                                       kReadCountersButton,
+                                       kClearCountersButton,
+                                       kDestinationFileEdit,
+                                       kReadEventsButton,
+                                       kClearEventsButton,
+                                       kBeaconAlwaysOnBox,
+                                       kRadarAndInfraredBox,
+                                       kOut2PulsedBox,
+                                       kEventsReadoutBox,
+                                       kSetFeaturesButton,
+                                       kBeaconSensorBox,
+                                       kShowLedsBox,
+                                       kFeature9Box,
+                                       kFeature10Box,
+                                       kFeature11Box,
+                                       kBatteryVoltageEdit,
+                                       kBatteryLevelEdit,
+                                       kRadarEdit,
+                                       kInfraredEdit,
+                                       kCoverEdit,
+                                       kDummyEdit,
+                                       kRadarSensorBox,
+                                       kInfraredSensorBox,
+                                       kKeySensorBox,
+                                       kUpdateButton,
+                                       kTotalEdit,
+                                       kPulseWidthEdit,
+                                       kPasswordButton,
+                                       kModifyButton,
+                                       kSensorBlinkCountEdit,
+                                       kSensorPauseEdit,
+                                       kKeyBlinkCountEdit,
+                                       kKeyBlinkPauseEdit};
     for (std::size_t i = 1; i < expected.size(); ++i) {
         QWidget* next = bench.Control(expected[i - 1])->nextInFocusChain();
         // Labels and group boxes take no focus; an editable combo box hands
@@ -163,12 +232,12 @@ void MainWindowTest::TabOrderIsTheTemplates() {
 void MainWindowTest::EnterTakesTheControlsThenEndsAndEscEnds() {
     {
         CWindowBench bench;
-        bench.Control(1017)->setFocus();
-        QTest::keyClicks(bench.Control(1017), "x7");  // digits only
-        QCOMPARE(bench.Control<QLineEdit>(1017)->text(), QString("00"));
-        bench.Control<QLineEdit>(1017)->setText("07");
-        bench.Control<QCheckBox>(1068)->setChecked(true);
-        QTest::keyClick(bench.Control(1017), Qt::Key_Return);
+        bench.Control(kMinutesEdit)->setFocus();
+        QTest::keyClicks(bench.Control(kMinutesEdit), "x7");  // digits only
+        QCOMPARE(bench.Control<QLineEdit>(kMinutesEdit)->text(), QString("00"));
+        bench.Control<QLineEdit>(kMinutesEdit)->setText("07");
+        bench.Control<QCheckBox>(kKeySensorBox)->setChecked(true);
+        QTest::keyClick(bench.Control(kMinutesEdit), Qt::Key_Return);
         QCOMPARE(bench.window->result(), int(QDialog::Accepted));
         QVERIFY(!bench.window->isVisible());
         QCOMPARE(bench.Session().Fields().m_minutes, std::string("07"));
@@ -183,7 +252,7 @@ void MainWindowTest::EnterTakesTheControlsThenEndsAndEscEnds() {
     }
     {
         CWindowBench bench;
-        QTest::keyClick(bench.Control(1073), Qt::Key_Escape);
+        QTest::keyClick(bench.Control(kPulseWidthEdit), Qt::Key_Escape);
         QVERIFY(!bench.window->isVisible());
     }
 }
@@ -191,13 +260,13 @@ void MainWindowTest::EnterTakesTheControlsThenEndsAndEscEnds() {
 void MainWindowTest::EnterWithABadNumberKeepsTheWindowOpen() {
     CWindowBench bench;
     for (const char* text : {"", "4294967296"}) {
-        auto* pause = bench.Control<QLineEdit>(1082);
+        auto* pause = bench.Control<QLineEdit>(kSensorPauseEdit);
         pause->setReadOnly(false);
         pause->setText(text);
-        bench.Control(1073)->setFocus();
+        bench.Control(kPulseWidthEdit)->setFocus();
         CModalScript& script = bench.script;
         script.Press();
-        QTest::keyClick(bench.Control(1073), Qt::Key_Return);
+        QTest::keyClick(bench.Control(kPulseWidthEdit), Qt::Key_Return);
         QCOMPARE(script.Texts().last(), QString("Enter a whole number from 0 to 4294967295."));
         QVERIFY(bench.window->isVisible());
         QCOMPARE(bench.window->focusWidget(), pause);
@@ -206,9 +275,9 @@ void MainWindowTest::EnterWithABadNumberKeepsTheWindowOpen() {
 
 void MainWindowTest::ResizingMovesNoControl() {
     CWindowBench bench;
-    const QRect before = bench.Control(1041)->geometry();
+    const QRect before = bench.Control(kSetFeaturesButton)->geometry();
     bench.window->resize(400, 300);
-    QCOMPARE(bench.Control(1041)->geometry(), before);
+    QCOMPARE(bench.Control(kSetFeaturesButton)->geometry(), before);
 }
 
 void MainWindowTest::RefusalsShowTheirExactText_data() {
@@ -217,34 +286,48 @@ void MainWindowTest::RefusalsShowTheirExactText_data() {
     QTest::addColumn<int>("button");
     QTest::addColumn<QStringList>("messages");
     const QStringList none;
-    for (int button : {1020, 1029, 1030, 1041, 1078, 1089}) {
+    for (int button : {kSetClockButton, kReadCountersButton, kClearCountersButton,
+                       kSetFeaturesButton, kPasswordButton, kModifyButton}) {
         QTest::addRow("%d before login", button)
             << false << none << button << QStringList{kLoginFirst};
     }
     QTest::newRow("events readout before login")
-        << false << none << 1033 << QStringList{kLoginFirst};
-    QTest::newRow("events clear before login") << false << none << 1034 << QStringList{kLoginFirst};
-    QTest::newRow("31 April") << true << QStringList{"1014=3", "1015=30"} << 1020
-                              << QStringList{"Too many days for the month"};
-    QTest::newRow("29 February 2025") << true << QStringList{"1013=15", "1014=1", "1015=28"} << 1020
-                                      << QStringList{"Too many days for the month"};
-    QTest::newRow("minutes 60") << true << QStringList{"1017=60"} << 1020
+        << false << none << int{kReadEventsButton} << QStringList{kLoginFirst};
+    QTest::newRow("events clear before login")
+        << false << none << int{kClearEventsButton} << QStringList{kLoginFirst};
+    QTest::newRow("31 April") << true << QStringList{Edit(kMonthCombo, "3"), Edit(kDateCombo, "30")}
+                              << int{kSetClockButton} << QStringList{"Too many days for the month"};
+    QTest::newRow("29 February 2025")
+        << true
+        << QStringList{Edit(kYearCombo, "15"), Edit(kMonthCombo, "1"), Edit(kDateCombo, "28")}
+        << int{kSetClockButton} << QStringList{"Too many days for the month"};
+    QTest::newRow("minutes 60") << true << QStringList{Edit(kMinutesEdit, "60")}
+                                << int{kSetClockButton}
                                 << QStringList{"The minutes range is [00 ... 59]"};
-    QTest::newRow("seconds 60") << true << QStringList{"1017=59", "1018=60"} << 1020
+    QTest::newRow("seconds 60") << true
+                                << QStringList{Edit(kMinutesEdit, "59"), Edit(kSecondsEdit, "60")}
+                                << int{kSetClockButton}
                                 << QStringList{"The seconds range is [00 ... 59]"};
     QTest::newRow("counters clear with events kept")
-        << true << none << 1030 << QStringList{"You must read out and then\nclear the events"};
+        << true << none << int{kClearCountersButton}
+        << QStringList{"You must read out and then\nclear the events"};
     QTest::newRow("events clear before readout")
-        << true << none << 1034 << QStringList{"Please do a readout before clearing"};
-    QTest::newRow("pulse width 499") << true << QStringList{"1073=499"} << 1041
-                                     << QStringList{"The pulse width must be\n500 ms to 10000 ms"};
+        << true << none << int{kClearEventsButton}
+        << QStringList{"Please do a readout before clearing"};
+    QTest::newRow("pulse width 499")
+        << true << QStringList{Edit(kPulseWidthEdit, "499")} << int{kSetFeaturesButton}
+        << QStringList{"The pulse width must be\n500 ms to 10000 ms"};
     QTest::newRow("sensor blink count 0")
-        << true << QStringList{"1093=0"} << 1041 << QStringList{"1 <= Sensor Blink Count <= 10"};
-    QTest::newRow("sensor pause 10001") << true << QStringList{"1082=10001"} << 1041
-                                        << QStringList{"100 <= Sensor Pause <= 10'000"};
+        << true << QStringList{Edit(kSensorBlinkCountEdit, "0")} << int{kSetFeaturesButton}
+        << QStringList{"1 <= Sensor Blink Count <= 10"};
+    QTest::newRow("sensor pause 10001")
+        << true << QStringList{Edit(kSensorPauseEdit, "10001")} << int{kSetFeaturesButton}
+        << QStringList{"100 <= Sensor Pause <= 10'000"};
     QTest::newRow("key blink count 11")
-        << true << QStringList{"1094=11"} << 1041 << QStringList{"1 <= Key Blink Count <= 10"};
-    QTest::newRow("key pause 99") << true << QStringList{"1095=99"} << 1041
+        << true << QStringList{Edit(kKeyBlinkCountEdit, "11")} << int{kSetFeaturesButton}
+        << QStringList{"1 <= Key Blink Count <= 10"};
+    QTest::newRow("key pause 99") << true << QStringList{Edit(kKeyBlinkPauseEdit, "99")}
+                                  << int{kSetFeaturesButton}
                                   << QStringList{"100 <= Key Pause <= 10'000"};
 }
 
@@ -255,7 +338,7 @@ void MainWindowTest::RefusalsShowTheirExactText() {
     QFETCH(QStringList, messages);
     CWindowBench bench;
     if (logIn) {
-        bench.Click(1019);
+        bench.Click(kLoginButton);
         QTRY_VERIFY(bench.Session().Fields().m_loggedIn && bench.Idle());
     }
     for (const QString& edit : edits) {
@@ -268,8 +351,8 @@ void MainWindowTest::RefusalsShowTheirExactText() {
         }
     }
     CModalScript& script = bench.script;
-    if (button == 1041 && logIn) {
-        script.Fill({{1077, kServicePassword}});
+    if (button == kSetFeaturesButton && logIn) {
+        script.Fill({{kPasswordEdit, kServicePassword}});
     }
     for (int i = 0; i < messages.size(); ++i) {
         script.Press();
@@ -289,18 +372,25 @@ void MainWindowTest::InterlocksThroughClicks_data() {
     QTest::addColumn<QList<int>>("checked");  // the boxes checked afterwards
     QTest::addColumn<QStringList>("messages");
     QTest::newRow("radar AND infrared with radar only")
-        << 0x3 << QList<int>{1038} << QList<int>{1045, 1066, 1040}
+        << 0x3 << QList<int>{kRadarAndInfraredBox}
+        << QList<int>{kBeaconSensorBox, kRadarSensorBox, kEventsReadoutBox}
         << QStringList{"No sensors or a single sensor only\navailable on this Wardpost"};
     QTest::newRow("radar AND infrared with both, then radar off")
-        << 0x7 << QList<int>{1038, 1066} << QList<int>{1045, 1066, 1067, 1038, 1040}
+        << 0x7 << QList<int>{kRadarAndInfraredBox, kRadarSensorBox}
+        << QList<int>{kBeaconSensorBox, kRadarSensorBox, kInfraredSensorBox, kRadarAndInfraredBox,
+                      kEventsReadoutBox}
         << QStringList{"You can not turn off the radar sensor\nwhile sensors are combined."};
     QTest::newRow("beacon only: radar and infrared off leaves the beacon always on")
-        << 0x7 << QList<int>{1066, 1067} << QList<int>{1045, 1037, 1040} << QStringList{};
+        << 0x7 << QList<int>{kRadarSensorBox, kInfraredSensorBox}
+        << QList<int>{kBeaconSensorBox, kBeaconAlwaysOnBox, kEventsReadoutBox} << QStringList{};
     QTest::newRow("beacon always on needs the beacon")
-        << 0x7 << QList<int>{1045, 1037} << QList<int>{1066, 1067, 1040}
+        << 0x7 << QList<int>{kBeaconSensorBox, kBeaconAlwaysOnBox}
+        << QList<int>{kRadarSensorBox, kInfraredSensorBox, kEventsReadoutBox}
         << QStringList{"The beacon sensor is not activated"};
-    QTest::newRow("no beacon fitted") << 0x6 << QList<int>{1037} << QList<int>{1066, 1067, 1040}
-                                      << QStringList{"No beacon sensor available on this wardpost"};
+    QTest::newRow("no beacon fitted")
+        << 0x6 << QList<int>{kBeaconAlwaysOnBox}
+        << QList<int>{kRadarSensorBox, kInfraredSensorBox, kEventsReadoutBox}
+        << QStringList{"No beacon sensor available on this wardpost"};
 }
 
 void MainWindowTest::InterlocksThroughClicks() {
@@ -311,7 +401,7 @@ void MainWindowTest::InterlocksThroughClicks() {
     sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
     profile.sensorsFitted = static_cast<std::uint32_t>(sensorsFitted);
     CWindowBench bench(profile);
-    bench.Click(1019);
+    bench.Click(kLoginButton);
     QTRY_VERIFY(bench.Session().Fields().m_loggedIn && bench.Idle());
     CModalScript& script = bench.script;
     for (int i = 0; i < messages.size(); ++i) {
@@ -333,7 +423,7 @@ void MainWindowTest::LoginWithoutDeviceSaysSo() {
     CWindowBench bench(sim::DefaultWardpostProfile(), false);
     CModalScript& script = bench.script;
     script.Press();
-    bench.Click(1019);
+    bench.Click(kLoginButton);
     QCOMPARE(script.Texts(), QStringList{"No USB device connected."});
     QVERIFY(!bench.Session().Fields().m_loggedIn);
 }
@@ -361,14 +451,15 @@ void MainWindowTest::ErrorWindowShowsOneAtATime() {
     bench.errors.ShowError("Unknown command");
     QVERIFY(bench.errors.IsOpen());
     QCOMPARE(bench.window->findChildren<CTemplateDialog*>().size(), 1);
-    auto* label = bench.errors.Window()->ControlAs<QLabel>(1053);
+    auto* label = bench.errors.Window()->ControlAs<QLabel>(kErrorMessageLabel);
     QCOMPARE(label->text(), QString("No command found"));
     // The close box behaves like OK; the next error opens the window again.
     bench.errors.Window()->close();
     QVERIFY(!bench.errors.IsOpen());
     bench.errors.ShowError("Unknown command");
     QVERIFY(bench.errors.IsOpen());
-    QCOMPARE(bench.errors.Window()->ControlAs<QLabel>(1053)->text(), QString("Unknown command"));
+    QCOMPARE(bench.errors.Window()->ControlAs<QLabel>(kErrorMessageLabel)->text(),
+             QString("Unknown command"));
     QTest::mouseClick(bench.errors.Window()->Control(kOkId), Qt::LeftButton);
     QVERIFY(!bench.errors.IsOpen());
 }

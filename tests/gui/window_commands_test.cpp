@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include "app/control_ids.h"
 #include "modal_script.h"
 #include "window_bench.h"
 #include "window_steps.h"
@@ -45,23 +46,39 @@ private slots:
 void WindowCommandsTest::LoginFillsEveryField() {
     CWindowBench bench;
     LogIn(bench);
-    const std::map<int, QString> texts = {
-        {1003, "WD004711"}, {1004, "0x05"},  {1005, "0x02"}, {1055, "3.456 V"}, {1056, "85 %"},
-        {1017, "45"},       {1025, "70123"}, {1061, "842"},  {1062, "377"},     {1026, "1096"},
-        {1027, "41"},       {1063, "12"},    {1064, "3"},    {1028, "7"},       {1072, "72501"},
-        {1073, "1000"},     {1093, "3"},     {1082, "500"},  {1094, "2"},       {1095, "400"}};
+    const std::map<int, QString> texts = {{kSerialNumberEdit, "WD004711"},
+                                          {kSoftwareVersionEdit, "0x05"},
+                                          {kHardwareVersionEdit, "0x02"},
+                                          {kBatteryVoltageEdit, "3.456 V"},
+                                          {kBatteryLevelEdit, "85 %"},
+                                          {kMinutesEdit, "45"},
+                                          {kBeaconsEdit, "70123"},
+                                          {kRadarEdit, "842"},
+                                          {kInfraredEdit, "377"},
+                                          {kSensorEdit, "1096"},
+                                          {kKeyEdit, "41"},
+                                          {kCoverEdit, "12"},
+                                          {kDummyEdit, "3"},
+                                          {kOthersEdit, "7"},
+                                          {kTotalEdit, "72501"},
+                                          {kPulseWidthEdit, "1000"},
+                                          {kSensorBlinkCountEdit, "3"},
+                                          {kSensorPauseEdit, "500"},
+                                          {kKeyBlinkCountEdit, "2"},
+                                          {kKeyBlinkPauseEdit, "400"}};
     for (const auto& [id, text] : texts) {
         QCOMPARE(bench.Control<QLineEdit>(id)->text(), text);
     }
-    QVERIFY(bench.Control<QLineEdit>(1032)->text().startsWith("WD004711_"));
-    QCOMPARE(bench.Control<QComboBox>(1013)->currentText(), QString("2024"));
-    QCOMPARE(bench.Control<QComboBox>(1014)->currentText(), QString("January"));
-    QCOMPARE(bench.Control<QComboBox>(1015)->currentText(), QString("31"));
-    QCOMPARE(bench.Control<QComboBox>(1016)->currentText(), QString("15"));
-    for (int id : {1045, 1066, 1067, 1040}) {
+    QVERIFY(bench.Control<QLineEdit>(kDestinationFileEdit)->text().startsWith("WD004711_"));
+    QCOMPARE(bench.Control<QComboBox>(kYearCombo)->currentText(), QString("2024"));
+    QCOMPARE(bench.Control<QComboBox>(kMonthCombo)->currentText(), QString("January"));
+    QCOMPARE(bench.Control<QComboBox>(kDateCombo)->currentText(), QString("31"));
+    QCOMPARE(bench.Control<QComboBox>(kHourCombo)->currentText(), QString("15"));
+    for (int id : {kBeaconSensorBox, kRadarSensorBox, kInfraredSensorBox, kEventsReadoutBox}) {
         QVERIFY(bench.Control<QCheckBox>(id)->isChecked());
     }
-    for (int id : {1093, 1082, 1094, 1095}) {
+    for (int id :
+         {kSensorBlinkCountEdit, kSensorPauseEdit, kKeyBlinkCountEdit, kKeyBlinkPauseEdit}) {
         QVERIFY(!bench.Control<QLineEdit>(id)->isReadOnly());
     }
 }
@@ -71,29 +88,29 @@ void WindowCommandsTest::CountersReadoutAndClear() {
     profile.parameters[0x260] = 0x0007;  // no event memory
     CWindowBench bench(profile);
     LogIn(bench);
-    bench.Control<QLineEdit>(1025)->setText("changed");
-    bench.Click(1029);
-    QTRY_VERIFY(bench.Idle() && bench.Control<QLineEdit>(1025)->text() == "70123");
+    bench.Control<QLineEdit>(kBeaconsEdit)->setText("changed");
+    bench.Click(kReadCountersButton);
+    QTRY_VERIFY(bench.Idle() && bench.Control<QLineEdit>(kBeaconsEdit)->text() == "70123");
     CModalScript& script = bench.script;
     script.Press(QMessageBox::Ok);
-    bench.Click(1030);
+    bench.Click(kClearCountersButton);
     QCOMPARE(script.Boxes().size(), std::size_t{1});
     QCOMPARE(script.Boxes()[0].caption, QString("Clear all counters"));
     QCOMPARE(script.Boxes()[0].text,
              QString("Do you really want to clear all counters?\nThis can not be undone"));
-    QTRY_VERIFY(bench.Idle() && bench.Control<QLineEdit>(1072)->text() == "0");
+    QTRY_VERIFY(bench.Idle() && bench.Control<QLineEdit>(kTotalEdit)->text() == "0");
 }
 
 void WindowCommandsTest::EventsReadoutShowsProgressAndCancels() {
     CWindowBench bench(WithEvents(20000));
     LogIn(bench);
     bench.script.Press().Press();
-    bench.Click(1033);
+    bench.Click(kReadEventsButton);
     CProgressDlg& progress = bench.window->ReadoutProgress();
     QVERIFY(progress.IsOpen());
     QCOMPARE(progress.Window()->windowTitle(), QString("Readout Progress"));
     QTRY_VERIFY(progress.Bar()->Pos() > 0);
-    bench.Click(1033);  // a second click while it runs does nothing
+    bench.Click(kReadEventsButton);  // a second click while it runs does nothing
     // Cancel only asks; the window stays until the readout stops.
     QTest::mouseClick(progress.Window()->findChild<QPushButton*>(), Qt::LeftButton);
     QVERIFY(bench.Session().Readout().m_cancelRequested);
@@ -113,7 +130,7 @@ void WindowCommandsTest::EventsReadoutCompletesAndClosesItsWindow() {
     CWindowBench bench;
     LogIn(bench);
     bench.script.Press();
-    bench.Click(1033);
+    bench.Click(kReadEventsButton);
     QTRY_VERIFY(bench.Idle() && bench.script.Done());
     QCOMPARE(bench.script.Texts(), QStringList{"Events readout completed."});
     QVERIFY(!bench.window->ReadoutProgress().IsOpen());
@@ -123,7 +140,7 @@ void WindowCommandsTest::EventsReadoutCompletesAndClosesItsWindow() {
     QVERIFY(file.size() > 0);
     // Now the events may be cleared, after the question.
     bench.script.Press(QMessageBox::Ok);
-    bench.Click(1034);
+    bench.Click(kClearEventsButton);
     QCOMPARE(bench.script.Boxes()[1].caption, QString("Clear all events"));
     QTRY_VERIFY(bench.Idle());
     bench.platform->WithDevice([](sim::CVirtualWardpost& d) { QVERIFY(d.Events().empty()); });
@@ -134,7 +151,7 @@ void WindowCommandsTest::UnplugDuringReadoutLeavesAUsableWindow() {
     LogIn(bench);
     CModalScript& script = bench.script;
     script.Press();  // whatever the engine says about the lost device
-    bench.Click(1033);
+    bench.Click(kReadEventsButton);
     QTRY_VERIFY(bench.window->ReadoutProgress().Bar()->Pos() > 0);
     bench.platform->WithDevice(
         [](sim::CVirtualWardpost& d) { d.InjectFault(sim::CFault::Disconnect()); });
@@ -156,20 +173,20 @@ void WindowCommandsTest::UnplugDuringReadoutLeavesAUsableWindow() {
     QTRY_COMPARE(script.Texts().count(incomplete), 1);
     // The window still answers.
     script.Press();
-    bench.Click(1029);
+    bench.Click(kReadCountersButton);
     QTRY_VERIFY(script.Done());
 }
 
 void WindowCommandsTest::ClockSetReachesTheDevice() {
     CWindowBench bench;
     LogIn(bench);
-    bench.Control<QComboBox>(1013)->setCurrentIndex(14);  // 2024
-    bench.Control<QComboBox>(1014)->setCurrentIndex(1);   // February
-    bench.Control<QComboBox>(1015)->setCurrentIndex(28);  // 29
-    bench.Control<QComboBox>(1016)->setCurrentIndex(23);
-    bench.Control<QLineEdit>(1017)->setText("59");
-    bench.Control<QLineEdit>(1018)->setText("58");
-    bench.Click(1020);
+    bench.Control<QComboBox>(kYearCombo)->setCurrentIndex(14);  // 2024
+    bench.Control<QComboBox>(kMonthCombo)->setCurrentIndex(1);  // February
+    bench.Control<QComboBox>(kDateCombo)->setCurrentIndex(28);  // 29
+    bench.Control<QComboBox>(kHourCombo)->setCurrentIndex(23);
+    bench.Control<QLineEdit>(kMinutesEdit)->setText("59");
+    bench.Control<QLineEdit>(kSecondsEdit)->setText("58");
+    bench.Click(kSetClockButton);
     QTRY_VERIFY(bench.Idle());
     bench.platform->WithDevice([](sim::CVirtualWardpost& d) {
         QCOMPARE(int(d.Clock().year), 2024);
@@ -182,11 +199,13 @@ void WindowCommandsTest::ClockSetReachesTheDevice() {
 void WindowCommandsTest::FeaturesSetAsksForThePasswordOnce() {
     CWindowBench bench;
     LogIn(bench);
-    bench.Control<QCheckBox>(1068)->setChecked(true);
-    bench.Control<QLineEdit>(1073)->setText("700");
+    bench.Control<QCheckBox>(kKeySensorBox)->setChecked(true);
+    bench.Control<QLineEdit>(kPulseWidthEdit)->setText("700");
     CModalScript& script = bench.script;
-    script.Fill({{1077, "wrong"}}).Press().Fill({{1077, "wardp0st"}});  // the device's own password
-    bench.Click(1041);
+    script.Fill({{kPasswordEdit, "wrong"}})
+        .Press()
+        .Fill({{kPasswordEdit, "wardp0st"}});  // the device's own password
+    bench.Click(kSetFeaturesButton);
     QTRY_VERIFY(script.Done() && bench.Idle());
     QCOMPARE(script.Texts(), QStringList{"Incorrect password!\nPlease try again"});
     bench.platform->WithDevice([](sim::CVirtualWardpost& d) {
@@ -194,7 +213,7 @@ void WindowCommandsTest::FeaturesSetAsksForThePasswordOnce() {
         QVERIFY((d.Parameters().at(0x260) & 0x8) != 0);
     });
     // Accepted once: the next Set does not ask.
-    bench.Click(1041);
+    bench.Click(kSetFeaturesButton);
     QTRY_VERIFY(bench.Idle());
     QVERIFY(script.Done());
 }
@@ -203,11 +222,12 @@ void WindowCommandsTest::PasswordChange() {
     CWindowBench bench;
     LogIn(bench);
     CModalScript& script = bench.script;
-    script.Fill({{1077, kServicePassword}})
-        .Fill({{1081, "abcd"}, {1082, "abcd"}})
+    script.Fill({{kPasswordEdit, kServicePassword}})
+        .Fill({{kNewPasswordEdit, "abcd"}, {kConfirmPasswordEdit, "abcd"}})
         .Press()
-        .Fill({{1081, "abcdefghij"}, {1082, "abcdefgh"}});  // a ninth character cannot be typed
-    bench.Click(1078);
+        .Fill({{kNewPasswordEdit, "abcdefghij"},
+               {kConfirmPasswordEdit, "abcdefgh"}});  // a ninth character cannot be typed
+    bench.Click(kPasswordButton);
     QTRY_VERIFY(script.Done() && bench.Idle());
     QCOMPARE(script.Texts(),
              QStringList{"The password must be at least 5 characters.\nPlease try again."});
@@ -225,7 +245,7 @@ void WindowCommandsTest::ModificationFile() {
     file.close();
     CModalScript& script = bench.script;
     script.ChooseFile(path).Press();
-    bench.Click(1089);
+    bench.Click(kModifyButton);
     QTRY_VERIFY(script.Done() && bench.Idle());
     QCOMPARE(script.Texts(), QStringList{"Modification terminated successfully"});
     bench.platform->WithDevice(
@@ -242,21 +262,23 @@ void WindowCommandsTest::UpdateWithItsProgressWindow() {
     script
         .Then([&](QWidget* window) {  // the update dialog: Browse first
             auto* dialog = dynamic_cast<CTemplateDialog*>(window);
-            QTest::mouseClick(dialog->Control(1069), Qt::LeftButton);
+            QTest::mouseClick(dialog->Control(kBrowseButton), Qt::LeftButton);
         })
         .ChooseFile(path)
         .Then([&](QWidget* window) {
             auto* dialog = dynamic_cast<CTemplateDialog*>(window);
-            QCOMPARE(dialog->ControlAs<QLineEdit>(1086)->text(), path);
-            QCOMPARE(dialog->ControlAs<QLineEdit>(1082)->echoMode(), QLineEdit::Password);
-            for (const auto& [id, text] : {std::pair{1082, QString::number(boot.bootPassword)},
-                                           std::pair{1087, kImageMagic}}) {
+            QCOMPARE(dialog->ControlAs<QLineEdit>(kUpdateFileEdit)->text(), path);
+            QCOMPARE(dialog->ControlAs<QLineEdit>(kBootLoaderPasswordEdit)->echoMode(),
+                     QLineEdit::Password);
+            for (const auto& [id, text] :
+                 {std::pair{kBootLoaderPasswordEdit, QString::number(boot.bootPassword)},
+                  std::pair{kMagicNumberEdit, kImageMagic}}) {
                 dialog->ControlAs<QLineEdit>(id)->clear();
                 QTest::keyClicks(dialog->ControlAs<QLineEdit>(id), text);
             }
             QTest::mouseClick(dialog->Control(kOkId), Qt::LeftButton);
         });
-    bench.Click(1069);
+    bench.Click(kUpdateButton);
     // The device restarts into its boot loader first: give a loaded machine time.
     QTRY_VERIFY_WITH_TIMEOUT(bench.window->UpdateProgress().IsOpen(), 15000);
     QCOMPARE(bench.window->UpdateProgress().Window()->windowTitle(), QString("Update Progress"));
@@ -273,23 +295,26 @@ void WindowCommandsTest::UpdateDialogRefusesABadNumberAndItsCancelStartsNothing(
     CWindowBench bench;
     LogIn(bench);
     CModalScript& script = bench.script;
-    script.Fill({{1086, "new.bup"}, {1082, "12"}, {1087, "2147483648"}})
+    script
+        .Fill({{kUpdateFileEdit, "new.bup"},
+               {kBootLoaderPasswordEdit, "12"},
+               {kMagicNumberEdit, "2147483648"}})
         .Press()  // the refusal; the dialog stays open
         .Then([](QWidget* window) {
             auto* dialog = dynamic_cast<CTemplateDialog*>(window);
-            QCOMPARE(dialog->focusWidget(), dialog->Control(1087));
-            QTest::mouseClick(dialog->Control(1069), Qt::LeftButton);  // Browse
+            QCOMPARE(dialog->focusWidget(), dialog->Control(kMagicNumberEdit));
+            QTest::mouseClick(dialog->Control(kBrowseButton), Qt::LeftButton);  // Browse
         })
         .ChooseFile(QString())  // and Cancel in the chooser
         .Then([](QWidget* window) {
             // The stored values come back: nothing typed was taken.
             auto* dialog = dynamic_cast<CTemplateDialog*>(window);
-            QCOMPARE(dialog->ControlAs<QLineEdit>(1086)->text(), QString());
-            QCOMPARE(dialog->ControlAs<QLineEdit>(1082)->text(), QString("0"));
-            QCOMPARE(dialog->ControlAs<QLineEdit>(1087)->text(), QString("0"));
+            QCOMPARE(dialog->ControlAs<QLineEdit>(kUpdateFileEdit)->text(), QString());
+            QCOMPARE(dialog->ControlAs<QLineEdit>(kBootLoaderPasswordEdit)->text(), QString("0"));
+            QCOMPARE(dialog->ControlAs<QLineEdit>(kMagicNumberEdit)->text(), QString("0"));
             QTest::mouseClick(dialog->Control(kCancelId), Qt::LeftButton);
         });
-    bench.Click(1069);
+    bench.Click(kUpdateButton);
     QTRY_VERIFY(script.Done() && bench.Idle());
     QCOMPARE(script.Texts(), QStringList{"Enter a whole number from 0 to 2147483647."});
     QVERIFY(!bench.window->UpdateProgress().IsOpen());
@@ -299,7 +324,7 @@ void WindowCommandsTest::UpdateDialogRefusesABadNumberAndItsCancelStartsNothing(
 void WindowCommandsTest::UpdateBeforeLoginIsRefused() {
     CWindowBench bench;
     bench.script.Press();
-    bench.Click(1069);
+    bench.Click(kUpdateButton);
     QTRY_VERIFY(bench.script.Done() && bench.Idle());
     QCOMPARE(bench.script.Texts(),
              QStringList{"Please do a Login first. \nThe update needs the device's software "
@@ -313,10 +338,12 @@ void WindowCommandsTest::UpdateThatFailsInTheBootLoaderSaysHowToRecover() {
     const sim::CBootLoaderProfile boot = sim::DefaultWardpostProfile().bootLoader;
     const QString path = WriteUpdateImage(bench, 64, boot, 9);  // not this device's
     bench.script
-        .Fill({{1086, path}, {1082, QString::number(boot.bootPassword)}, {1087, kImageMagic}})
+        .Fill({{kUpdateFileEdit, path},
+               {kBootLoaderPasswordEdit, QString::number(boot.bootPassword)},
+               {kMagicNumberEdit, kImageMagic}})
         .Press()
         .Press();
-    bench.Click(1069);
+    bench.Click(kUpdateButton);
     // The device restarts into its boot loader first: give a loaded machine time.
     QTRY_VERIFY_WITH_TIMEOUT(bench.script.Done() && bench.Idle(), 15000);
     QCOMPARE(bench.script.Texts(),
@@ -342,11 +369,11 @@ void WindowCommandsTest::UpdateWhoseDeviceLeavesTheBusMidTransferSendsTheWholeIm
     const QString path = WriteUpdateImage(bench, 1024, profile.bootLoader);
     const std::vector<std::uint8_t> image = ImageBytes(1024);
     bench.script
-        .Fill({{1086, path},
-               {1082, QString::number(profile.bootLoader.bootPassword)},
-               {1087, kImageMagic}})
+        .Fill({{kUpdateFileEdit, path},
+               {kBootLoaderPasswordEdit, QString::number(profile.bootLoader.bootPassword)},
+               {kMagicNumberEdit, kImageMagic}})
         .Press();
-    bench.Click(1069);
+    bench.Click(kUpdateButton);
     QTRY_VERIFY_WITH_TIMEOUT(bench.script.Done() && bench.Idle(), 20000);
     QCOMPARE(bench.script.Texts(), QStringList{"Update completed successfully"});
     bench.platform->WithDevice([&](sim::CVirtualWardpost& d) {
@@ -381,22 +408,22 @@ void WindowCommandsTest::DeviceInItsBootLoaderIsUpdatedAfterTheQuestion() {
     file.close();
     CModalScript& script = bench.script;
     script.Press();
-    bench.Click(1019);
+    bench.Click(kLoginButton);
     QTRY_VERIFY(script.Done() && bench.Idle());
     QCOMPARE(script.Texts(), QStringList{"Action terminated due to USB interface timeout"});
 
     // Cancel does nothing.
     script.Press(QMessageBox::Cancel);
-    bench.Click(1069);
+    bench.Click(kUpdateButton);
     QTRY_VERIFY(script.Done() && bench.Idle());
     bench.platform->WithDevice([](sim::CVirtualWardpost& d) { QVERIFY(d.Flash().empty()); });
 
     script.Press(QMessageBox::Ok)
-        .Fill({{1086, path},
-               {1082, QString::number(profile.bootLoader.bootPassword)},
-               {1087, "4711"}})
+        .Fill({{kUpdateFileEdit, path},
+               {kBootLoaderPasswordEdit, QString::number(profile.bootLoader.bootPassword)},
+               {kMagicNumberEdit, "4711"}})
         .Press();
-    bench.Click(1069);
+    bench.Click(kUpdateButton);
     QTRY_VERIFY_WITH_TIMEOUT(script.Done() && bench.Idle(), 15000);
     const QString question =
         "The device did not answer the last login.\nIs it in its boot loader, after an update "
@@ -427,17 +454,17 @@ void WindowCommandsTest::DeviceInItsBootLoaderIsUpdatedAfterTheQuestion() {
 void WindowCommandsTest::CancelInThePasswordDialogWritesNothing() {
     CWindowBench bench;
     LogIn(bench);
-    bench.Control<QLineEdit>(1073)->setText("700");
+    bench.Control<QLineEdit>(kPulseWidthEdit)->setText("700");
     CModalScript& script = bench.script;
-    script.Fill({{1077, "wardp0st"}}, kCancelId);
-    bench.Click(1041);
+    script.Fill({{kPasswordEdit, "wardp0st"}}, kCancelId);
+    bench.Click(kSetFeaturesButton);
     QTRY_VERIFY(script.Done() && bench.Idle());
     QVERIFY(script.Texts().isEmpty());
     bench.platform->WithDevice(
         [](sim::CVirtualWardpost& d) { QVERIFY(d.Parameters().at(0x251) != 700u); });
     // Not accepted: the next Set asks again.
-    script.Fill({{1077, "wardp0st"}});
-    bench.Click(1041);
+    script.Fill({{kPasswordEdit, "wardp0st"}});
+    bench.Click(kSetFeaturesButton);
     QTRY_VERIFY(script.Done() && bench.Idle());
     bench.platform->WithDevice(
         [](sim::CVirtualWardpost& d) { QCOMPARE(d.Parameters().at(0x251), 700u); });

@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <tuple>
 
+#include "app/control_ids.h"
 #include "modal_script.h"
 #include "window_bench.h"
 #include "window_steps.h"
@@ -98,41 +99,41 @@ void WindowGuardsTest::NothingReachesADeviceThatCameDuringAModalWindow() {
         qobject_cast<QMessageBox*>(window)->button(QMessageBox::Ok)->click();
     };
     const Case cases[] = {
-        {"events clear", 1034, sim::DefaultWardpostProfile(),
+        {"events clear", kClearEventsButton, sim::DefaultWardpostProfile(),
          [](CWindowBench& bench) {
              bench.script.Press();
-             bench.Click(1033);
+             bench.Click(kReadEventsButton);
              QTRY_VERIFY(bench.Idle() && bench.Session().Fields().m_eventsRead);
          },
          pressOk},
-        {"counters clear", 1030, noEventMemory, [](CWindowBench&) {}, pressOk},
-        {"features set", 1041, sim::DefaultWardpostProfile(),
-         [](CWindowBench& bench) { bench.Control<QLineEdit>(1073)->setText("700"); },
+        {"counters clear", kClearCountersButton, noEventMemory, [](CWindowBench&) {}, pressOk},
+        {"features set", kSetFeaturesButton, sim::DefaultWardpostProfile(),
+         [](CWindowBench& bench) { bench.Control<QLineEdit>(kPulseWidthEdit)->setText("700"); },
          [](CWindowBench&, QWidget* window) {
-             TypeInto(*dynamic_cast<CTemplateDialog*>(window), {{1077, kServicePassword}});
+             TypeInto(*dynamic_cast<CTemplateDialog*>(window), {{kPasswordEdit, kServicePassword}});
          }},
-        {"password", 1078, sim::DefaultWardpostProfile(),
+        {"password", kPasswordButton, sim::DefaultWardpostProfile(),
          [](CWindowBench& bench) {
-             bench.script.Fill({{1077, kServicePassword}});
+             bench.script.Fill({{kPasswordEdit, kServicePassword}});
          },
          [](CWindowBench&, QWidget* window) {
              TypeInto(*dynamic_cast<CTemplateDialog*>(window),
-                      {{1081, "abcdefgh"}, {1082, "abcdefgh"}});
+                      {{kNewPasswordEdit, "abcdefgh"}, {kConfirmPasswordEdit, "abcdefgh"}});
          }},
-        {"modify", 1089, sim::DefaultWardpostProfile(), [](CWindowBench&) {},
+        {"modify", kModifyButton, sim::DefaultWardpostProfile(), [](CWindowBench&) {},
          [](CWindowBench& bench, QWidget* window) {
              auto* chooser = qobject_cast<QFileDialog*>(window);
              chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
                  ->setText(WriteModificationFile(bench));
              static_cast<QDialog*>(chooser)->accept();
          }},
-        {"update", 1069, sim::DefaultWardpostProfile(), [](CWindowBench&) {},
+        {"update", kUpdateButton, sim::DefaultWardpostProfile(), [](CWindowBench&) {},
          [](CWindowBench& bench, QWidget* window) {
-             TypeInto(
-                 *dynamic_cast<CTemplateDialog*>(window),
-                 {{1086, WriteUpdateImage(bench, 1024)},
-                  {1082, QString::number(sim::DefaultWardpostProfile().bootLoader.bootPassword)},
-                  {1087, kImageMagic}});
+             TypeInto(*dynamic_cast<CTemplateDialog*>(window),
+                      {{kUpdateFileEdit, WriteUpdateImage(bench, 1024)},
+                       {kBootLoaderPasswordEdit,
+                        QString::number(sim::DefaultWardpostProfile().bootLoader.bootPassword)},
+                       {kMagicNumberEdit, kImageMagic}});
          }},
     };
     const auto untouched = DeviceState(sim::CVirtualWardpost(OtherDevice()));
@@ -159,14 +160,14 @@ void WindowGuardsTest::QuittingDuringAReadoutAsksFirst() {
     CWindowBench bench(WithEvents(20000));
     LogIn(bench);
     CModalScript& script = bench.script;
-    bench.Click(1033);
+    bench.Click(kReadEventsButton);
     QTRY_VERIFY(bench.window->ReadoutProgress().Bar()->Pos() > 0);
     const QString file = QString::fromStdString(bench.Session().Fields().m_destinationFile);
 
     // Every way out asks, and Cancel leaves the readout running.
     const std::function<void()> waysOut[] = {
-        [&] { QTest::keyClick(bench.Control(1017), Qt::Key_Return); },
-        [&] { QTest::keyClick(bench.Control(1073), Qt::Key_Escape); },
+        [&] { QTest::keyClick(bench.Control(kMinutesEdit), Qt::Key_Return); },
+        [&] { QTest::keyClick(bench.Control(kPulseWidthEdit), Qt::Key_Escape); },
         [&] { bench.Click(kCancelId); },
         [&] { bench.window->close(); },
     };
@@ -215,11 +216,12 @@ void WindowGuardsTest::QuittingDuringAnUpdateSaysWhereTheDeviceIsLeft() {
     const QString path = WriteUpdateImage(bench, 64 * 1024);
     bench.script.Then([&](QWidget* window) {
         TypeInto(*dynamic_cast<CTemplateDialog*>(window),
-                 {{1086, path},
-                  {1082, QString::number(sim::DefaultWardpostProfile().bootLoader.bootPassword)},
-                  {1087, kImageMagic}});
+                 {{kUpdateFileEdit, path},
+                  {kBootLoaderPasswordEdit,
+                   QString::number(sim::DefaultWardpostProfile().bootLoader.bootPassword)},
+                  {kMagicNumberEdit, kImageMagic}});
     });
-    bench.Click(1069);
+    bench.Click(kUpdateButton);
     // The device restarts into its boot loader first: give a loaded machine time.
     QTRY_VERIFY_WITH_TIMEOUT(
         bench.window->UpdateProgress().IsOpen() && bench.window->UpdateProgress().Bar()->Pos() > 0,
@@ -230,7 +232,7 @@ void WindowGuardsTest::QuittingDuringAnUpdateSaysWhereTheDeviceIsLeft() {
         asked = box->text();
         box->button(QMessageBox::Ok)->click();
     });
-    QTest::keyClick(bench.Control(1017), Qt::Key_Escape);
+    QTest::keyClick(bench.Control(kMinutesEdit), Qt::Key_Escape);
     QTRY_VERIFY(!bench.window->isVisible());
     QCOMPARE(asked,
              QString("A software update is running.\nIf you quit now, the device may be left "
@@ -303,8 +305,8 @@ void WindowGuardsTest::AboutBoxOnF1() {
     bench.window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(bench.window.get()));
     // From an edit, whose own context menu hides the window's.
-    bench.Control(1073)->setFocus();
-    QTest::keyClick(bench.Control(1073), Qt::Key_F1);
+    bench.Control(kPulseWidthEdit)->setFocus();
+    QTest::keyClick(bench.Control(kPulseWidthEdit), Qt::Key_F1);
     QTRY_COMPARE(shown, QString("About Tarvik"));
 }
 
@@ -315,9 +317,9 @@ void WindowGuardsTest::BootLoaderPasswordCanBeShown() {
     std::vector<QLineEdit::EchoMode> modes;
     bench.script.Then([&](QWidget* window) {
         auto* dialog = dynamic_cast<CTemplateDialog*>(window);
-        auto* password = dialog->ControlAs<QLineEdit>(1082);
+        auto* password = dialog->ControlAs<QLineEdit>(kBootLoaderPasswordEdit);
         modes.push_back(password->echoMode());
-        if (auto* show = dialog->ControlAs<QCheckBox>(1096)) {
+        if (auto* show = dialog->ControlAs<QCheckBox>(kShowPasswordBox)) {
             text = show->text();
             for (int click = 0; click < 2; ++click) {
                 QTest::mouseClick(show, Qt::LeftButton);
@@ -326,7 +328,7 @@ void WindowGuardsTest::BootLoaderPasswordCanBeShown() {
         }
         QTest::mouseClick(dialog->Control(kCancelId), Qt::LeftButton);
     });
-    bench.Click(1069);
+    bench.Click(kUpdateButton);
     QVERIFY(bench.script.Done());
     QCOMPARE(text, QString("Show"));
     QCOMPARE(modes, (std::vector<QLineEdit::EchoMode>{QLineEdit::Password, QLineEdit::Normal,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/control_ids.h"
 #include "update/update_image_file.h"
 #include "window_bench.h"
 
@@ -21,7 +22,7 @@ inline const QString kServicePassword = QStringLiteral("#k7p=w");
 inline const QString kImageMagic = QStringLiteral("4711");
 
 inline void LogIn(CWindowBench& bench) {
-    bench.Click(1019);
+    bench.Click(kLoginButton);
     QTRY_VERIFY(bench.Session().Fields().m_loggedIn && bench.Idle());
 }
 
