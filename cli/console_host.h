@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/session_host.h"
-#include "loop/timer_service.h"
+#include "interfaces/timers.h"
 
 namespace tarvik::cli {
 
@@ -30,7 +30,7 @@ public:
     CConsoleHost(std::ostream& err, ConsoleAnswers answers, bool verbose, bool progressBar);
 
     // The event loop that keeps the session's timers.
-    void UseTimers(CTimerService& timers) { m_timers = &timers; }
+    void UseTimers(CTimers& timers) { m_timers = &timers; }
     // Every text shown to the technician, in order.
     const std::vector<std::string>& Messages() const { return m_messages; }
 
@@ -58,7 +58,7 @@ private:
     void EndProgressLine();
 
     std::ostream& m_err;
-    CTimerService* m_timers = nullptr;
+    CTimers* m_timers = nullptr;
     // Taken for every write to m_err and the state of its lines: the
     // receive thread traces while the main thread reports.
     std::mutex m_outputLock;

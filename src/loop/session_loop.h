@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/tarvik_session.h"
-#include "loop/timer_service.h"
+#include "interfaces/timers.h"
 #include "usb/hid_platform.h"
 #include "usb/usb_hid_driver.h"
 
@@ -23,7 +23,7 @@ namespace tarvik {
 // put bytes into the ring. Shared by the window and the command line. The
 // session must outlive the loop: once the loop has gone, neither the receive
 // thread nor a timer reaches the session through it.
-class CSessionLoop : public QObject, public CTimerService {
+class CSessionLoop : public QObject, public CTimers {
 public:
     CSessionLoop(CHidPlatform& platform, CUSBHIDDriver& driver, CTarvikSession& session);
     ~CSessionLoop() override;

@@ -19,7 +19,7 @@ namespace tarvik::test {
 // and would pile up over a long run: it keeps none.
 class CLoopHost : public CScriptedHost {
 public:
-    void UseTimers(CTimerService& service) { m_timers = &service; }
+    void UseTimers(CTimers& service) { m_timers = &service; }
     void StartTimer(int id, std::uint32_t periodMs) override { m_timers->StartTimer(id, periodMs); }
     void StopTimer(int id) override { m_timers->StopTimer(id); }
     void ShowProgressWindow(EProgressWindow window) override;
@@ -28,7 +28,7 @@ public:
     std::map<EProgressWindow, std::chrono::steady_clock::time_point> progressOpened;
 
 private:
-    CTimerService* m_timers = nullptr;
+    CTimers* m_timers = nullptr;
 };
 
 // The whole threaded program without a front end: the simulated HID backend

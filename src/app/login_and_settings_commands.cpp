@@ -1,5 +1,6 @@
-// The buttons of the main window: each checks its preconditions in a fixed
-// order, shows the first that fails, and otherwise starts its sequence.
+// The login and the commands that read or write the device's settings: each
+// checks its preconditions in a fixed order, refuses with the first that
+// fails, and otherwise starts its sequence.
 #include <array>
 #include <cstdio>
 #include <functional>
