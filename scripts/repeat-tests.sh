@@ -21,7 +21,7 @@ for run in $(seq 1 "$runs"); do
         grep -E '\(Failed\)|\(Timeout\)|\(SEGFAULT\)|Exception' "$build/repeat-$run.log" >&2 || true
         exit 1
     fi
-    echo "run $run of $runs passed ($(grep -o '[0-9]* tests passed\|tests passed, 0 tests failed out of [0-9]*' "$build/repeat-$run.log" | tail -1), $(($(date +%s) - start)) s)"
+    echo "run $run of $runs passed ($(grep -o 'tests passed, 0 tests failed out of [0-9]*' "$build/repeat-$run.log" | tail -1), $(($(date +%s) - start)) s)"
     rm -f "$build/repeat-$run.log"
 done
 echo "The whole suite passed $runs times in a row under two busy loops."
