@@ -143,9 +143,11 @@ bool ChangePassword(CDeviceSession& device, CommandPlan& plan) {
 
 // The readout file as the technician finds it, and what it holds. The session
 // itself says when a readout file is incomplete.
-void DescribeReadoutFile(const CReadoutResult& readout, CommandPlan& plan) {
+void DescribeReadoutFile(const CReadoutResult& readout, const CDeviceFields& fields,
+                         CommandPlan& plan) {
     const std::uint32_t events = readout.eventsWritten;
-    plan.result["readoutFile"] = readout.path;
+    PutPath(plan.result, "readoutFile", readout.path);
+    PutPath(plan.result, "destinationFile", fields.m_destinationFile);
     plan.result["eventsInFile"] = events;
     plan.result["readoutComplete"] = readout.complete;
     const std::string holds = std::to_string(events) + (events == 1 ? " event" : " events");
@@ -162,7 +164,7 @@ bool Readout(CDeviceSession& device, CommandPlan& plan) {
     }
     const CReadoutResult& result = session.Readout().Result();
     if (!result.path.empty()) {
-        DescribeReadoutFile(result, plan);
+        DescribeReadoutFile(result, session.Fields(), plan);
     }
     // Only a readout that reached the device's last record counts.
     const bool complete = result.complete;
@@ -346,9 +348,9 @@ int RunOnDevice(const DeviceCommand& command, const GlobalOptions& options, Comm
     const bool ok = device.Connect() && command.execute(device, plan) && !device.Interrupted();
     const CDeviceFields& fields = device.Session().Fields();
     if (options.json) {
-        Json report = DeviceFieldsJson(fields);
+        Json report = DeviceFieldsJson(fields, device.Session().Device());
         report.update(plan.result);
-        report["messages"] = device.Host().Messages();
+        report["messages"] = ShownTexts(device.Host().Messages());
         report["ok"] = ok;
         out << JsonText(report) << '\n';
     } else if (ok || plan.partialResults) {

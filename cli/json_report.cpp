@@ -1,13 +1,49 @@
 #include "json_report.h"
 
+#include <cstdio>
 #include <iterator>
 
+#include "device/battery_charge.h"
 #include "device/field_view.h"
 #include "device_report.h"
+#include "protocol/text_encoding.h"
 
 namespace tarvik::cli {
+namespace {
 
-Json DeviceFieldsJson(const CDeviceFields& fields) {
+// The battery as the device reported it; null where its software reports none
+// (its texts then stay empty).
+void PutBattery(Json& report, const CDeviceFields& fields, const CDeviceState& device) {
+    const bool read = !fields.m_batteryVoltage.empty();
+    report["batteryMillivolts"] = read ? Json(device.batteryMillivolts) : Json(nullptr);
+    report["batteryPercent"] = read ? Json(device.batteryPercent) : Json(nullptr);
+    report["batteryLow"] = read ? Json(device.batteryPercent <= kBatteryLowPercent) : Json(nullptr);
+}
+
+// The clock's parts as the "clock" text shows them.
+void PutClockParts(Json& report, const CDeviceFields& fields) {
+    const CDeviceClock clock = ClockOf(fields);
+    report["clockYear"] = clock.year;
+    report["clockMonth"] = clock.month;
+    report["clockDay"] = clock.day;
+    report["clockHour"] = clock.hour;
+    report["clockMinute"] = clock.minute;
+    report["clockSecond"] = clock.second;
+}
+
+std::string HexBytes(const std::string& bytes) {
+    std::string hex;
+    for (const char byte : bytes) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(byte));
+        hex += digits;
+    }
+    return hex;
+}
+
+}  // namespace
+
+Json DeviceFieldsJson(const CDeviceFields& fields, const CDeviceState& device) {
     Json report = Json::object();
     if (!fields.m_loggedIn) {
         report["loggedIn"] = false;
@@ -19,7 +55,9 @@ Json DeviceFieldsJson(const CDeviceFields& fields) {
     report["hardwareVersion"] = fields.m_hardwareVersion;
     report["batteryVoltage"] = fields.m_batteryVoltage;
     report["batteryLevel"] = fields.m_batteryLevel;
+    PutBattery(report, fields, device);
     report["clock"] = ClockText(fields);
+    PutClockParts(report, fields);
     report["yearIndex"] = fields.m_yearIndex;
     report["monthIndex"] = fields.m_monthIndex;
     report["dayIndex"] = fields.m_dayIndex;
@@ -42,9 +80,25 @@ Json DeviceFieldsJson(const CDeviceFields& fields) {
     report["keyBlinkCount"] = fields.m_keyBlinkCount;
     report["keyBlinkPause"] = fields.m_keyBlinkPause;
     report["sensorsFitted"] = fields.m_sensorsFitted;
-    report["destinationFile"] = fields.m_destinationFile;
     report["loggedIn"] = fields.m_loggedIn;
     return report;
+}
+
+void PutPath(Json& report, const std::string& key, const std::string& path) {
+    const std::string shown = Local8BitToUtf8(path);
+    report[key] = shown;
+    // Only UTF-8 comes through the conversion unchanged.
+    if (shown != path) {
+        report[key + "Bytes"] = HexBytes(path);
+    }
+}
+
+Json ShownTexts(const std::vector<std::string>& texts) {
+    Json shown = Json::array();
+    for (const std::string& text : texts) {
+        shown.push_back(Local8BitToUtf8(text));
+    }
+    return shown;
 }
 
 std::string JsonText(const Json& document) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "device/battery_charge.h"
 #include "device/device_clock.h"
 #include "device/device_fields.h"
 #include "device/field_view.h"
@@ -52,9 +53,9 @@ bool OnBS(CDeviceData& data, CStepContext& context, const CTstMsg& message, cons
     state.batteryMillivolts = battery.millivolts;
     state.batteryPercent = battery.percent;
     ShowBattery(data.fields, state.batteryMillivolts, state.batteryPercent);
-    if (state.batteryPercent <= 10) {
+    if (state.batteryPercent <= kBatteryEmptyPercent) {
         context.Messages().ShowMessage("Please replace the batteries\n\n         IMMEDIATELY !");
-    } else if (state.batteryPercent <= 20) {
+    } else if (state.batteryPercent <= kBatteryLowPercent) {
         context.Messages().ShowMessage("The batteries shold be replaced !");
     }
     return true;

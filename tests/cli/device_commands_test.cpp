@@ -29,9 +29,11 @@ TEST_F(DeviceCommands, InfoPrintsTheVirtualWardpostsFields) {
          {"softwareVersion", "hardwareVersion", "batteryVoltage", "batteryLevel", "yearIndex",
           "monthIndex", "dayIndex", "hourIndex", "minutes", "seconds", "pulseWidth",
           "sensorBlinkCount", "sensorPause", "keyBlinkCount", "keyBlinkPause", "sensorsFitted",
-          "destinationFile", "feature11", "radarAndInfrared"}) {
+          "feature11", "radarAndInfrared"}) {
         EXPECT_TRUE(fields.contains(key)) << key;
     }
+    // No file was written.
+    EXPECT_FALSE(fields.contains("destinationFile"));
 }
 
 TEST_F(DeviceCommands, GlobalOptionsMayStandAfterTheCommand) {
