@@ -13,6 +13,8 @@ packages=(
     # screen reader reads it (Debian's own python3 with pyatspi), and the
     # README's screenshots with the title bars a window manager draws.
     xvfb xauth dbus at-spi2-core python3-pyatspi x11-utils imagemagick openbox
+    # The test of tarvik-cli's completion runs it on bash-completion's helpers.
+    bash-completion
 )
 if [ "$#" -gt 0 ]; then
     packages=("$@")
