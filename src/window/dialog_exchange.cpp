@@ -3,8 +3,22 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "window/message_kinds.h"
+
 namespace tarvik {
 namespace {
+
+QMessageBox::Icon IconOf(EMessageKind kind) {
+    switch (kind) {
+        case EMessageKind::Information:
+            return QMessageBox::Information;
+        case EMessageKind::Warning:
+            return QMessageBox::Warning;
+        case EMessageKind::Error:
+            break;
+    }
+    return QMessageBox::Critical;
+}
 
 void RefuseEdit(QLineEdit& edit, const QString& text) {
     ShowMessageBox(edit.window(), text.toStdString());
@@ -22,9 +36,16 @@ QString DisplayText(const std::string& text) {
 
 void ShowMessageBox(QWidget* owner, const std::string& text) {
     QWidget* modal = QApplication::activeModalWidget();
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), DisplayText(text),
-                    QMessageBox::Ok, modal != nullptr ? modal : owner);
+    QMessageBox box(IconOf(MessageKindOf(text)), QString::fromUtf8(kApplicationName),
+                    DisplayText(text), QMessageBox::Ok, modal != nullptr ? modal : owner);
     box.exec();
+}
+
+bool AskOkOrCancel(QWidget* owner, const std::string& text, const std::string& caption) {
+    QWidget* modal = QApplication::activeModalWidget();
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(caption), DisplayText(text),
+                    QMessageBox::Ok | QMessageBox::Cancel, modal != nullptr ? modal : owner);
+    return box.exec() == QMessageBox::Ok;
 }
 
 bool TakeText(QLineEdit& edit, std::size_t maxChars, std::string& value) {

@@ -12,9 +12,14 @@ namespace tarvik {
 // line end dropped, since a label shows a CR as a glyph of its own.
 QString DisplayText(const std::string& text);
 
-// A modal message box with an OK button and the application's name as its
-// caption, over the dialog that is in front.
+// A modal message box with an OK button, the application's name as its
+// caption and the icon of what the text tells, over the dialog that is in
+// front.
 void ShowMessageBox(QWidget* owner, const std::string& text);
+
+// A modal question with OK and Cancel under a caption of its own, over the
+// dialog that is in front; true for OK.
+bool AskOkOrCancel(QWidget* owner, const std::string& text, const std::string& caption);
 
 // Taking an edit's value into a field. On a value the field cannot take, the
 // user is told the field's limit, the focus goes to the edit, and false is

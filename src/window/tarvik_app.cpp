@@ -10,6 +10,7 @@
 #include "frontend/platforms.h"
 #include "window/dialog_builder.h"
 #include "window/error_dlg.h"
+#include "window/message_kinds.h"
 #include "window/tarvik_dlg.h"
 
 namespace tarvik {
@@ -21,7 +22,8 @@ constexpr int kExitUsage = 2;
 // see a terminal.
 int Refuse(const std::string& text) {
     std::cerr << text << '\n';
-    QMessageBox::critical(nullptr, QApplication::applicationName(), QString::fromStdString(text));
+    QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationName),
+                          QString::fromStdString(text));
     return kExitUsage;
 }
 

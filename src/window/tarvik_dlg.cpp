@@ -9,7 +9,6 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QLoggingCategory>
-#include <QMessageBox>
 #include <QPushButton>
 #include <array>
 
@@ -168,10 +167,7 @@ void CTarvikDlg::ShowMessage(const std::string& text) {
 }
 
 bool CTarvikDlg::Confirm(const std::string& text, const std::string& caption) {
-    QWidget* modal = QApplication::activeModalWidget();
-    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), DisplayText(text),
-                    QMessageBox::Ok | QMessageBox::Cancel, modal != nullptr ? modal : this);
-    return box.exec() == QMessageBox::Ok;
+    return AskOkOrCancel(this, text, caption);
 }
 
 void CTarvikDlg::Beep() {
@@ -231,7 +227,8 @@ void CTarvikDlg::SetProgress(EProgressWindow window, int percent) {
 }
 
 bool CTarvikDlg::ChooseModificationFile(std::string& path) {
-    QFileDialog chooser(this, QString(), QString(), QStringLiteral("Modification Files (*.mod)"));
+    QFileDialog chooser(this, QStringLiteral("Choose a modification file"), QString(),
+                        QStringLiteral("Modification Files (*.mod)"));
     chooser.setFileMode(QFileDialog::ExistingFile);
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) {
         return false;

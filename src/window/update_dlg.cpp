@@ -39,7 +39,8 @@ void CUpdateDlg::Fill() {
 }
 
 void CUpdateDlg::Browse() {
-    QFileDialog chooser(this, QString(), QString(), QStringLiteral("Update Files (*.bup)"));
+    QFileDialog chooser(this, QStringLiteral("Choose a software image"), QString(),
+                        QStringLiteral("Update Files (*.bup)"));
     chooser.setFileMode(QFileDialog::ExistingFile);
     if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty()) {
         m_values.m_updateFileName = chooser.selectedFiles().front().toStdString();

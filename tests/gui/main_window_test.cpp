@@ -361,7 +361,7 @@ void MainWindowTest::RefusalsShowTheirExactText() {
     QTRY_VERIFY(script.Done());
     QCOMPARE(script.Texts(), messages);
     for (const CModalScript::Box& box : script.Boxes()) {
-        QCOMPARE(box.caption, QApplication::applicationName());
+        QCOMPARE(box.caption, QString("Tarvik"));
     }
     QVERIFY(bench.Idle());
 }

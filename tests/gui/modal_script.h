@@ -27,6 +27,7 @@ public:
     struct Box {
         QString caption;
         QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
     };
 
     CModalScript() {
@@ -44,7 +45,7 @@ public:
         return Then([this, button](QWidget* window) {
             auto* box = qobject_cast<QMessageBox*>(window);
             QVERIFY2(box != nullptr, "a message box was expected");
-            m_boxes.push_back({box->windowTitle(), box->text()});
+            m_boxes.push_back({box->windowTitle(), box->text(), box->icon()});
             box->button(button)->click();
         });
     }
@@ -97,7 +98,8 @@ private:
             // Not in the script: recorded and closed, so the test fails
             // instead of waiting for a click that never comes.
             auto* box = qobject_cast<QMessageBox*>(window);
-            m_boxes.push_back({window->windowTitle(), box != nullptr ? box->text() : QString()});
+            m_boxes.push_back({window->windowTitle(), box != nullptr ? box->text() : QString(),
+                               box != nullptr ? box->icon() : QMessageBox::NoIcon});
             QTimer::singleShot(0, window, [window] { qobject_cast<QDialog*>(window)->reject(); });
             return;
         }
