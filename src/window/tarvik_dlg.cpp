@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
@@ -122,6 +123,10 @@ void CTarvikDlg::AddAboutMenuItem() {
 
 void CTarvikDlg::ShowAboutBox() {
     CTemplateDialog about(kAboutTemplate, this);
+    // The template's line names the product; the build's own version goes
+    // on a line of its own under it.
+    auto* version = new QLabel(QStringLiteral("Program version %1").arg(TARVIK_VERSION), &about);
+    version->setGeometry(CDialogUnits(DialogFont()).ToPixels(42, 26, 114, 8));
     about.exec();
 }
 

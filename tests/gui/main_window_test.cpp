@@ -437,12 +437,17 @@ void MainWindowTest::AboutBoxFromTheMenu() {
     CModalScript& script = bench.script;
     script.Then([&](QWidget* window) {
         auto* box = dynamic_cast<CTemplateDialog*>(window);
-        shown = box->windowTitle() + "|" +
-                qobject_cast<QLabel*>(box->findChildren<QLabel*>().back())->text();
+        shown = box->windowTitle();
+        for (const QLabel* label : box->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty()) {
+                shown += "|" + label->text();
+            }
+        }
         QTest::mouseClick(box->Control(kOkId), Qt::LeftButton);
     });
     about->trigger();
-    QCOMPARE(shown, QString("About Tarvik|Tarvik, Version 1.3"));
+    // The template's text, and the program's real version on a line of its own.
+    QCOMPARE(shown, QString("About Tarvik|Tarvik, Version 1.3|Program version " TARVIK_VERSION));
 }
 
 void MainWindowTest::ErrorWindowShowsOneAtATime() {
