@@ -323,7 +323,9 @@ int RunOnDevice(const DeviceCommand& command, const GlobalOptions& options, Comm
         if (const std::string problem = DeviceNodeProblem(options.devicePath); !problem.empty()) {
             err << problem << '\n';
             if (options.json) {
-                out << JsonText({{"loggedIn", false}, {"messages", {problem}}, {"ok", false}})
+                out << JsonText({{"loggedIn", false},
+                                 {"messages", ShownTexts({problem})},
+                                 {"ok", false}})
                     << '\n';
             }
             return kExitFailed;

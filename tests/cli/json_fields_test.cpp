@@ -111,11 +111,16 @@ TEST_F(JsonFields, PathThatIsNotUtf8KeepsItsBytes) {
     EXPECT_EQ(fs::path(bytes).parent_path(), folder);
     EXPECT_TRUE(fs::exists(bytes));
     // A message that names it reads the same way.
-    const Result incomplete = RunTool({Profile(R"({"faults": [{"on": "WA", "fault": "drop"}]})"),
-                                       "readout", "--dir", folder.string(), "--json"});
+    const Result incomplete =
+        RunTool({Profile(R"({"faults": [{"on": "WA", "fault": "error-report", "number": 1}]})"),
+                 "readout", "--dir", folder.string(), "--json"});
     EXPECT_EQ(incomplete.status, 1);
     EXPECT_NE(ParseJson(incomplete)["messages"].dump().find("caf\xC3\xA9/"), std::string::npos)
         << incomplete.out;
+    const Result noNode = RunTool({"--device", (folder / "hidraw0").string(), "info", "--json"});
+    EXPECT_EQ(noNode.status, 1);
+    EXPECT_NE(ParseJson(noNode)["messages"].dump().find("caf\xC3\xA9/hidraw0"), std::string::npos)
+        << noNode.out;
     // A path that is UTF-8 has no second field.
     const Result plain = RunTool({"--simulate", "readout", "--dir", m_dir.string(), "--json"});
     EXPECT_FALSE(ParseJson(plain).contains("readoutFileBytes"));
