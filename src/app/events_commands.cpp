@@ -45,8 +45,10 @@ CCommandOutcome CTarvikSession::ClearEvents() {
         }
         return {};
     };
+    // The device's events clear erases its counters as well.
     return ConfirmedClear(allowed,
-                          "Do you really want to clear all events?\nThis can not be undone",
+                          "Do you really want to clear all events?\nThis can not be undone\n"
+                          "The counters are cleared with the events.",
                           "Clear all events", kClearEventsSequence);
 }
 

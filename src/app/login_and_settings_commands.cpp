@@ -86,8 +86,12 @@ CCommandOutcome CTarvikSession::ClearCounters() {
             return refused;
         }
         if (m_fields.m_eventsReadout == 1) {
-            return Refuse(ERefusal::ClearsWithEvents,
-                          "You must read out and then\r\nclear the events");
+            std::string refusal = "You must read out and then\r\nclear the events";
+            // As the technician just did: nothing is left to clear.
+            if (m_fields.m_countersClearedWithEvents) {
+                refusal += "\nThe counters were cleared with the events just now.";
+            }
+            return Refuse(ERefusal::ClearsWithEvents, std::move(refusal));
         }
         if (!m_fields.m_countersRead) {
             return Refuse(ERefusal::NotReadFirst, "Please read out the counters first");
