@@ -230,6 +230,10 @@ void CTarvikDlg::SetProgress(EProgressWindow window, int percent) {
     Progress(window).SetProgress(percent);
 }
 
+void CTarvikDlg::SetProgressText(EProgressWindow window, const std::string& text) {
+    Progress(window).SetText(text);
+}
+
 bool CTarvikDlg::ChooseModificationFile(std::string& path) {
     QFileDialog chooser(this, QString(), QString(), QStringLiteral("Modification Files (*.mod)"));
     chooser.setFileMode(QFileDialog::ExistingFile);
