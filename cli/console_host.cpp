@@ -82,6 +82,8 @@ bool CConsoleHost::RunChangePasswordDialog(const NewPasswordCheck& check,
 void CConsoleHost::ShowProgressWindow(EProgressWindow) {
     const std::lock_guard<std::mutex> lock(m_outputLock);
     m_progressLineOpen = false;
+    m_progressPercent = 0;
+    m_progressText.clear();
 }
 
 void CConsoleHost::CloseProgressWindow(EProgressWindow) {
@@ -90,15 +92,36 @@ void CConsoleHost::CloseProgressWindow(EProgressWindow) {
 }
 
 void CConsoleHost::SetProgress(EProgressWindow, int percent) {
+    const std::lock_guard<std::mutex> lock(m_outputLock);
+    m_progressPercent = percent;
+    DrawProgressLine();
+}
+
+void CConsoleHost::SetProgressText(EProgressWindow, const std::string& text) {
+    const std::lock_guard<std::mutex> lock(m_outputLock);
+    m_progressText = text;
+    DrawProgressLine();
+}
+
+void CConsoleHost::DrawProgressLine() {
     if (!m_progressBar) {
         return;
     }
-    const std::lock_guard<std::mutex> lock(m_outputLock);
-    const int filled = percent * kBarWidth / 100;
-    m_err << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
-          << std::string(static_cast<std::size_t>(kBarWidth - filled), ' ') << "] " << percent
-          << " %" << std::flush;
+    const int filled = m_progressPercent * kBarWidth / 100;
+    std::string line = "[" + std::string(static_cast<std::size_t>(filled), '#') +
+                       std::string(static_cast<std::size_t>(kBarWidth - filled), ' ') + "] " +
+                       std::to_string(m_progressPercent) + " %";
+    if (!m_progressText.empty()) {
+        line += "  " + m_progressText;
+    }
+    // Drawn over the line before, which may have been longer.
+    const std::size_t width = line.size();
+    if (m_progressLineOpen && width < m_progressLineWidth) {
+        line.append(m_progressLineWidth - width, ' ');
+    }
+    m_err << '\r' << line << std::flush;
     m_progressLineOpen = true;
+    m_progressLineWidth = width;
 }
 
 void CConsoleHost::EndProgressLine() {

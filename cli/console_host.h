@@ -46,6 +46,7 @@ public:
     void ShowProgressWindow(EProgressWindow window) override;
     void CloseProgressWindow(EProgressWindow window) override;
     void SetProgress(EProgressWindow window, int percent) override;
+    void SetProgressText(EProgressWindow window, const std::string& text) override;
     bool ChooseModificationFile(std::string& path) override;
     bool RunUpdateDialog(CUpdateDialogValues& values) override;
     void StartTimer(int id, std::uint32_t periodMs) override { m_timers->StartTimer(id, periodMs); }
@@ -55,6 +56,7 @@ public:
 
 private:
     // With m_outputLock held.
+    void DrawProgressLine();
     void EndProgressLine();
 
     std::ostream& m_err;
@@ -66,6 +68,11 @@ private:
     bool m_verbose;
     bool m_progressBar;
     bool m_progressLineOpen = false;
+    // What the progress line shows: the bar's percentage and the words beside it.
+    int m_progressPercent = 0;
+    std::string m_progressText;
+    // How wide the progress line was last drawn, to blank a longer one.
+    std::size_t m_progressLineWidth = 0;
     std::vector<std::string> m_messages;
 };
 

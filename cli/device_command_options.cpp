@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
-#include <sstream>
+#include <optional>
+#include <regex>
 
+#include "app/value_checks.h"
 #include "cli_options.h"
 #include "device/device_clock.h"
 #include "device/feature_settings.h"
@@ -60,28 +62,65 @@ void DefineClock(CLI::App& command, CommandPlan& plan) {
     AddNoVerify(command, plan);
 }
 
-bool CheckClock(const CLI::App&, CommandPlan& plan, std::string& error) {
+// "YYYY-MM-DD HH:MM:SS", each field of digits only; the day, month, hour,
+// minutes and seconds may have one digit or two.
+std::optional<std::tm> ParseClock(const std::string& text) {
+    static const std::regex kForm(R"((\d{4})-(\d{1,2})-(\d{1,2}) (\d{1,2}):(\d{1,2}):(\d{1,2}))");
+    std::smatch parts;
+    if (!std::regex_match(text, parts, kForm)) {
+        return std::nullopt;
+    }
+    const auto field = [&parts](std::size_t i) { return std::stoi(parts[i].str()); };
     std::tm clock{};
+    clock.tm_year = field(1) - 1900;
+    clock.tm_mon = field(2) - 1;
+    clock.tm_mday = field(3);
+    clock.tm_hour = field(4);
+    clock.tm_min = field(5);
+    clock.tm_sec = field(6);
+    return clock;
+}
+
+// Why the device cannot take `clock`, in the window's words where the window
+// has some; empty when it can.
+std::string ClockProblem(const std::tm& clock) {
+    // The window offers these years only.
+    if (clock.tm_year + 1900 < kFirstClockYear || clock.tm_year + 1900 > kLastClockYear) {
+        return "the device's clock takes the years " + std::to_string(kFirstClockYear) + " to " +
+               std::to_string(kLastClockYear);
+    }
+    // The window's lists offer no other month, day or hour.
+    if (clock.tm_mon < 0 || clock.tm_mon > 11) {
+        return "the month is 1 to 12";
+    }
+    if (clock.tm_mday < 1) {
+        return "the day of the month is 1 to 31";
+    }
+    if (clock.tm_hour > 23) {
+        return "the hour is 0 to 23";
+    }
+    return ClockRefusal(ClockFromLocalTime(clock));
+}
+
+// An invalid time of any kind is a usage error: nothing is sent for it.
+bool CheckClock(const CLI::App&, CommandPlan& plan, std::string& error) {
     const std::vector<std::string>& args = plan.words;
+    std::optional<std::tm> clock;
+    std::string text;
     if (args.empty() || (args.size() == 1 && args[0] == "now")) {
         clock = frontend::LocalTimeNow();
     } else {
-        std::string text;
         for (const std::string& arg : args) {
             text += (text.empty() ? "" : " ") + arg;
         }
-        std::istringstream in(text);
-        char rest = 0;
-        in >> std::get_time(&clock, "%Y-%m-%d %H:%M:%S");
-        if (in.fail() || (in >> rest)) {
-            error = "the clock is \"now\" or \"YYYY-MM-DD HH:MM:SS\", not \"" + text + "\"";
-            return false;
-        }
+        clock = ParseClock(text);
     }
-    // The window offers these years only.
-    if (clock.tm_year + 1900 < kFirstClockYear || clock.tm_year + 1900 > kLastClockYear) {
-        error = "the device's clock takes the years " + std::to_string(kFirstClockYear) + " to " +
-                std::to_string(kLastClockYear);
+    if (!clock) {
+        error = "the clock is \"now\" or \"YYYY-MM-DD HH:MM:SS\", not \"" + text + "\"";
+        return false;
+    }
+    error = ClockProblem(*clock);
+    if (!error.empty()) {
         return false;
     }
     plan.clock = clock;

@@ -15,8 +15,10 @@
 #include <sstream>
 
 #include "app/feature_interlocks.h"
+#include "app/value_checks.h"
 #include "device/device_clock.h"
 #include "device/device_state.h"
+#include "device/password_steps.h"
 #include "device_command_options.h"
 #include "device_node_check.h"
 #include "device_report.h"
@@ -127,17 +129,35 @@ bool WantedSettings(CDeviceSession& device, const CommandPlan& plan, CFeatureSet
     return true;
 }
 
+// The values as the window checks them, before a password is asked for
+// them; the device's software version says which it keeps.
+bool ValuesTaken(CDeviceSession& device, const CFeatureSettings& wanted) {
+    const std::string refusal =
+        FeatureSettingsRefusal(wanted, device.Session().Fields().m_softwareVersionNumber);
+    if (!refusal.empty()) {
+        device.Host().ShowMessage(refusal);
+    }
+    return refusal.empty();
+}
+
 bool SetFeatures(CDeviceSession& device, CommandPlan& plan) {
     plan.summary = "Written:\n";
     CFeatureSettings wanted;
     const bool written =
-        device.LogIn() && WantedSettings(device, plan, wanted) &&
+        device.LogIn() && WantedSettings(device, plan, wanted) && ValuesTaken(device, wanted) &&
         device.Run([&](CTarvikSession& s) { return s.SetFeatures(Given(wanted)); });
     return written && (!plan.verify || VerifyFeatures(device, plan));
 }
 
 bool ChangePassword(CDeviceSession& device, CommandPlan& plan) {
     plan.summary = "Password changed.\n";
+    // A new password given beforehand is checked before the password is asked for.
+    if (const std::optional<std::string>& given = plan.answers.newPassword) {
+        if (const std::string refusal = CheckNewPassword(*given, *given); !refusal.empty()) {
+            device.Host().ShowMessage(refusal);
+            return false;
+        }
+    }
     return RunAfterLogin(device, [](CTarvikSession& s) { return s.ChangePassword(); });
 }
 

@@ -8,10 +8,25 @@
 namespace tarvik::cli {
 namespace {
 
-std::size_t LineAt(const std::string& bytes, std::size_t offset) {
-    return 1 + static_cast<std::size_t>(std::count(
-                   bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
-}
+// The line number of offsets asked for in ascending order: each asks only
+// for the line ends since the one before, so a file is counted through once.
+class CLineNumbers {
+public:
+    explicit CLineNumbers(const std::string& bytes) : m_bytes(bytes) {}
+
+    std::size_t LineAt(std::size_t offset) {
+        m_line += static_cast<std::size_t>(
+            std::count(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_counted),
+                       m_bytes.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+        m_counted = offset;
+        return m_line;
+    }
+
+private:
+    const std::string& m_bytes;
+    std::size_t m_counted = 0;
+    std::size_t m_line = 1;
+};
 
 bool HoldsText(char c) {
     return c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\0';
@@ -21,6 +36,7 @@ bool HoldsText(char c) {
 
 CModificationListing ListModifications(const std::string& bytes) {
     CModificationListing listing;
+    CLineNumbers lines(bytes);
     std::istringstream file(bytes);
     std::string line;
     std::size_t start = 0;
@@ -30,12 +46,12 @@ CModificationListing ListModifications(const std::string& bytes) {
         if (!ReadModificationLine(file, line)) {
             break;
         }
-        listing.modifications.push_back({LineAt(bytes, start), line});
+        listing.modifications.push_back({lines.LineAt(start), line});
     }
     if (start >= bytes.size()) {
         return listing;  // the file simply ended
     }
-    listing.endLine = LineAt(bytes, start);
+    listing.endLine = lines.LineAt(start);
     listing.endsAtZeroByte = bytes[start] == '\0';
     // Whatever follows the zero byte on its own line is not sent either.
     const std::size_t afterEnd = listing.endsAtZeroByte ? start : bytes.find('\n', start);
@@ -45,7 +61,7 @@ CModificationListing ListModifications(const std::string& bytes) {
     const auto text =
         std::find_if(bytes.begin() + static_cast<std::ptrdiff_t>(afterEnd), bytes.end(), HoldsText);
     if (text != bytes.end()) {
-        listing.firstUnsentLine = LineAt(bytes, static_cast<std::size_t>(text - bytes.begin()));
+        listing.firstUnsentLine = lines.LineAt(static_cast<std::size_t>(text - bytes.begin()));
     }
     return listing;
 }

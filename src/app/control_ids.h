@@ -108,6 +108,7 @@ enum EControlId : int {
     // Progress windows
     kUpdateProgressBar = 1088,
     kReadoutProgressBar = 1070,
+    kProgressTextLabel = 1110,  // both windows: what the transfer is doing, in words
 };
 
 }  // namespace tarvik

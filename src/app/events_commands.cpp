@@ -1,5 +1,6 @@
 // The Events group's buttons: read the event memory into a file, and clear it.
 #include "app/tarvik_session.h"
+#include "device/readout_progress.h"
 
 namespace tarvik {
 namespace {
@@ -23,6 +24,7 @@ CCommandOutcome CTarvikSession::ReadEvents() {
         m_readout.m_readoutProgressShown = true;
     }
     m_readout.Reset();
+    m_host.SetProgressText(EProgressWindow::Readout, ReadoutProgressText(m_readout));
     if (!StartSequence(kEventsReadoutSequence)) {
         // Also when another sequence runs: a readout that never started must
         // not leave its progress window behind.
@@ -45,8 +47,10 @@ CCommandOutcome CTarvikSession::ClearEvents() {
         }
         return {};
     };
+    // The device's events clear erases its counters as well.
     return ConfirmedClear(allowed,
-                          "Do you really want to clear all events?\nThis can not be undone",
+                          "Do you really want to clear all events?\nThis can not be undone\n"
+                          "The counters are cleared with the events.",
                           "Clear all events", kClearEventsSequence);
 }
 

@@ -1,36 +1,15 @@
 // The login and the commands that read or write the device's settings: each
 // checks its preconditions in a fixed order, refuses with the first that
 // fails, and otherwise starts its sequence.
-#include <array>
-#include <cstdio>
 #include <functional>
 
 #include "app/tarvik_session.h"
+#include "app/value_checks.h"
 #include "device/field_view.h"
 #include "device/password_steps.h"
 
 namespace tarvik {
 namespace {
-
-constexpr std::array<int, 12> kDaysPerMonth = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-constexpr int kFebruary = 2;
-constexpr std::uint32_t kMinPulseWidth = 500;
-constexpr std::uint32_t kMaxPulseWidth = 10000;
-
-struct RangeCheck {
-    std::uint32_t CDeviceParameters::*value;
-    std::uint32_t low;
-    std::uint32_t high;
-    const char* refusal;
-};
-
-// Checked in this order for devices that keep blink and pause settings.
-constexpr std::array<RangeCheck, 4> kBlinkChecks = {{
-    {&CDeviceParameters::sensorBlinkCount, 1, 10, "1 <= Sensor Blink Count <= 10"},
-    {&CDeviceParameters::sensorPause, 100, 10000, "100 <= Sensor Pause <= 10'000"},
-    {&CDeviceParameters::keyBlinkCount, 1, 10, "1 <= Key Blink Count <= 10"},
-    {&CDeviceParameters::keyBlinkPause, 100, 10000, "100 <= Key Pause <= 10'000"},
-}};
 
 CCommandOutcome StartedOrNot(bool started) {
     return {started ? ERefusal::None : ERefusal::NotStarted, {}};
@@ -88,17 +67,8 @@ CCommandOutcome CTarvikSession::SetClock(const TypedInput<CDeviceClock>& input) 
 }
 
 CCommandOutcome CTarvikSession::ValidateClock(const CDeviceClock& clock) {
-    // A month typed into the box selects no row; no day count fits it.
-    const bool monthKnown = clock.month >= 1 && clock.month <= 12;
-    if (!monthKnown || clock.day > kDaysPerMonth[static_cast<std::size_t>(clock.month - 1)] ||
-        (clock.year % 4 != 0 && clock.month == kFebruary && clock.day > 28)) {
-        return Refuse(ERefusal::InvalidValue, "Too many days for the month");
-    }
-    if (clock.minute > 59) {
-        return Refuse(ERefusal::InvalidValue, "The minutes range is [00 ... 59]");
-    }
-    if (clock.second > 59) {
-        return Refuse(ERefusal::InvalidValue, "The seconds range is [00 ... 59]");
+    if (std::string refusal = ClockRefusal(clock); !refusal.empty()) {
+        return Refuse(ERefusal::InvalidValue, std::move(refusal));
     }
     return {};
 }
@@ -116,8 +86,12 @@ CCommandOutcome CTarvikSession::ClearCounters() {
             return refused;
         }
         if (m_fields.m_eventsReadout == 1) {
-            return Refuse(ERefusal::ClearsWithEvents,
-                          "You must read out and then\r\nclear the events");
+            std::string refusal = "You must read out and then\r\nclear the events";
+            // As the technician just did: nothing is left to clear.
+            if (m_fields.m_countersClearedWithEvents) {
+                refusal += "\nThe counters were cleared with the events just now.";
+            }
+            return Refuse(ERefusal::ClearsWithEvents, std::move(refusal));
         }
         if (!m_fields.m_countersRead) {
             return Refuse(ERefusal::NotReadFirst, "Please read out the counters first");
@@ -172,20 +146,9 @@ CCommandOutcome CTarvikSession::SetFeatures(const TypedInput<CFeatureSettings>& 
 }
 
 CCommandOutcome CTarvikSession::ValidateFeatureSettings(const CFeatureSettings& settings) {
-    const std::uint32_t pulseWidth = settings.parameters.pulseWidth;
-    if (pulseWidth < kMinPulseWidth || pulseWidth > kMaxPulseWidth) {
-        char text[64];
-        std::snprintf(text, sizeof text, "The pulse width must be\n%u ms to %u ms", kMinPulseWidth,
-                      kMaxPulseWidth);
-        return Refuse(ERefusal::InvalidValue, text);
-    }
-    if (m_fields.m_softwareVersionNumber >= 5) {
-        for (const RangeCheck& check : kBlinkChecks) {
-            const std::uint32_t value = settings.parameters.*check.value;
-            if (value < check.low || value > check.high) {
-                return Refuse(ERefusal::InvalidValue, check.refusal);
-            }
-        }
+    if (std::string refusal = FeatureSettingsRefusal(settings, m_fields.m_softwareVersionNumber);
+        !refusal.empty()) {
+        return Refuse(ERefusal::InvalidValue, std::move(refusal));
     }
     return {};
 }

@@ -110,6 +110,11 @@ CSequenceTable MakeSequenceTable(const CSequenceState& state) {
             unanswered = !end.answered;
         };
 
+    // The counters read back after the events clear are the cleared ones.
+    table[kClearEventsSequence].onEnded = [&fields = d.fields](const CSequenceEnd& end) {
+        fields.m_countersClearedWithEvents = end.succeeded;
+    };
+
     CSequence& readout = table[kEventsReadoutSequence];
     readout.onEnded = [&r, &host](const CSequenceEnd&) { r.Close(host, host); };
     // The answer on its way is still written; then the file is closed.

@@ -58,6 +58,7 @@ void CTarvikSession::NoticeConnection() {
         m_connection = connection;
         m_fields.m_loggedIn = false;
         m_fields.m_countersRead = false;
+        m_fields.m_countersClearedWithEvents = false;
         m_fields.m_eventsRead = false;
         m_lastLoginUnanswered = false;
     }

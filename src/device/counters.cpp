@@ -36,6 +36,7 @@ bool OnWG(CDeviceData& data, CStepContext& context, const CTstMsg& message, cons
     StoreFourCounters(data, message, 4);
     ShowCounter(data.fields, kTotalCounter, data.state.counters.Total());
     data.fields.m_countersRead = true;
+    data.fields.m_countersClearedWithEvents = false;
     return true;
 }
 

@@ -56,6 +56,8 @@ struct CDeviceFields {
     std::uint32_t m_sensorsFitted = 0;  // bit 0 beacon, bit 1 radar, bit 2 infrared
     bool m_loggedIn = false;
     bool m_countersRead = false;
+    // The counters were last read by the events clear, which cleared them.
+    bool m_countersClearedWithEvents = false;
     bool m_eventsRead = false;
 };
 

@@ -8,6 +8,7 @@
 #include "device/login_readout.h"
 #include "device/new_file.h"
 #include "device/readout_file.h"
+#include "device/readout_progress.h"
 #include "engine/step_context.h"
 #include "protocol/event_batch.h"
 #include "protocol/message_id.h"
@@ -70,10 +71,11 @@ CReadoutHeader ReadoutHeaderOf(const CDeviceFields& fields, const std::tm& now) 
     return header;
 }
 
-// Moves the bar forward, never back. Without an expected total the bar stays;
-// records beyond the total (events recorded since the counters were read)
-// keep it at 100.
+// Says how many events have come, and moves the bar forward, never back.
+// Without an expected total the bar stays; records beyond the total (events
+// recorded since the counters were read) keep it at 100.
 void ShowReadoutProgress(CEventsReadout& readout, CProgressWindows& progress) {
+    progress.SetProgressText(EProgressWindow::Readout, ReadoutProgressText(readout));
     const std::uint32_t total = readout.m_fields.m_counterValues[kTotalCount];
     if (total == 0) {
         return;

@@ -24,6 +24,11 @@ enum EUpdateError : std::uint32_t {
     kIncompatibleHardware = 9,
 };
 
+// What the update progress window says while the image is sent.
+std::string UpdateProgressText(int percent) {
+    return "Loading software: " + std::to_string(percent) + " %";
+}
+
 std::string UpdateErrorMessage(std::uint32_t number) {
     return std::string("Update Error:\n") + UpdateErrorText(number);
 }
@@ -99,6 +104,7 @@ bool OnUS(CSoftwareUpdate& update, CStepContext& context, const CTstMsg&, const 
     // An announcement after a re-plug keeps the window and a Cancel pressed
     // meanwhile; the bar starts again with the image.
     update.m_progressPercent = 0;
+    context.Progress().SetProgressText(EProgressWindow::Update, UpdateProgressText(0));
     return true;
 }
 
@@ -130,6 +136,7 @@ bool BuildUD(CSoftwareUpdate& update, CStepContext& context, std::string& comman
     const auto percent = static_cast<int>(std::uint64_t{update.m_updateOffset} * 100 / imageSize);
     if (percent > update.m_progressPercent) {
         context.Progress().SetProgress(EProgressWindow::Update, percent);
+        context.Progress().SetProgressText(EProgressWindow::Update, UpdateProgressText(percent));
         update.m_progressPercent = percent;
     }
     return true;

@@ -198,14 +198,17 @@ constexpr DialogControl kUpdateControls[] = {
     {kCancelId, K::PushButton, "Cancel", 312, 78, 50, 14},
 };
 
+// Under each bar, a line that says what the transfer is doing.
 constexpr DialogControl kUpdateProgressControls[] = {
     {kUpdateProgressBar, K::ProgressBar, "", 18, 12, 258, 14, kSmooth, "Update progress"},
     {kCancelId, K::PushButton, "Cancel", 228, 42, 50, 14},
+    {kProgressTextLabel, K::Label, "", 18, 30, 258, 8},
 };
 
 constexpr DialogControl kReadoutProgressControls[] = {
     {kReadoutProgressBar, K::ProgressBar, "", 12, 12, 216, 14, 0, "Readout progress"},
     {kCancelId, K::PushButton, "Cancel", 180, 42, 50, 14},
+    {kProgressTextLabel, K::Label, "", 12, 30, 216, 8},
 };
 
 template <std::size_t N>

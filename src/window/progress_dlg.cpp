@@ -1,5 +1,9 @@
 #include "window/progress_dlg.h"
 
+#include <QLabel>
+
+#include "app/control_ids.h"
+
 namespace tarvik {
 namespace {
 
@@ -48,6 +52,13 @@ void CProgressDlg::Destroy() {
 void CProgressDlg::SetProgress(int percent) {
     if (IsOpen()) {
         Bar()->SetPos(percent);
+    }
+}
+
+void CProgressDlg::SetText(const std::string& text) {
+    if (IsOpen()) {
+        static_cast<QLabel*>(m_window->Control(kProgressTextLabel))
+            ->setText(QString::fromStdString(text));
     }
 }
 

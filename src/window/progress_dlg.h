@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <functional>
+#include <string>
 
 #include "window/dialog_builder.h"
 #include "window/text_progress_ctrl.h"
@@ -24,6 +25,8 @@ public:
     void Destroy();
     // Moves the bar; nothing while the window does not exist.
     void SetProgress(int percent);
+    // The line under the bar; nothing while the window does not exist.
+    void SetText(const std::string& text);
 
     bool IsOpen() const { return m_window != nullptr; }
     QDialog* Window() const { return m_window; }

@@ -231,6 +231,10 @@ void CTarvikDlg::SetProgress(EProgressWindow window, int percent) {
     Progress(window).SetProgress(percent);
 }
 
+void CTarvikDlg::SetProgressText(EProgressWindow window, const std::string& text) {
+    Progress(window).SetText(text);
+}
+
 bool CTarvikDlg::ChooseModificationFile(std::string& path) {
     QFileDialog chooser(this, QStringLiteral("Choose a modification file"), QString(),
                         QStringLiteral("Modification Files (*.mod)"));

@@ -46,6 +46,7 @@ public:
     void ShowProgressWindow(EProgressWindow window) override;
     void CloseProgressWindow(EProgressWindow window) override;
     void SetProgress(EProgressWindow window, int percent) override;
+    void SetProgressText(EProgressWindow window, const std::string& text) override;
     bool ChooseModificationFile(std::string& path) override;
     bool RunUpdateDialog(CUpdateDialogValues& values) override;
     void StartTimer(int id, std::uint32_t periodMs) override;

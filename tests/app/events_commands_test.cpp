@@ -132,7 +132,9 @@ TEST_F(EventsCommandsTest, ClearAfterAReadoutAsksAndErasesOnlyOnOk) {
     bench.session.ClearEvents();
     bench.Run(200);
     const std::pair<std::string, std::string> question = {
-        "Do you really want to clear all events?\nThis can not be undone", "Clear all events"};
+        "Do you really want to clear all events?\nThis can not be undone\n"
+        "The counters are cleared with the events.",
+        "Clear all events"};
     EXPECT_EQ(bench.host.confirmations,
               (std::vector<std::pair<std::string, std::string>>{question, question}));
     Commands expected = readout;
@@ -142,6 +144,34 @@ TEST_F(EventsCommandsTest, ClearAfterAReadoutAsksAndErasesOnlyOnOk) {
     EXPECT_TRUE(bench.device.Events().empty());
     EXPECT_EQ(bench.session.Fields().m_counterValues[8], 0u);
     EXPECT_EQ(bench.host.messages, Messages{"Events readout completed."});
+}
+
+// The events clear clears the counters too: the counters Clear that follows
+// says so beside its rule, until the counters are read again or another
+// device comes.
+TEST_F(EventsCommandsTest, CountersClearAfterAnEventsClearSaysTheCountersWentWithThem) {
+    const std::string rule = "You must read out and then\r\nclear the events";
+    const std::string justCleared = rule + "\nThe counters were cleared with the events just now.";
+    CVirtualBench bench;
+    LogIn(bench);
+    bench.session.ClearCounters();
+    bench.session.ReadEvents();
+    RunUntilIdle(bench);
+    bench.host.confirmAnswers = {true};
+    bench.session.ClearEvents();
+    RunUntilIdle(bench);
+    ASSERT_TRUE(bench.device.Events().empty());
+    bench.session.ClearCounters();
+    bench.session.ReadCounters();
+    RunUntilIdle(bench);
+    bench.session.ClearCounters();
+    EXPECT_EQ(bench.host.messages,
+              (Messages{rule, "Events readout completed.", justCleared, rule}));
+
+    const CCommandOutcome outcome = bench.session.ClearCounters();
+    EXPECT_EQ(outcome.refusal, ERefusal::ClearsWithEvents);
+    EXPECT_EQ(bench.host.confirmations.size(), 1u);
+    EXPECT_EQ(Sent(bench), (Commands{"WR", "WA", "WE", "WC", "WG", "WC", "WG"}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <streambuf>
 
 #include "cli_runner.h"
+#include "modification/modification_sequence.h"
 
 namespace tarvik::cli {
 namespace {
@@ -162,6 +163,27 @@ TEST_F(CommandOutput, ModifyCheckNamesEachRefusedLine) {
 
     std::ofstream(file, std::ios::binary) << "PW 251 00 00 01 f4\r\nSR\r\n";
     EXPECT_EQ(RunTool({"modify", "--check", file.string()}).status, 0);
+}
+
+// A file as large as the tool takes: checked in seconds when each line costs
+// the same, in many minutes when each costs as much as the lines before it.
+TEST_F(CommandOutput, ModifyCheckNumbersTheLinesOfALargeFile) {
+    const fs::path file = m_dir / "large.mod";
+    const std::string line = "PW 251 00 00 05 dc\n";
+    const std::size_t lines = (kMaxModificationFileBytes - 64) / line.size();
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (std::size_t i = 0; i < lines; ++i) {
+            out << line;
+        }
+        out << "XX 1\n";
+    }
+    const Result result = RunTool({"modify", "--check", file.string()});
+    EXPECT_EQ(result.status, 1);
+    const std::string name = file.string();
+    EXPECT_EQ(result.err, name + ":" + std::to_string(lines + 1) + ": Unknown command\n");
+    EXPECT_EQ(result.out,
+              std::to_string(lines + 1) + " modifications in " + name + ", 1 problems\n");
 }
 
 TEST_F(CommandOutput, ModifyWarnsOfLinesAfterTheEmptyLine) {

@@ -19,6 +19,26 @@ TEST(ConsoleHost, TraceStartsALineOfItsOwnAfterTheProgressBar) {
                              "] 50 %\nReadLoop: read gave 65 bytes\n");
 }
 
+// The words go beside the bar; a shorter line is drawn over a longer one
+// without leaving its end behind. Off a terminal nothing is drawn.
+TEST(ConsoleHost, ProgressLineSaysWhatTheTransferIsDoing) {
+    const std::string empty = "[" + std::string(40, ' ') + "] 0 %";
+    const std::string half = "[" + std::string(20, '#') + std::string(20, ' ') + "] 50 %";
+    const std::string words = "Reading events: 10 of 20";
+    for (const bool terminal : {true, false}) {
+        std::ostringstream err;
+        CConsoleHost host(err, ConsoleAnswers{}, false, terminal);
+        host.ShowProgressWindow(EProgressWindow::Readout);
+        host.SetProgressText(EProgressWindow::Readout, words);
+        host.SetProgress(EProgressWindow::Readout, 50);
+        host.SetProgressText(EProgressWindow::Readout, "");
+        host.CloseProgressWindow(EProgressWindow::Readout);
+        EXPECT_EQ(err.str(), terminal ? "\r" + empty + "  " + words + "\r" + half + "  " + words +
+                                            "\r" + half + std::string(2 + words.size(), ' ') + "\n"
+                                      : "");
+    }
+}
+
 // With --verbose the receive thread traces every report it reads while the
 // main thread shows messages and moves the progress bar: each line stays
 // whole, and a trace never lands on the progress bar's line.
@@ -46,9 +66,11 @@ TEST(ConsoleHost, ReceiveThreadTracesAndMessagesKeepTheirLines) {
     int traces = 0;
     int messages = 0;
     for (std::string line; std::getline(lines, line);) {
-        // A progress bar line is redrawn in place: what follows its last \r.
-        const std::string shown =
+        // A progress bar line is redrawn in place: what follows its last \r,
+        // without the blanks that cover the end of a longer line before it.
+        std::string shown =
             line.substr(line.rfind('\r') == std::string::npos ? 0 : line.rfind('\r') + 1);
+        shown.erase(shown.find_last_not_of(' ') + 1);
         if (shown == trace) {
             ++traces;
         } else if (shown == "Message") {

@@ -97,6 +97,71 @@ TEST_F(DeviceCommands, ExitStatusSaysWhatStoppedTheCommand) {
     }
 }
 
+// A script learns from one exit status that the time it gave is wrong, and
+// the device is not touched for it.
+TEST_F(DeviceCommands, EveryInvalidTimeIsAUsageError) {
+    const struct {
+        std::vector<std::string> time;
+        const char* err;  // part of standard error
+    } cases[] = {
+        {{"2024-02-30", "10:00:00"}, "Too many days for the month"},
+        {{"2025-02-29", "10:00:00"}, "Too many days for the month"},
+        {{"2024-04-31", "10:00:00"}, "Too many days for the month"},
+        {{"2024-01-32", "10:00:00"}, "Too many days for the month"},
+        {{"2024-01-00", "10:00:00"}, "the day of the month is 1 to 31"},
+        {{"2024-13-01", "10:00:00"}, "the month is 1 to 12"},
+        {{"2024-01-01", "24:00:00"}, "the hour is 0 to 23"},
+        {{"2024-01-01", "10:60:00"}, "The minutes range is [00 ... 59]"},
+        {{"2024-01-01", "10:59:60"}, "The seconds range is [00 ... 59]"},
+        {{"2024-01-01", "10:00"}, "YYYY-MM-DD HH:MM:SS"},
+        {{"2024-01-01 10:00:00:00"}, "YYYY-MM-DD HH:MM:SS"},
+        {{"2024-01-01", "-1:00:00"}, "YYYY-MM-DD HH:MM:SS"},
+        {{"tomorrow"}, "YYYY-MM-DD HH:MM:SS"},
+        {{"2009-12-31", "23:59:59"}, "2010 to 2040"},
+        {{"2041-01-01", "00:00:00"}, "2010 to 2040"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--simulate", "set-clock"};
+        args.insert(args.end(), c.time.begin(), c.time.end());
+        SCOPED_TRACE(args.back());
+        const Result result = RunTool(args);
+        EXPECT_EQ(result.status, 2) << result.err;
+        EXPECT_EQ(result.err.rfind("set-clock: ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+    }
+    // The last day of February in a leap year, and the last second of a day.
+    const Result leapDay = RunTool({"--simulate", "set-clock", "2024-02-29", "23:59:59"});
+    EXPECT_EQ(leapDay.status, 0) << leapDay.err;
+    EXPECT_NE(leapDay.out.find("Clock set to 2024-02-29 23:59:59"), std::string::npos);
+}
+
+// A script is not asked for a password only to be told that a value is
+// wrong: the window's message comes first.
+TEST_F(DeviceCommands, ValuesAreCheckedBeforeThePasswordIsAsked) {
+    const struct {
+        std::vector<std::string> args;
+        const char* err;
+    } cases[] = {
+        {{"set-features", "--pulse-width", "99999"}, "The pulse width must be\n500 ms to 10000 ms"},
+        {{"set-features", "--pulse-width", "499"}, "The pulse width must be\n500 ms to 10000 ms"},
+        {{"set-features", "--sensor-blink-count", "0"}, "1 <= Sensor Blink Count <= 10"},
+        {{"set-features", "--sensor-pause", "10001"}, "100 <= Sensor Pause <= 10'000"},
+        {{"set-features", "--key-blink-count", "11"}, "1 <= Key Blink Count <= 10"},
+        {{"set-features", "--key-blink-pause", "99"}, "100 <= Key Pause <= 10'000"},
+        {{"password", "abc"}, "The password must be at least 5 characters."},
+        {{"password", "a b c d e"}, "The password must be at most 8 characters."},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--simulate"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(args.back());
+        const Result result = RunTool(args);
+        EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("A password is needed"), std::string::npos) << result.err;
+    }
+}
+
 TEST_F(DeviceCommands, WritesReachTheDevice) {
     ASSERT_EQ(RunTool({"--simulate", "set-clock", "2024-03-05", "07:09:30"}).status, 0);
     const Result features = RunTool({"--simulate", "--password", "#k7p=w", "set-features",

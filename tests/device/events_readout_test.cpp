@@ -235,17 +235,34 @@ TEST_F(EventsReadoutTest, CopiesTheWholeEventMemoryIntoTheFile) {
     }
 }
 
+// The bar measures the total the device's counters reported; the line under
+// it says how many events have been read, of that total while it can be the
+// goal.
 TEST_F(EventsReadoutTest, ProgressFollowsTheTotalCountAndNeverGoesBack) {
+    const auto texts = [](std::vector<std::string> counts) {
+        for (std::string& count : counts) {
+            count = "Reading events: " + count;
+        }
+        return counts;
+    };
     const struct {
         std::uint32_t total;
         std::vector<int> progress;
+        std::vector<std::string> texts;
     } cases[] = {
-        {20, {40, 80, 100}},
-        {40, {20, 40, 50}},
+        {20, {40, 80, 100}, texts({"0 of 20", "8 of 20", "16 of 20", "20 of 20"})},
+        {40, {20, 40, 50}, texts({"0 of 40", "8 of 40", "16 of 40", "20 of 40"})},
+        {20000, {}, texts({"0 of 20,000", "8 of 20,000", "16 of 20,000", "20 of 20,000"})},
         // More records than counted (events since the counters were read): 100 at most.
-        {10, {80, 100}},
+        {10,
+         {80, 100},
+         texts({"0 of 10", "8 of 10", "16 so far (the counters reported 10)",
+                "20 so far (the counters reported 10)"})},
         // Nothing to measure against: the bar stays where it is.
-        {0, {}},
+        {0,
+         {},
+         texts({"0 of 0", "8 so far (the counters reported 0)",
+                "16 so far (the counters reported 0)", "20 so far (the counters reported 0)"})},
     };
     const std::vector<Event> events = MakeEvents(20);
     for (const auto& c : cases) {
@@ -254,6 +271,7 @@ TEST_F(EventsReadoutTest, ProgressFollowsTheTotalCountAndNeverGoesBack) {
         bench.session.ReadEvents();
         RunUntilIdle(bench);
         EXPECT_EQ(bench.host.progress[EProgressWindow::Readout], c.progress);
+        EXPECT_EQ(bench.host.progressTexts[EProgressWindow::Readout], c.texts);
         EXPECT_EQ(bench.host.messages, Messages{kCompleted});
         EXPECT_EQ(m_directory.Read(bench.session.Fields().m_destinationFile),
                   ExpectedFile(TotalOf(c.total), events, 20));

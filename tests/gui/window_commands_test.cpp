@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -17,6 +18,12 @@ namespace {
 
 QStringList ReadoutFiles(const CWindowBench& bench) {
     return QDir(bench.files.path()).entryList(QDir::Files);
+}
+
+// The line under a progress window's bar; empty once the window has gone.
+QString ProgressText(const CProgressDlg& progress) {
+    const auto* window = dynamic_cast<const CTemplateDialog*>(progress.Window());
+    return window != nullptr ? window->ControlAs<QLabel>(kProgressTextLabel)->text() : QString();
 }
 
 }  // namespace
@@ -102,7 +109,9 @@ void WindowCommandsTest::CountersReadoutAndClear() {
 }
 
 void WindowCommandsTest::EventsReadoutShowsProgressAndCancels() {
-    CWindowBench bench(WithEvents(20000));
+    sim::CWardpostProfile device = WithEvents(20000);
+    device.counters = {20000, 0, 0, 0, 0, 0, 0, 0};
+    CWindowBench bench(device);
     LogIn(bench);
     bench.script.Press().Press();
     bench.Click(kReadEventsButton);
@@ -110,6 +119,10 @@ void WindowCommandsTest::EventsReadoutShowsProgressAndCancels() {
     QVERIFY(progress.IsOpen());
     QCOMPARE(progress.Window()->windowTitle(), QString("Readout Progress"));
     QTRY_VERIFY(progress.Bar()->Pos() > 0);
+    // The line under the bar says what the readout does, of the device's total.
+    QTRY_VERIFY(QRegularExpression("^Reading events: [1-9][0-9,]* of 20,000$")
+                    .match(ProgressText(progress))
+                    .hasMatch());
     bench.Click(kReadEventsButton);  // a second click while it runs does nothing
     // Cancel only asks; the window stays until the readout stops.
     QTest::mouseClick(progress.Window()->findChild<QPushButton*>(), Qt::LeftButton);
@@ -283,6 +296,9 @@ void WindowCommandsTest::UpdateWithItsProgressWindow() {
     QTRY_VERIFY_WITH_TIMEOUT(bench.window->UpdateProgress().IsOpen(), 15000);
     QCOMPARE(bench.window->UpdateProgress().Window()->windowTitle(), QString("Update Progress"));
     QTRY_VERIFY_WITH_TIMEOUT(bench.window->UpdateProgress().Bar()->Pos() > 0, 15000);
+    QTRY_VERIFY(QRegularExpression("^Loading software: [1-9][0-9]* %$")
+                    .match(ProgressText(bench.window->UpdateProgress()))
+                    .hasMatch());
     script.Press();
     QTRY_VERIFY_WITH_TIMEOUT(script.Done() && bench.Idle(), 15000);
     QCOMPARE(script.Texts(), QStringList{"Update completed successfully"});

@@ -82,6 +82,12 @@ void CScriptedHost::SetProgress(EProgressWindow window, int percent) {
     }
 }
 
+void CScriptedHost::SetProgressText(EProgressWindow window, const std::string& text) {
+    if (progressShown[window]) {
+        progressTexts[window].push_back(text);
+    }
+}
+
 bool CScriptedHost::ChooseModificationFile(std::string& path) {
     if (!chosenModificationFile) {
         return false;

@@ -34,6 +34,7 @@ public:
     void ShowProgressWindow(EProgressWindow window) override;
     void CloseProgressWindow(EProgressWindow window) override;
     void SetProgress(EProgressWindow window, int percent) override;
+    void SetProgressText(EProgressWindow window, const std::string& text) override;
     bool ChooseModificationFile(std::string& path) override;
     bool RunUpdateDialog(CUpdateDialogValues& values) override;
     void StartTimer(int id, std::uint32_t periodMs) override;
@@ -73,6 +74,8 @@ public:
     // Progress windows open now, and every percentage set, per window.
     std::map<EProgressWindow, bool> progressShown;
     std::map<EProgressWindow, std::vector<int>> progress;
+    // Every text a progress window was given while open, per window.
+    std::map<EProgressWindow, std::vector<std::string>> progressTexts;
     // The file the user picks in the file chooser; nothing: Cancel.
     std::optional<std::string> chosenModificationFile;
     // What the user enters in the update dialog; nothing: Cancel.

@@ -205,6 +205,9 @@ TEST_F(UpdateSequenceTest, FortyBytesGoInThreeCommandsWithProgress) {
     expected.push_back("UE");
     EXPECT_EQ(UpdateCommands(), expected);
     EXPECT_EQ(Bench().host.progress[EProgressWindow::Update], (std::vector<int>{40, 80, 100}));
+    EXPECT_EQ(Bench().host.progressTexts[EProgressWindow::Update],
+              (std::vector<std::string>{"Loading software: 0 %", "Loading software: 40 %",
+                                        "Loading software: 80 %", "Loading software: 100 %"}));
     EXPECT_EQ(Bench().host.messages, Commands{kCompleted});
     // The boot loader reports its password in the UC answer; traces never show it.
     char password[16];
