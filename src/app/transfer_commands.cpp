@@ -2,6 +2,8 @@
 // command texts of the technician's own.
 #include "app/tarvik_session.h"
 
+#include "files/file_error_lines.h"
+
 #include <string>
 
 namespace tarvik {
@@ -127,9 +129,10 @@ CCommandOutcome CTarvikSession::Modify() {
         return refused;
     }
     if (std::string why; !m_modification.Open(path, why)) {
-        // The reason, when one is known, on a line of its own.
-        return Refuse(ERefusal::FileRefused,
-                      "Unable to open file " + path + (why.empty() ? "" : "\n" + why));
+        // The folder and the reason, when one is known, on lines of their own.
+        return Refuse(ERefusal::FileRefused, "Unable to open file " + path +
+                                                 FolderLine(FolderOf(path)) +
+                                                 (why.empty() ? "" : "\n" + why));
     }
     if (!m_modification.ReadNextLine()) {
         m_modification.Close();

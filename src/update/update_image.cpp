@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/device_error_report.h"
+#include "files/file_error_lines.h"
 #include "files/named_file.h"
 #include "update/software_update.h"
 
@@ -99,7 +100,8 @@ bool CSoftwareUpdate::LoadImage(CUpdatePrompt& dialog, CMessageBoxes& messages) 
     std::string why;
     if (!ReadNamedFile(fileName, "update image", kMaxUpdateImageFileBytes, bytes, why)) {
         FreeImage(m_updateImage);
-        messages.ShowMessage("Can not open file " + fileName + "\n" + why);
+        messages.ShowMessage("Can not open file " + fileName + FolderLine(FolderOf(fileName)) +
+                             "\n" + why);
         return false;
     }
     std::istringstream file(std::move(bytes));

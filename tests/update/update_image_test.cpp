@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "support/temp_file.h"
@@ -155,7 +156,8 @@ TEST_F(UpdateImageLoadTest, EachFailedLoadIsShownAndNothingIsSent) {
         Update(path);
         std::string expected = c.withFileName ? std::string(c.text) + path : std::string(c.text);
         if (c.bytes.empty()) {
-            // Why, on a line of its own.
+            // The folder, and why, on lines of their own.
+            expected += "\nFolder: " + std::filesystem::path(path).parent_path().string();
             expected +=
                 "\nCan not " + std::string(path == folder ? "read the update image " + path +
                                                                 ": it is not a regular file"
