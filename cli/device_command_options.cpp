@@ -9,6 +9,7 @@
 #include "device/device_clock.h"
 #include "device/feature_settings.h"
 #include "files/named_file.h"
+#include "files/writable_folder.h"
 #include "frontend/local_time.h"
 #include "frontend/secret_file.h"
 #include "modification/modification_sequence.h"
@@ -196,6 +197,12 @@ void DefineReadout(CLI::App& command, CommandPlan& plan) {
                      "then clear the events and the counters (asks: give --yes)");
 }
 
+// The folder is checked before the login, so that a readout never starts
+// that would have nowhere to go.
+bool CheckReadout(const CLI::App&, CommandPlan& plan, std::string& error) {
+    return CheckWritableFolder(plan.readoutDirectory, error);
+}
+
 void DefineModify(CLI::App& command, CommandPlan& plan) {
     command
         .add_option("FILE", plan.words,
@@ -268,7 +275,7 @@ const CommandArguments kNoArguments = {DefineNothing, CheckNothing};
 const CommandArguments kClockArguments = {DefineClock, CheckClock};
 const CommandArguments kFeatureArguments = {DefineFeatures, CheckFeatures};
 const CommandArguments kPasswordArguments = {DefinePassword, CheckPassword};
-const CommandArguments kReadoutArguments = {DefineReadout, CheckNothing};
+const CommandArguments kReadoutArguments = {DefineReadout, CheckReadout};
 const CommandArguments kModifyArguments = {DefineModify, CheckModify};
 const CommandArguments kUpdateArguments = {DefineUpdate, CheckUpdate};
 const CommandArguments kSendArguments = {DefineSend, CheckSend};
