@@ -69,7 +69,10 @@ void WindowCommandsTest::LoginFillsEveryField() {
     for (const auto& [id, text] : texts) {
         QCOMPARE(bench.Control<QLineEdit>(id)->text(), text);
     }
-    QVERIFY(bench.Control<QLineEdit>(kDestinationFileEdit)->text().startsWith("WD004711_"));
+    // The full path: the readout folder, then the file's name.
+    QVERIFY(bench.Control<QLineEdit>(kDestinationFileEdit)
+                ->text()
+                .startsWith(bench.files.path() + "/WD004711_"));
     QCOMPARE(bench.Control<QComboBox>(kYearCombo)->currentText(), QString("2024"));
     QCOMPARE(bench.Control<QComboBox>(kMonthCombo)->currentText(), QString("January"));
     QCOMPARE(bench.Control<QComboBox>(kDateCombo)->currentText(), QString("31"));
