@@ -13,6 +13,7 @@
 #include "frontend/local_time.h"
 #include "frontend/secret_file.h"
 #include "modification/modification_sequence.h"
+#include "update/magic_number.h"
 #include "update/update_image.h"
 
 namespace tarvik::cli {
@@ -228,7 +229,8 @@ void DefineUpdate(CLI::App& command, CommandPlan& plan) {
         ->expected(1);
     AddTextOption(command, plan, "--boot-password", "N",
                   "the boot loader's password, 0 to 2147483647");
-    AddTextOption(command, plan, "--magic", "N", "the image's magic number, 0 to 2147483647");
+    AddTextOption(command, plan, "--magic", "N",
+                  "the image's magic number, 0 to 2147483647, decimal or 0x hexadecimal");
     command.add_flag("--in-boot-loader", plan.updateInBootLoader,
                      "the device waits in its boot loader, left there by an update that did not "
                      "complete: no login, which it would not answer");
@@ -243,13 +245,16 @@ bool CheckUpdate(const CLI::App&, CommandPlan& plan, std::string& error) {
             error = "update needs FILE.bup --boot-password N --magic N";
             return false;
         }
-        const auto value = ParseUnsigned(typed->second);
-        // The update dialog takes 0 to 2147483647.
+        const bool magic = std::string(option) == "--magic";
+        // The update dialog takes 0 to 2147483647; the magic number also as
+        // make-bup.sh prints it, in hexadecimal.
+        const auto value = magic ? ParseMagicNumber(typed->second) : ParseUnsigned(typed->second);
         if (!value || *value > 0x7FFFFFFFu) {
-            error = std::string(option) + " takes a number from 0 to 2147483647";
+            error = std::string(option) + " takes a number from 0 to 2147483647" +
+                    (magic ? ", decimal or 0x hexadecimal" : "");
             return false;
         }
-        (std::string(option) == "--magic" ? values.m_magicNumber : values.m_bootLoaderPassword) =
+        (magic ? values.m_magicNumber : values.m_bootLoaderPassword) =
             static_cast<std::int32_t>(*value);
     }
     plan.answers.update = values;

@@ -4,6 +4,7 @@
 
 #include "files/file_error_lines.h"
 
+#include <optional>
 #include <string>
 
 namespace tarvik {
@@ -75,7 +76,10 @@ CCommandOutcome CTarvikSession::StartUpdate() {
         return refused;
     }
     const std::uint32_t connection = m_transport.ConnectionNumber();
-    if (!m_update.LoadImage(m_host, m_host)) {
+    // What a login read of the device; a boot loader answers no login.
+    const std::optional<std::uint8_t> hardwareVersion =
+        m_fields.m_loggedIn ? std::optional<std::uint8_t>(Device().hardwareVersion) : std::nullopt;
+    if (!m_update.LoadImage(m_host, m_host, hardwareVersion)) {
         // Cancelled in the update dialog, or the image refused with its reason.
         return {ERefusal::FileRefused, {}};
     }

@@ -5,28 +5,17 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/device_error_report.h"
 #include "engine/step_context.h"
 #include "engine/timer_ids.h"
 #include "protocol/boot_loader_answers.h"
 #include "update/software_update.h"
+#include "update/update_messages.h"
 
 namespace tarvik {
 namespace {
 
 // The most data bytes one UD command carries.
 constexpr std::uint32_t kMaxBytesPerDataCommand = 32;
-
-enum EUpdateError : std::uint32_t {
-    kImageOverlap = 1,
-    kImageTooBig = 2,
-    kInvalidPassword = 7,
-    kIncompatibleHardware = 9,
-};
-
-std::string UpdateErrorMessage(std::uint32_t number) {
-    return std::string("Update Error:\n") + UpdateErrorText(number);
-}
 
 // Why the image cannot go into this device; empty when it can. Areas are
 // added up in 64 bits so that no sum wraps around.
@@ -45,10 +34,7 @@ std::string ImageRefusal(const CBootInfo& boot, const UpdateImageHeader& image,
         return UpdateErrorMessage(kInvalidPassword);
     }
     if (boot.deviceHardwareVersion != image.hardwareVersion) {
-        char versions[64];
-        std::snprintf(versions, sizeof versions, "This device: %u   .bup file: %u",
-                      unsigned{boot.deviceHardwareVersion}, image.hardwareVersion);
-        return UpdateErrorMessage(kIncompatibleHardware) + "\n" + versions;
+        return IncompatibleHardwareMessage(boot.deviceHardwareVersion, image.hardwareVersion);
     }
     if (boot.bytesPerCommand == 0) {
         // Without this the data step would repeat forever without progress.
