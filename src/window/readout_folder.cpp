@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -20,8 +21,15 @@ QSettings WindowSettings() {
 
 QString StoredReadoutFolder() {
     const QString stored = WindowSettings().value(kReadoutFolderKey).toString();
-    return stored.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                            : stored;
+    if (!stored.isEmpty()) {
+        return stored;
+    }
+    // A fresh account may have no documents folder yet: the home folder
+    // then, rather than a first readout that fails.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir()
+               ? documents
+               : QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
 }
 
 void StoreReadoutFolder(const QString& folder) {

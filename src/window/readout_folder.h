@@ -8,7 +8,7 @@ namespace tarvik {
 
 // The folder the window makes readout files in: the technician's choice,
 // remembered between runs in the platform's settings, and the user's
-// documents folder until one is chosen.
+// documents folder (or, without one, the home folder) until one is chosen.
 QString StoredReadoutFolder();
 void StoreReadoutFolder(const QString& folder);
 

@@ -27,12 +27,16 @@ private slots:
     void DocumentsFolderUntilOneIsChosen();
 
 private:
-    // Settings of this test's own, never the user's.
+    // Settings and a home of this test's own, never the user's.
     QTemporaryDir m_settings;
+    QTemporaryDir m_home;
 };
 
 void ReadoutFolderTest::initTestCase() {
-    QStandardPaths::setTestModeEnabled(true);
+    // A home of the test's own: its documents folder is made and removed.
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    qunsetenv("XDG_CONFIG_HOME");
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::HomeLocation), m_home.path());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
 }
 
@@ -102,13 +106,21 @@ void ReadoutFolderTest::ReadoutGoesToTheChosenFolderAndShowsItsFullPath() {
 }
 
 void ReadoutFolderTest::DocumentsFolderUntilOneIsChosen() {
-    CErrorDlg errors;
-    CTarvikDlg window(std::make_unique<sim::CSimulatedHidPlatform>(sim::DefaultWardpostProfile(),
-                                                                   CSettings{}.usbVendorId),
-                      CSettings{}, errors);
-    QCOMPARE(QString::fromStdString(window.Session().Readout().m_readoutDirectory),
-             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    QVERIFY(!window.Session().Readout().m_readoutDirectory.empty());
+    const auto startingFolder = [] {
+        CErrorDlg errors;
+        CTarvikDlg window(std::make_unique<sim::CSimulatedHidPlatform>(
+                              sim::DefaultWardpostProfile(), CSettings{}.usbVendorId),
+                          CSettings{}, errors);
+        return QString::fromStdString(window.Session().Readout().m_readoutDirectory);
+    };
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(documents.startsWith(m_home.path() + "/"));
+    QDir(documents).removeRecursively();
+    // Without a documents folder, the home folder rather than a failing readout.
+    QCOMPARE(startingFolder(), QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
+    QVERIFY(QDir().mkpath(documents));
+    QCOMPARE(startingFolder(), documents);
+    QDir(documents).removeRecursively();
 }
 
 }  // namespace tarvik::test
