@@ -11,9 +11,11 @@
 #include "device/device_clock.h"
 #include "device/feature_settings.h"
 #include "files/named_file.h"
+#include "files/writable_folder.h"
 #include "frontend/local_time.h"
 #include "frontend/secret_file.h"
 #include "modification/modification_sequence.h"
+#include "update/magic_number.h"
 #include "update/update_image.h"
 
 namespace tarvik::cli {
@@ -235,6 +237,12 @@ void DefineReadout(CLI::App& command, CommandPlan& plan) {
                      "then clear the events and the counters (asks: give --yes)");
 }
 
+// The folder is checked before the login, so that a readout never starts
+// that would have nowhere to go.
+bool CheckReadout(const CLI::App&, CommandPlan& plan, std::string& error) {
+    return CheckWritableFolder(plan.readoutDirectory, error);
+}
+
 void DefineModify(CLI::App& command, CommandPlan& plan) {
     command
         .add_option("FILE", plan.words,
@@ -260,7 +268,8 @@ void DefineUpdate(CLI::App& command, CommandPlan& plan) {
         ->expected(1);
     AddTextOption(command, plan, "--boot-password", "N",
                   "the boot loader's password, 0 to 2147483647");
-    AddTextOption(command, plan, "--magic", "N", "the image's magic number, 0 to 2147483647");
+    AddTextOption(command, plan, "--magic", "N",
+                  "the image's magic number, 0 to 2147483647, decimal or 0x hexadecimal");
     command.add_flag("--in-boot-loader", plan.updateInBootLoader,
                      "the device waits in its boot loader, left there by an update that did not "
                      "complete: no login, which it would not answer");
@@ -275,13 +284,16 @@ bool CheckUpdate(const CLI::App&, CommandPlan& plan, std::string& error) {
             error = "update needs FILE.bup --boot-password N --magic N";
             return false;
         }
-        const auto value = ParseUnsigned(typed->second);
-        // The update dialog takes 0 to 2147483647.
+        const bool magic = std::string(option) == "--magic";
+        // The update dialog takes 0 to 2147483647; the magic number also as
+        // make-bup.sh prints it, in hexadecimal.
+        const auto value = magic ? ParseMagicNumber(typed->second) : ParseUnsigned(typed->second);
         if (!value || *value > 0x7FFFFFFFu) {
-            error = std::string(option) + " takes a number from 0 to 2147483647";
+            error = std::string(option) + " takes a number from 0 to 2147483647" +
+                    (magic ? ", decimal or 0x hexadecimal" : "");
             return false;
         }
-        (std::string(option) == "--magic" ? values.m_magicNumber : values.m_bootLoaderPassword) =
+        (magic ? values.m_magicNumber : values.m_bootLoaderPassword) =
             static_cast<std::int32_t>(*value);
     }
     plan.answers.update = values;
@@ -307,7 +319,7 @@ const CommandArguments kNoArguments = {DefineNothing, CheckNothing};
 const CommandArguments kClockArguments = {DefineClock, CheckClock};
 const CommandArguments kFeatureArguments = {DefineFeatures, CheckFeatures};
 const CommandArguments kPasswordArguments = {DefinePassword, CheckPassword};
-const CommandArguments kReadoutArguments = {DefineReadout, CheckNothing};
+const CommandArguments kReadoutArguments = {DefineReadout, CheckReadout};
 const CommandArguments kModifyArguments = {DefineModify, CheckModify};
 const CommandArguments kUpdateArguments = {DefineUpdate, CheckUpdate};
 const CommandArguments kSendArguments = {DefineSend, CheckSend};

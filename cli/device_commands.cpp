@@ -24,6 +24,7 @@
 #include "device_report.h"
 #include "device_session.h"
 #include "exit_status.h"
+#include "files/file_error_lines.h"
 #include "files/named_file.h"
 #include "frontend/platforms.h"
 #include "json_report.h"
@@ -206,7 +207,8 @@ bool Modify(CDeviceSession& device, CommandPlan& plan) {
     std::string bytes;
     if (std::string why;
         !ReadNamedFile(path, "modification file", kMaxModificationFileBytes, bytes, why)) {
-        device.Host().ShowMessage("Unable to open file " + path + "\n" + why);
+        device.Host().ShowMessage("Unable to open file " + path + FolderLine(FolderOf(path)) +
+                                  "\n" + why);
         return false;
     }
     const CModificationListing listing = ListModifications(bytes);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "exit_status.h"
+#include "files/file_error_lines.h"
 #include "files/named_file.h"
 #include "frontend/platforms.h"
 #include "interfaces/error_reporter.h"
@@ -77,7 +78,7 @@ int CheckModificationFile(const std::string& path, bool json, std::ostream& out,
     std::string bytes;
     if (std::string why;
         !ReadNamedFile(path, "modification file", kMaxModificationFileBytes, bytes, why)) {
-        err << "Unable to open file " << path << '\n' << why << '\n';
+        err << "Unable to open file " << path << FolderLine(FolderOf(path)) << '\n' << why << '\n';
         return kExitFailed;
     }
     const CModificationListing listing = ListModifications(bytes);

@@ -2,6 +2,9 @@
 // command texts of the technician's own.
 #include "app/tarvik_session.h"
 
+#include "files/file_error_lines.h"
+
+#include <optional>
 #include <string>
 
 namespace tarvik {
@@ -73,7 +76,10 @@ CCommandOutcome CTarvikSession::StartUpdate() {
         return refused;
     }
     const std::uint32_t connection = m_transport.ConnectionNumber();
-    if (!m_update.LoadImage(m_host, m_host)) {
+    // What a login read of the device; a boot loader answers no login.
+    const std::optional<std::uint8_t> hardwareVersion =
+        m_fields.m_loggedIn ? std::optional<std::uint8_t>(Device().hardwareVersion) : std::nullopt;
+    if (!m_update.LoadImage(m_host, m_host, hardwareVersion)) {
         // Cancelled in the update dialog, or the image refused with its reason.
         return {ERefusal::FileRefused, {}};
     }
@@ -127,9 +133,10 @@ CCommandOutcome CTarvikSession::Modify() {
         return refused;
     }
     if (std::string why; !m_modification.Open(path, why)) {
-        // The reason, when one is known, on a line of its own.
-        return Refuse(ERefusal::FileRefused,
-                      "Unable to open file " + path + (why.empty() ? "" : "\n" + why));
+        // The folder and the reason, when one is known, on lines of their own.
+        return Refuse(ERefusal::FileRefused, "Unable to open file " + path +
+                                                 FolderLine(FolderOf(path)) +
+                                                 (why.empty() ? "" : "\n" + why));
     }
     if (!m_modification.ReadNextLine()) {
         m_modification.Close();

@@ -10,6 +10,7 @@
 #include "device/readout_file.h"
 #include "device/readout_progress.h"
 #include "engine/step_context.h"
+#include "files/file_error_lines.h"
 #include "protocol/event_batch.h"
 #include "protocol/message_id.h"
 
@@ -44,7 +45,7 @@ bool CreateReadoutFile(CEventsReadout& readout) {
 }
 
 void ShowWriteFailure(const CEventsReadout& readout, CMessageBoxes& messages) {
-    messages.ShowMessage("Can not write to file " + readout.FilePath());
+    messages.ShowMessage("Can not write to file " + readout.FilePath() + readout.FileErrorLines());
 }
 
 CReadoutHeader ReadoutHeaderOf(const CDeviceFields& fields, const std::tm& now) {
@@ -102,7 +103,7 @@ bool BuildWR(CEventsReadout& readout, CStepContext& context, std::string& comman
     const bool created = CreateReadoutFile(readout);
     context.FieldView().FieldsToControls();
     if (!created) {
-        messages.ShowMessage("Can not open file " + readout.FilePath());
+        messages.ShowMessage("Can not open file " + readout.FilePath() + readout.FileErrorLines());
         return false;
     }
     const CReadoutStart start{ReadoutHeaderOf(fields, clock.LocalTime()), readout.FilePath()};
@@ -255,6 +256,10 @@ std::string CEventsReadout::FilePath() const {
         return name;
     }
     return (std::filesystem::path(m_readoutDirectory) / name).string();
+}
+
+std::string CEventsReadout::FileErrorLines() const {
+    return FolderLine(AbsoluteFolder(m_readoutDirectory)) + ReasonLine(m_readoutFile.Error());
 }
 
 }  // namespace tarvik

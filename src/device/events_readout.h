@@ -41,6 +41,9 @@ struct CEventsReadout {
     void Close(CMessageBoxes& messages, CProgressWindows& progress);
     // The readout file's path: its name in the readout directory.
     std::string FilePath() const;
+    // The lines under a message about the readout file: the folder it is
+    // made in and, when the system said one, the reason it failed.
+    std::string FileErrorLines() const;
     // Another sink for the records of every readout from now on, after the
     // readout file. One that fails takes no more records of that readout and
     // is ended as incomplete; the readout, its file and its result go on as

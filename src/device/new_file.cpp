@@ -91,11 +91,13 @@ ENewFile CNewFile::Create(const std::string& path, const CFileSystemCalls& calls
         m_calls->close(m_descriptor);
     }
     m_calls = &calls;
+    m_error.clear();
     m_descriptor = calls.createNew(path.c_str());
     if (m_descriptor >= 0) {
         return ENewFile::Created;
     }
-    return errno == EEXIST ? ENewFile::NameTaken : ENewFile::Failed;
+    NoteError();
+    return m_error == std::errc::file_exists ? ENewFile::NameTaken : ENewFile::Failed;
 }
 
 std::size_t CNewFile::Write(const std::string& bytes) {
@@ -105,6 +107,9 @@ std::size_t CNewFile::Write(const std::string& bytes) {
             m_calls->write(m_descriptor, bytes.data() + written, bytes.size() - written);
         if (count < 0 && errno == EINTR) {
             continue;
+        }
+        if (count < 0) {
+            NoteError();
         }
         // After a short write the next one tries the rest, and fails with
         // the reason when the file system takes no more.
@@ -117,7 +122,14 @@ std::size_t CNewFile::Write(const std::string& bytes) {
 }
 
 bool CNewFile::Truncate(std::uint64_t size) {
-    return IsOpen() && m_calls->truncate(m_descriptor, size);
+    if (!IsOpen()) {
+        return false;
+    }
+    if (!m_calls->truncate(m_descriptor, size)) {
+        NoteError();
+        return false;
+    }
+    return true;
 }
 
 bool CNewFile::SyncAndClose() {
@@ -125,9 +137,22 @@ bool CNewFile::SyncAndClose() {
         return false;
     }
     const bool synced = m_calls->sync(m_descriptor);
+    if (!synced) {
+        NoteError();
+    }
     const bool closed = m_calls->close(m_descriptor);
+    if (!closed) {
+        NoteError();
+    }
     m_descriptor = -1;
     return synced && closed;
+}
+
+void CNewFile::NoteError() {
+    // The first failure is the reason; what fails after it follows from it.
+    if (!m_error && errno != 0) {
+        m_error = std::error_code(errno, std::generic_category());
+    }
 }
 
 }  // namespace tarvik

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <system_error>
 
 namespace tarvik {
 
@@ -51,10 +52,17 @@ public:
     // Has the file on the storage device, then closes it: true only when
     // both worked. The file is closed in any case.
     bool SyncAndClose();
+    // Why the first call that failed since the file was created did: the
+    // system's error; empty while nothing failed.
+    const std::error_code& Error() const { return m_error; }
 
 private:
+    // Keeps errno as the reason of the first failure.
+    void NoteError();
+
     const CFileSystemCalls* m_calls = nullptr;
     int m_descriptor = -1;
+    std::error_code m_error;
 };
 
 }  // namespace tarvik

@@ -21,6 +21,8 @@ public:
     bool IsOpen() const { return m_file.IsOpen(); }
     // The bytes in the file.
     std::uint64_t Size() const { return m_size; }
+    // Why making or writing the file failed, as the system said.
+    const std::error_code& Error() const { return m_file.Error(); }
 
     // Writes the header; false unless all of it is in the file.
     bool Begin(const CReadoutStart& start) override;

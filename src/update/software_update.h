@@ -1,12 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "interfaces/message_boxes.h"
 #include "interfaces/progress_windows.h"
-#include "update/update_dialog_values.h"
 #include "protocol/boot_loader_answers.h"
+#include "update/update_dialog_values.h"
 #include "update/update_image.h"
 #include "update/update_prompt.h"
 
@@ -16,8 +17,11 @@ namespace tarvik {
 // being sent and how far it got, and the boot loader's answer.
 struct CSoftwareUpdate {
     // Asks for the image in the update dialog and reads it whole; false,
-    // after a message, when the user cancels or the file will not do.
-    bool LoadImage(CUpdatePrompt& dialog, CMessageBoxes& messages);
+    // after a message, when the user cancels or the file will not do: its
+    // checksum does not match its bytes, or it is made for hardware other
+    // than `deviceHardwareVersion` (when a login has read it).
+    bool LoadImage(CUpdatePrompt& dialog, CMessageBoxes& messages,
+                   std::optional<std::uint8_t> deviceHardwareVersion);
     // Drops the image and closes the progress window, whatever ended the update.
     void Release(CProgressWindows& progress);
 

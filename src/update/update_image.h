@@ -33,6 +33,13 @@ enum class EUpdateImageRead {
     ShortImage,   // an image size of 0, or more image bytes than the file holds
 };
 
+// The header from the first 24 bytes of an update image file.
+UpdateImageHeader ParseUpdateImageHeader(const std::uint8_t (&bytes)[kUpdateImageHeaderSize]);
+
+// The checksum the boot loader computes over the image bytes: the low 16
+// bits of their sum.
+std::uint16_t ComputedChecksum(const std::vector<std::uint8_t>& image);
+
 // Reads an update image file from the start of a binary stream: the header,
 // checked against the magic number, then its imageSize image bytes; bytes
 // after them are ignored. The stream's length is measured before the image is

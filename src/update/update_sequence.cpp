@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/device_error_report.h"
 #include "engine/step_context.h"
 #include "engine/timer_ids.h"
 #include "protocol/boot_loader_answers.h"
 #include "update/software_update.h"
+#include "update/update_messages.h"
 
 namespace tarvik {
 namespace {
@@ -17,20 +17,9 @@ namespace {
 // The most data bytes one UD command carries.
 constexpr std::uint32_t kMaxBytesPerDataCommand = 32;
 
-enum EUpdateError : std::uint32_t {
-    kImageOverlap = 1,
-    kImageTooBig = 2,
-    kInvalidPassword = 7,
-    kIncompatibleHardware = 9,
-};
-
 // What the update progress window says while the image is sent.
 std::string UpdateProgressText(int percent) {
     return "Loading software: " + std::to_string(percent) + " %";
-}
-
-std::string UpdateErrorMessage(std::uint32_t number) {
-    return std::string("Update Error:\n") + UpdateErrorText(number);
 }
 
 // Why the image cannot go into this device; empty when it can. Areas are
@@ -50,10 +39,7 @@ std::string ImageRefusal(const CBootInfo& boot, const UpdateImageHeader& image,
         return UpdateErrorMessage(kInvalidPassword);
     }
     if (boot.deviceHardwareVersion != image.hardwareVersion) {
-        char versions[64];
-        std::snprintf(versions, sizeof versions, "This device: %u   .bup file: %u",
-                      unsigned{boot.deviceHardwareVersion}, image.hardwareVersion);
-        return UpdateErrorMessage(kIncompatibleHardware) + "\n" + versions;
+        return IncompatibleHardwareMessage(boot.deviceHardwareVersion, image.hardwareVersion);
     }
     if (boot.bytesPerCommand == 0) {
         // Without this the data step would repeat forever without progress.

@@ -48,6 +48,10 @@ bool AskOkOrCancel(QWidget* owner, const std::string& text, const std::string& c
     return box.exec() == QMessageBox::Ok;
 }
 
+std::string WholeNumberPrompt(std::uint32_t highest) {
+    return "Enter a whole number from 0 to " + std::to_string(highest) + ".";
+}
+
 bool TakeText(QLineEdit& edit, std::size_t maxChars, std::string& value) {
     const QString text = edit.text();
     if (maxChars > 0 && static_cast<std::size_t>(text.size()) > maxChars) {
@@ -62,10 +66,22 @@ bool TakeNumber(QLineEdit& edit, std::uint32_t highest, std::uint32_t& value) {
     bool ok = false;
     const qulonglong number = edit.text().trimmed().toULongLong(&ok, 10);
     if (!ok || number > highest) {
-        RefuseEdit(edit, QStringLiteral("Enter a whole number from 0 to %1.").arg(highest));
+        RefuseEdit(edit, QString::fromStdString(WholeNumberPrompt(highest)));
         return false;
     }
     value = static_cast<std::uint32_t>(number);
+    return true;
+}
+
+bool TakeParsedNumber(QLineEdit& edit,
+                      const std::function<std::optional<std::uint32_t>(const std::string&)>& parse,
+                      const std::string& hint, std::uint32_t& value) {
+    const std::optional<std::uint32_t> number = parse(edit.text().trimmed().toStdString());
+    if (!number) {
+        RefuseEdit(edit, QString::fromStdString(hint));
+        return false;
+    }
+    value = *number;
     return true;
 }
 

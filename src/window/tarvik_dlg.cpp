@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -19,6 +20,7 @@
 #include "window/control_exchange.h"
 #include "window/dialog_exchange.h"
 #include "window/password_dlg.h"
+#include "window/readout_folder.h"
 #include "window/update_dlg.h"
 
 namespace tarvik {
@@ -79,6 +81,7 @@ CTarvikDlg::CTarvikDlg(std::unique_ptr<CHidPlatform> platform, const CSettings& 
     LimitEdits(*this);
     ConnectCommands();
     AddAboutMenuItem();
+    AddReadoutFolderChoice();
     // A missing device is reported when the user presses Login; one that is
     // there but cannot be opened is worth a word at once.
     if (!m_runtime.Start()) {
@@ -119,6 +122,32 @@ void CTarvikDlg::AddAboutMenuItem() {
     addAction(about);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     setToolTip(QStringLiteral("About Tarvik: press F1, or right-click the window's background"));
+}
+
+void CTarvikDlg::AddReadoutFolderChoice() {
+    Session().Readout().m_readoutDirectory = PathForFiles(StoredReadoutFolder());
+    auto* menuItem = new QAction(QStringLiteral("Readout folder\u2026"), this);
+    connect(menuItem, &QAction::triggered, this, &CTarvikDlg::ChooseReadoutFolder);
+    addAction(menuItem);
+    // Beside the Events group, in the column of the command buttons; after
+    // the template's controls in the tab order.
+    auto* button = new QPushButton(QStringLiteral("Folder\u2026"), this);
+    button->setGeometry(CDialogUnits(DialogFont()).ToPixels(480, 222, 50, 14));
+    button->setAccessibleName(QStringLiteral("Readout folder"));
+    button->setToolTip(QStringLiteral("Choose the folder readout files are made in"));
+    connect(button, &QPushButton::clicked, this, &CTarvikDlg::ChooseReadoutFolder);
+    setTabOrder(Control(Template().tabOrder[Template().tabOrderCount - 1]), button);
+}
+
+void CTarvikDlg::ChooseReadoutFolder() {
+    const QString folder =
+        tarvik::ChooseReadoutFolder(this, PathForDisplay(Session().Readout().m_readoutDirectory));
+    if (folder.isEmpty()) {
+        return;
+    }
+    StoreReadoutFolder(folder);
+    Session().Readout().m_readoutDirectory = PathForFiles(folder);
+    FieldsToControls();
 }
 
 void CTarvikDlg::ShowAboutBox() {
@@ -189,10 +218,24 @@ void CTarvikDlg::Trace(const std::string& line) {
 
 void CTarvikDlg::FieldsToControls() {
     tarvik::FieldsToControls(Session().Fields(), *this);
+    // Destination File shows where the readout file goes, folder and all;
+    // the field keeps the file's name.
+    const std::string& name = Session().Fields().m_destinationFile;
+    if (!name.empty() && name != CDeviceFields{}.m_destinationFile) {
+        auto* edit = ControlAs<QLineEdit>(kDestinationFileEdit);
+        edit->setText(QFileInfo(PathForDisplay(Session().Readout().FilePath())).absoluteFilePath());
+        edit->setToolTip(edit->text());
+        // The file's name at the end is what tells one readout from another.
+        edit->setCursorPosition(static_cast<int>(edit->text().size()));
+    }
 }
 
 bool CTarvikDlg::ControlsToFields() {
-    return tarvik::ControlsToFields(Session().Fields(), *this);
+    // The read-only Destination File shows a path, not the field's name.
+    const std::string destinationFile = Session().Fields().m_destinationFile;
+    const bool taken = tarvik::ControlsToFields(Session().Fields(), *this);
+    Session().Fields().m_destinationFile = destinationFile;
+    return taken;
 }
 
 void CTarvikDlg::SetBlinkFieldsEditable(bool editable) {

@@ -66,6 +66,9 @@ protected:
 private:
     void ConnectCommands();
     void AddAboutMenuItem();
+    // The context menu's item and the button beside the Events group.
+    void AddReadoutFolderChoice();
+    void ChooseReadoutFolder();
     CProgressDlg& Progress(EProgressWindow window);
     // True when the program may end now: nothing runs, or the technician
     // confirmed what quitting leaves behind and the sequence has been ended.

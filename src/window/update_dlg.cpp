@@ -4,8 +4,13 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 
 #include "app/control_ids.h"
+#include "files/named_file.h"
+#include "update/image_description.h"
+#include "update/magic_number.h"
+#include "update/update_image.h"
 #include "window/dialog_exchange.h"
 
 namespace tarvik {
@@ -13,6 +18,9 @@ namespace {
 
 constexpr int kFileNameMaxChars = 512;
 constexpr std::uint32_t kHighestNumber = 2147483647;
+// The image header's lines under the template's controls, in dialog units.
+constexpr int kHeaderTop = 100;
+constexpr int kHeaderHeight = 52;
 
 }  // namespace
 
@@ -27,7 +35,45 @@ CUpdateDlg::CUpdateDlg(QWidget* owner, CUpdateDialogValues& values)
         ControlAs<QLineEdit>(kBootLoaderPasswordEdit)
             ->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
     });
+    // As make-bup.sh prints it: decimal or 0x hexadecimal.
+    ControlAs<QLineEdit>(kMagicNumberEdit)
+        ->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("0[xX][0-9a-fA-F]*|[0-9]*")), this));
+    AddImageHeader();
     Fill();
+}
+
+void CUpdateDlg::AddImageHeader() {
+    const CDialogUnits units(DialogFont());
+    const QRect client = units.ToPixels(0, 0, Template().cx, kHeaderTop + kHeaderHeight);
+    setFixedSize(client.size());
+    m_imageHeader = new QLabel(this);
+    m_imageHeader->setTextFormat(Qt::PlainText);
+    m_imageHeader->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_imageHeader->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_imageHeader->setGeometry(
+        units.ToPixels(18, kHeaderTop, Template().cx - 2 * 18, kHeaderHeight - 6));
+    m_imageHeader->setAccessibleName(QStringLiteral("Update image header"));
+    connect(ControlAs<QLineEdit>(kUpdateFileEdit), &QLineEdit::textChanged, this,
+            &CUpdateDlg::ShowImageHeader);
+}
+
+void CUpdateDlg::ShowImageHeader(const QString& path) {
+    if (path.isEmpty()) {
+        m_imageHeader->clear();
+        return;
+    }
+    std::string bytes;
+    std::string why;
+    if (!ReadNamedFile(path.toStdString(), "update image", kMaxUpdateImageFileBytes, bytes, why)) {
+        m_imageHeader->setText(QString::fromStdString(why));
+        return;
+    }
+    QStringList lines;
+    for (const std::string& line : DescribeUpdateImage(bytes)) {
+        lines << QString::fromStdString(line);
+    }
+    m_imageHeader->setText(lines.join(QLatin1Char('\n')));
 }
 
 void CUpdateDlg::Fill() {
@@ -57,7 +103,8 @@ void CUpdateDlg::OnOK() {
     if (!TakeText(*ControlAs<QLineEdit>(kUpdateFileEdit), kFileNameMaxChars,
                   taken.m_updateFileName) ||
         !TakeNumber(*ControlAs<QLineEdit>(kBootLoaderPasswordEdit), kHighestNumber, password) ||
-        !TakeNumber(*ControlAs<QLineEdit>(kMagicNumberEdit), kHighestNumber, magic)) {
+        !TakeParsedNumber(*ControlAs<QLineEdit>(kMagicNumberEdit), ParseMagicNumber,
+                          WholeNumberPrompt(kHighestNumber) + "\n" + kMagicNumberHint, magic)) {
         return;
     }
     taken.m_bootLoaderPassword = static_cast<std::int32_t>(password);

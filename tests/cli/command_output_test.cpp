@@ -240,18 +240,55 @@ std::string UpdateImageFile(std::uint32_t hardware) {
 }
 
 TEST_F(CommandOutput, UpdateThatFailsInTheBootLoaderSaysHowToRecover) {
-    const fs::path file = m_dir / "other.bup";
-    std::ofstream(file, std::ios::binary) << UpdateImageFile(9);
+    const fs::path file = m_dir / "app.bup";
+    std::ofstream(file, std::ios::binary) << UpdateImageFile(2);
+    // The boot loader's password is checked by the boot loader's answer.
     const Result result = RunTool({"--simulate", "--json", "update", file.string(),
-                                   "--boot-password", "271828", "--magic", "4660"});
+                                   "--boot-password", "1", "--magic", "4660"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("Incompatible hardware"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Invalid password"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("left in its boot loader"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("\nIn a new run of the command line: tarvik-cli update FILE "
                               "--in-boot-loader --boot-password N --magic N"),
               std::string::npos)
         << result.err;
     EXPECT_EQ(ParseJson(result)["deviceInBootLoader"], true);
+}
+
+// The magic number as make-bup.sh prints it, in hexadecimal, or in decimal;
+// an image for other hardware is refused before the device is touched.
+TEST_F(CommandOutput, UpdateTakesTheMagicNumberEitherWayAndRefusesOtherHardwareFirst) {
+    const fs::path image = m_dir / "app.bup";
+    std::ofstream(image, std::ios::binary) << UpdateImageFile(2);
+    const fs::path other = m_dir / "other.bup";
+    std::ofstream(other, std::ios::binary) << UpdateImageFile(9);
+    const struct {
+        const char* name;
+        fs::path file;
+        std::string magic;
+        int status;
+        std::string err;  // a part of it
+    } cases[] = {
+        {"decimal", image, "4660", 0, ""},
+        {"hexadecimal", image, "0x1234", 0, ""},
+        {"upper-case hexadecimal", image, "0X1234", 0, ""},
+        {"neither", image, "1234h", 2,
+         "--magic takes a number from 0 to 2147483647, decimal or 0x hexadecimal"},
+        {"hexadecimal too large", image, "0x80000000", 2, "decimal or 0x hexadecimal"},
+        {"other hardware", other, "4660", 1,
+         "Incompatible hardware versions:\nThis device: 2   .bup file: 9\n"
+         "Nothing was sent to the device."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = RunTool({"--simulate", "--json", "update", c.file.string(),
+                                       "--boot-password", "271828", "--magic", c.magic});
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+        if (c.status != 2) {
+            EXPECT_EQ(ParseJson(result)["deviceInBootLoader"], false);
+        }
+    }
 }
 
 std::size_t Occurrences(const std::string& text, const std::string& part) {

@@ -82,8 +82,9 @@ TEST_F(JsonFields, DestinationFileOnlyWhenAFileWasWritten) {
 
     const Result failed =
         RunTool({"--simulate", "readout", "--dir", (m_dir / "missing").string(), "--json"});
-    EXPECT_EQ(failed.status, 1);
-    EXPECT_FALSE(ParseJson(failed).contains("destinationFile")) << failed.out;
+    // A folder it cannot write to is refused before the login.
+    EXPECT_EQ(failed.status, 2);
+    EXPECT_EQ(failed.out.find("destinationFile"), std::string::npos) << failed.out;
 
     const Result written = RunTool({"--simulate", "readout", "--dir", m_dir.string(), "--json"});
     ASSERT_EQ(written.status, 0) << written.err;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -581,14 +582,15 @@ void ReadOutWithFileSizeLimit(const CReadoutDirectory& directory, rlim_t limit,
     const bool sinkAsFile =
         LineCount(sink->lines) == eventsKept &&
         sink->ends == (requests.empty() ? std::vector<bool>{} : std::vector<bool>{false});
-    const bool asExpected = bench.host.messages == Messages{"Can not write to file " + path,
-                                                            Incomplete(path, eventsKept)} &&
-                            bench.session.Readout().m_eventsReadCount == eventsKept &&
-                            result.path == path && result.eventsWritten == eventsKept &&
-                            !result.complete && sinkAsFile && SentAfterLogin(bench) == requests &&
-                            !bench.session.Fields().m_eventsRead &&
-                            !bench.session.Readout().m_readoutFile.IsOpen() &&
-                            !bench.session.Readout().m_readoutProgressShown;
+    const bool asExpected =
+        bench.host.messages == Messages{"Can not write to file " + path + "\nFolder: " +
+                                            directory.Path() + "\nReason: File too large",
+                                        Incomplete(path, eventsKept)} &&
+        bench.session.Readout().m_eventsReadCount == eventsKept && result.path == path &&
+        result.eventsWritten == eventsKept && !result.complete && sinkAsFile &&
+        SentAfterLogin(bench) == requests && !bench.session.Fields().m_eventsRead &&
+        !bench.session.Readout().m_readoutFile.IsOpen() &&
+        !bench.session.Readout().m_readoutProgressShown;
     std::_Exit(asExpected ? 0 : 1);
 }
 
@@ -627,12 +629,18 @@ TEST_F(EventsReadoutTest, FailedWriteLeavesWholeLinesAndSaysHowManyEventsTheFile
 bool g_syncFails = false;
 bool g_closeFails = false;
 
+// A failing call says why, as the system's calls do.
+bool FailsWithIoError() {
+    errno = EIO;
+    return false;
+}
+
 bool SyncThatMayFail(int descriptor) {
-    return SystemFileCalls().sync(descriptor) && !g_syncFails;
+    return SystemFileCalls().sync(descriptor) && (!g_syncFails || FailsWithIoError());
 }
 
 bool CloseThatMayFail(int descriptor) {
-    return SystemFileCalls().close(descriptor) && !g_closeFails;
+    return SystemFileCalls().close(descriptor) && (!g_closeFails || FailsWithIoError());
 }
 
 // The events may be cleared only after a complete readout: the file's lines
@@ -657,7 +665,9 @@ TEST_F(EventsReadoutTest, ReadoutCompletesOnlyOnceItsFileIsSyncedAndClosed) {
         RunUntilIdle(bench);
         const std::string path = m_directory.PathOf(kReadoutFileName);
         EXPECT_EQ(bench.host.messages,
-                  (Messages{"Can not write to file " + path, Incomplete(path, 20)}));
+                  (Messages{"Can not write to file " + path + "\nFolder: " + m_directory.Path() +
+                                "\nReason: Input/output error",
+                            Incomplete(path, 20)}));
         EXPECT_FALSE(bench.session.Fields().m_eventsRead);
         EXPECT_FALSE(bench.session.Engine().Succeeded());
         EXPECT_FALSE(bench.session.Readout().m_readoutFile.IsOpen());
@@ -749,25 +759,50 @@ TEST_F(EventsReadoutTest, SecondReadoutInTheSameSecondGetsAFileOfItsOwn) {
     EXPECT_EQ(LineCount(sink->lines), 9u);
 }
 
+int CreateRefused(const char*) {
+    errno = EACCES;
+    return -1;
+}
+
+// The file's name stays the first line; the folder and the system's reason
+// follow on lines of their own.
 TEST_F(EventsReadoutTest, FileThatCannotBeCreatedStopsBeforeAnythingIsSent) {
-    CVirtualBench& bench = Bench(MakeEvents(3), TotalOf(3));
-    const auto sink = std::make_shared<CRecordingSink>();
-    bench.session.Readout().AddSink(sink);
-    bench.session.Readout().m_readoutDirectory = m_directory.PathOf("missing");
-    bench.session.ReadEvents();
-    bench.Run(100);
-    EXPECT_TRUE(bench.Idle());
-    EXPECT_EQ(
-        bench.host.messages,
-        Messages{
-            "Can not open file " +
-            (std::filesystem::path(m_directory.PathOf("missing")) / kReadoutFileName).string()});
-    EXPECT_EQ(SentAfterLogin(bench), Commands{});
-    EXPECT_FALSE(bench.host.progressShown[EProgressWindow::Readout]);
-    EXPECT_FALSE(bench.session.Readout().m_readoutProgressShown);
-    // No file, so nothing to name and no other sink begun.
-    EXPECT_EQ(bench.session.Readout().Result().path, "");
-    EXPECT_TRUE(sink->begun.empty());
+    std::ofstream(m_directory.PathOf("plain-file")) << "not a folder";
+    const CFileSystemCalls& system = SystemFileCalls();
+    const CFileSystemCalls refusingDisk = {CreateRefused, system.write, system.truncate,
+                                           system.sync, system.close};
+    const struct {
+        const char* name;
+        std::string folder;
+        const CFileSystemCalls* calls;
+        std::string reason;
+    } cases[] = {
+        {"missing folder", m_directory.PathOf("missing"), &system, "No such file or directory"},
+        {"a file, not a folder", m_directory.PathOf("plain-file"), &system, "Not a directory"},
+        {"folder not writable", m_directory.Path(), &refusingDisk, "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVirtualBench& bench = Bench(MakeEvents(3), TotalOf(3));
+        const auto sink = std::make_shared<CRecordingSink>();
+        bench.session.Readout().AddSink(sink);
+        bench.session.Readout().m_readoutDirectory = c.folder;
+        bench.session.Readout().m_fileCalls = c.calls;
+        bench.session.ReadEvents();
+        bench.Run(100);
+        EXPECT_TRUE(bench.Idle());
+        EXPECT_EQ(bench.host.messages,
+                  Messages{"Can not open file " +
+                           (std::filesystem::path(c.folder) / kReadoutFileName).string() +
+                           "\nFolder: " + c.folder + "\nReason: " + c.reason});
+        EXPECT_EQ(SentAfterLogin(bench), Commands{});
+        EXPECT_FALSE(bench.host.progressShown[EProgressWindow::Readout]);
+        EXPECT_FALSE(bench.session.Readout().m_readoutProgressShown);
+        // No file, so nothing to name and no other sink begun.
+        EXPECT_EQ(bench.session.Readout().Result().path, "");
+        EXPECT_TRUE(sink->begun.empty());
+    }
+    EXPECT_EQ(m_directory.FileNames(), Commands{"plain-file"});
 }
 
 TEST_F(EventsReadoutTest, WithoutADestinationNameNothingIsSent) {

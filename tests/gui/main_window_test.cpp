@@ -430,7 +430,8 @@ void MainWindowTest::LoginWithoutDeviceSaysSo() {
 
 void MainWindowTest::AboutBoxFromTheMenu() {
     CWindowBench bench;
-    QCOMPARE(bench.window->actions().size(), 1);
+    // The readout folder's item follows it.
+    QCOMPARE(bench.window->actions().size(), 2);
     QAction* about = bench.window->actions().front();
     QCOMPARE(about->text(), QString("&About Tarvik..."));
     QString shown;

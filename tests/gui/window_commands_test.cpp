@@ -10,6 +10,7 @@
 
 #include "app/control_ids.h"
 #include "modal_script.h"
+#include "window/update_dlg.h"
 #include "window_bench.h"
 #include "window_steps.h"
 
@@ -45,6 +46,8 @@ private slots:
     void UpdateDialogRefusesABadNumberAndItsCancelStartsNothing();
     void UpdateBeforeLoginIsRefused();
     void UpdateThatFailsInTheBootLoaderSaysHowToRecover();
+    void UpdateDialogShowsTheImageHeaderAndTakesAHexadecimalMagicNumber();
+    void UpdateOfAnImageForOtherHardwareIsRefusedBeforeTheDeviceIsTouched();
     void UpdateWhoseDeviceLeavesTheBusMidTransferSendsTheWholeImageAgain();
     void DeviceInItsBootLoaderIsUpdatedAfterTheQuestion();
     void CancelInThePasswordDialogWritesNothing();
@@ -76,7 +79,10 @@ void WindowCommandsTest::LoginFillsEveryField() {
     for (const auto& [id, text] : texts) {
         QCOMPARE(bench.Control<QLineEdit>(id)->text(), text);
     }
-    QVERIFY(bench.Control<QLineEdit>(kDestinationFileEdit)->text().startsWith("WD004711_"));
+    // The full path: the readout folder, then the file's name.
+    QVERIFY(bench.Control<QLineEdit>(kDestinationFileEdit)
+                ->text()
+                .startsWith(bench.files.path() + "/WD004711_"));
     QCOMPARE(bench.Control<QComboBox>(kYearCombo)->currentText(), QString("2024"));
     QCOMPARE(bench.Control<QComboBox>(kMonthCombo)->currentText(), QString("January"));
     QCOMPARE(bench.Control<QComboBox>(kDateCombo)->currentText(), QString("31"));
@@ -332,7 +338,10 @@ void WindowCommandsTest::UpdateDialogRefusesABadNumberAndItsCancelStartsNothing(
         });
     bench.Click(kUpdateButton);
     QTRY_VERIFY(script.Done() && bench.Idle());
-    QCOMPARE(script.Texts(), QStringList{"Enter a whole number from 0 to 2147483647."});
+    // The magic number's refusal says the other way it may be given.
+    QCOMPARE(script.Texts(),
+             QStringList{"Enter a whole number from 0 to 2147483647.\nThe magic number may also "
+                         "be given in 0x hexadecimal, as make-bup.sh prints it (e.g. 0x1267)."});
     QVERIFY(!bench.window->UpdateProgress().IsOpen());
     bench.platform->WithDevice([](sim::CVirtualWardpost& d) { QVERIFY(!d.InBootLoader()); });
 }
@@ -352,10 +361,11 @@ void WindowCommandsTest::UpdateThatFailsInTheBootLoaderSaysHowToRecover() {
     CWindowBench bench;
     LogIn(bench);
     const sim::CBootLoaderProfile boot = sim::DefaultWardpostProfile().bootLoader;
-    const QString path = WriteUpdateImage(bench, 64, boot, 9);  // not this device's
+    const QString path = WriteUpdateImage(bench, 64, boot);
+    // Only the boot loader knows its password.
     bench.script
         .Fill({{kUpdateFileEdit, path},
-               {kBootLoaderPasswordEdit, QString::number(boot.bootPassword)},
+               {kBootLoaderPasswordEdit, QString::number(boot.bootPassword + 1)},
                {kMagicNumberEdit, kImageMagic}})
         .Press()
         .Press();
@@ -363,8 +373,7 @@ void WindowCommandsTest::UpdateThatFailsInTheBootLoaderSaysHowToRecover() {
     // The device restarts into its boot loader first: give a loaded machine time.
     QTRY_VERIFY_WITH_TIMEOUT(bench.script.Done() && bench.Idle(), 15000);
     QCOMPARE(bench.script.Texts(),
-             (QStringList{"Update Error:\nIncompatible hardware versions:\nThis device: 2   .bup "
-                          "file: 9",
+             (QStringList{"Update Error:\nInvalid password",
                           "The device was left in its boot loader without complete software.\n"
                           "Run the update again with the same file to recover it.\n"
                           "In a new run of the window: Login (it gets no answer), then Update, "
@@ -372,6 +381,70 @@ void WindowCommandsTest::UpdateThatFailsInTheBootLoaderSaysHowToRecover() {
                           "In a new run of the command line: tarvik-cli update FILE "
                           "--in-boot-loader --boot-password N --magic N"}));
     bench.platform->WithDevice([](sim::CVirtualWardpost& d) { QVERIFY(d.InBootLoader()); });
+}
+
+void WindowCommandsTest::UpdateDialogShowsTheImageHeaderAndTakesAHexadecimalMagicNumber() {
+    CWindowBench bench;
+    LogIn(bench);
+    const sim::CBootLoaderProfile boot = sim::DefaultWardpostProfile().bootLoader;
+    const QString path = WriteUpdateImage(bench, 64, boot);
+    const std::vector<std::uint8_t> image = ImageBytes(64);
+    QString header;
+    CModalScript& script = bench.script;
+    script
+        .Then([&](QWidget* window) {
+            auto* dialog = dynamic_cast<CUpdateDlg*>(window);
+            QVERIFY(dialog != nullptr);
+            QVERIFY(dialog->ImageHeaderText().isEmpty());
+            QTest::keyClicks(dialog->ControlAs<QLineEdit>(kUpdateFileEdit), path);
+            header = dialog->ImageHeaderText();
+            for (const auto& [id, text] :
+                 {std::pair{kBootLoaderPasswordEdit, QString::number(boot.bootPassword)},
+                  std::pair{kMagicNumberEdit, QString("0x")}}) {
+                dialog->ControlAs<QLineEdit>(id)->clear();
+                QTest::keyClicks(dialog->ControlAs<QLineEdit>(id), text);
+            }
+            QTest::mouseClick(dialog->Control(kOkId), Qt::LeftButton);
+        })
+        .Press()  // "0x" alone is no number; the dialog stays
+        .Then([](QWidget* window) {
+            auto* dialog = dynamic_cast<CTemplateDialog*>(window);
+            QCOMPARE(dialog->focusWidget(), dialog->Control(kMagicNumberEdit));
+            QTest::keyClicks(dialog->ControlAs<QLineEdit>(kMagicNumberEdit), "0x1267");
+            QTest::mouseClick(dialog->Control(kOkId), Qt::LeftButton);
+        })
+        .Press();
+    bench.Click(kUpdateButton);
+    QTRY_VERIFY_WITH_TIMEOUT(script.Done() && bench.Idle(), 15000);
+    QCOMPARE(header, QString("Hardware version: 2\nStart address: 0x%1\nSize: 64 bytes\n"
+                             "Checksum: 0x%2 stored, 0x%2 computed\nMagic number: 4711 (0x1267)")
+                         .arg(boot.applicationStart, 8, 16, QChar('0'))
+                         .arg(ImageChecksum(image), 4, 16, QChar('0')));
+    QCOMPARE(script.Texts(),
+             (QStringList{"Enter a whole number from 0 to 2147483647.\nThe magic number may also "
+                          "be given in 0x hexadecimal, as make-bup.sh prints it (e.g. 0x1267).",
+                          "Update completed successfully"}));
+    QCOMPARE(bench.Session().SoftwareUpdate().m_updateDlg.m_magicNumber, 4711);
+}
+
+void WindowCommandsTest::UpdateOfAnImageForOtherHardwareIsRefusedBeforeTheDeviceIsTouched() {
+    CWindowBench bench;
+    LogIn(bench);
+    const sim::CBootLoaderProfile boot = sim::DefaultWardpostProfile().bootLoader;
+    const QString path = WriteUpdateImage(bench, 64, boot, 9);  // not this device's
+    bench.script
+        .Fill({{kUpdateFileEdit, path},
+               {kBootLoaderPasswordEdit, QString::number(boot.bootPassword)},
+               {kMagicNumberEdit, kImageMagic}})
+        .Press();
+    const std::uint32_t sentBefore = bench.Session().Engine().CommandsSent();
+    bench.Click(kUpdateButton);
+    QTRY_VERIFY(bench.script.Done() && bench.Idle());
+    QCOMPARE(bench.script.Texts(),
+             QStringList{"Update Error:\nIncompatible hardware versions:\nThis device: 2   .bup "
+                         "file: 9\nNothing was sent to the device."});
+    QCOMPARE(bench.Session().Engine().CommandsSent(), sentBefore);
+    bench.platform->WithDevice([](sim::CVirtualWardpost& d) { QVERIFY(!d.InBootLoader()); });
 }
 
 void WindowCommandsTest::UpdateWhoseDeviceLeavesTheBusMidTransferSendsTheWholeImageAgain() {

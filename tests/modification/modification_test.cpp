@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "engine/timer_ids.h"
@@ -204,13 +205,14 @@ TEST_F(ModificationTest, CommandChecksComeBeforeTheFile) {
     const std::string missing = testing::TempDir() + "no/such/changes.mod";
     m_bench.host.chosenModificationFile = missing;
     m_bench.session.Modify();
-    // The system's reason follows on a line of its own.
+    // The folder and the system's reason follow on lines of their own.
     ASSERT_EQ(m_bench.host.messages.size(), 1u);
-    EXPECT_EQ(
-        m_bench.host.messages[0].rfind("Unable to open file " + missing +
-                                           "\nCan not open the modification file " + missing + ": ",
-                                       0),
-        0u)
+    const std::string missingFolder = std::filesystem::path(missing).parent_path().string();
+    EXPECT_EQ(m_bench.host.messages[0].rfind(
+                  "Unable to open file " + missing + "\nFolder: " + missingFolder +
+                      "\nCan not open the modification file " + missing + ": ",
+                  0),
+              0u)
         << m_bench.host.messages[0];
     EXPECT_EQ(m_bench.session.Modification().m_modFileName, missing);
 
@@ -219,9 +221,10 @@ TEST_F(ModificationTest, CommandChecksComeBeforeTheFile) {
     m_bench.host.messages.clear();
     m_bench.host.chosenModificationFile = folder;
     m_bench.session.Modify();
-    EXPECT_EQ(m_bench.host.messages,
-              Commands{"Unable to open file " + folder + "\nCan not read the modification file " +
-                       folder + ": it is not a regular file"});
+    EXPECT_EQ(m_bench.host.messages, Commands{"Unable to open file " + folder + "\nFolder: " +
+                                              std::filesystem::path(folder).parent_path().string() +
+                                              "\nCan not read the modification file " + folder +
+                                              ": it is not a regular file"});
 
     m_bench.session.Fields().m_loggedIn = false;
     m_bench.host.messages.clear();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include "support/temp_file.h"
@@ -126,10 +128,20 @@ TEST_F(UpdateImageLoadTest, EachFailedLoadIsShownAndNothingIsSent) {
     sizeZero.imageSize = 0;
     UpdateImageHeader tooLarge = HeaderFor(image);
     tooLarge.imageSize = 0x7FFFFFFF;
+    // Checked on the file alone, and against the hardware version the login
+    // read (2), before the device is asked anything.
+    UpdateImageHeader wrongChecksum = HeaderFor(image);
+    wrongChecksum.checksum = static_cast<std::uint16_t>(wrongChecksum.checksum + 1);
+    char checksums[96];
+    std::snprintf(checksums, sizeof checksums,
+                  "\nThe file's checksum is 0x%04x; its image bytes add up to 0x%04x.",
+                  unsigned{wrongChecksum.checksum}, unsigned{ImageChecksum(image)});
+    UpdateImageHeader otherHardware = HeaderFor(image);
+    otherHardware.hardwareVersion = 0x102;  // the device's version in its low byte
     const struct {
         const char* name;
         std::string bytes;  // no file at all when empty
-        const char* text;   // followed by the file name, except for the magic number
+        std::string text;   // followed by the file name, except for the update errors
         bool withFileName;
     } cases[] = {
         {"missing", "", "Can not open file ", true},
@@ -144,6 +156,12 @@ TEST_F(UpdateImageLoadTest, EachFailedLoadIsShownAndNothingIsSent) {
          true},
         {"size beyond the file", UpdateImageFileBytes(tooLarge, image),
          "Can not read image data from file ", true},
+        {"checksum", UpdateImageFileBytes(wrongChecksum, image),
+         std::string("Update Error:\nInvalid checksum") + checksums, false},
+        {"hardware", UpdateImageFileBytes(otherHardware, image),
+         "Update Error:\nIncompatible hardware versions:\nThis device: 2   .bup file: 258\n"
+         "Nothing was sent to the device.",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,9 +171,10 @@ TEST_F(UpdateImageLoadTest, EachFailedLoadIsShownAndNothingIsSent) {
                                  : std::string(c.name) == "folder" ? folder
                                                                    : folder + "no/such/file.bup";
         Update(path);
-        std::string expected = c.withFileName ? std::string(c.text) + path : std::string(c.text);
+        std::string expected = c.withFileName ? c.text + path : c.text;
         if (c.bytes.empty()) {
-            // Why, on a line of its own.
+            // The folder, and why, on lines of their own.
+            expected += "\nFolder: " + std::filesystem::path(path).parent_path().string();
             expected +=
                 "\nCan not " + std::string(path == folder ? "read the update image " + path +
                                                                 ": it is not a regular file"

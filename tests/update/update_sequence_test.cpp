@@ -298,10 +298,6 @@ TEST_F(UpdateSequenceTest, ImageIsCheckedAgainstTheBootLoader) {
          "Update Error:\nInvalid password"},
         {"hardware version", kApplicationStart, 4, kApplicationStart, 3, kBootPassword, 32,
          "Update Error:\nIncompatible hardware versions:\nThis device: 2   .bup file: 3"},
-        // 0x102 has the device's version in its low byte and still does not match.
-        {"hardware version above 255", kApplicationStart, 4, kApplicationStart, 0x102,
-         kBootPassword, 32,
-         "Update Error:\nIncompatible hardware versions:\nThis device: 2   .bup file: 258"},
         {"no bytes per command", kApplicationStart, 4, kApplicationStart, 2, kBootPassword, 0,
          "Update Error:\nThe boot loader accepts no image bytes"},
         // The first failing check decides.
@@ -312,6 +308,9 @@ TEST_F(UpdateSequenceTest, ImageIsCheckedAgainstTheBootLoader) {
         SCOPED_TRACE(c.name);
         sim::CWardpostProfile profile = DeviceTaking(c.bytesPerCommand);
         profile.bootLoader.applicationStart = c.applicationStart;
+        // The application says it is the file's hardware, so that only the
+        // boot loader (version 2) can refuse the image for it.
+        profile.hardwareVersion = static_cast<std::uint8_t>(c.hardwareVersion);
         UseDevice(profile);
         Login();
         CImage image(c.size, c.startAddress);
@@ -375,18 +374,43 @@ TEST_F(UpdateSequenceTest, TroubleDuringTheTransferEndsTheUpdate) {
     }
 }
 
-TEST_F(UpdateSequenceTest, WrongChecksumIsReportedByTheBootLoader) {
-    Login();
-    CImage image(40);
-    image.header.checksum = static_cast<std::uint16_t>(image.header.checksum + 1);
-    StartUpdate(image);
-    Bench().Run(10'000);
-    char text[80];
-    std::snprintf(text, sizeof text, "Update Error:\nInvalid checksum\nAuxiliary info: %08x",
-                  unsigned{ImageChecksum(image.bytes)});
-    EXPECT_EQ(Bench().host.messages, (Commands{text, kLeftInBootLoader}));
-    EXPECT_EQ(UpdateCommands().back(), "UE");
-    ExpectCleanedUp();
+// The checksum is checked on the file alone, the hardware version against
+// what the login read: an image that cannot match never reaches the device,
+// which stays in its application.
+TEST_F(UpdateSequenceTest, ImageThatCannotMatchIsRefusedBeforeTheDeviceIsTouched) {
+    CImage wrongChecksum(40);
+    wrongChecksum.header.checksum = static_cast<std::uint16_t>(wrongChecksum.header.checksum + 1);
+    char checksums[96];
+    std::snprintf(checksums, sizeof checksums,
+                  "The file's checksum is 0x%04x; its image bytes add up to 0x%04x.",
+                  unsigned{wrongChecksum.header.checksum},
+                  unsigned{ImageChecksum(wrongChecksum.bytes)});
+    CImage otherHardware(40);
+    otherHardware.header.hardwareVersion = 9;
+    const struct {
+        const char* name;
+        const CImage& image;
+        std::string text;
+    } cases[] = {
+        {"checksum", wrongChecksum, std::string("Update Error:\nInvalid checksum\n") + checksums},
+        {"hardware version", otherHardware,
+         "Update Error:\nIncompatible hardware versions:\nThis device: 2   .bup file: 9\n"
+         "Nothing was sent to the device."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseDevice(sim::DefaultWardpostProfile());
+        Login();
+        StartUpdate(c.image);
+        Bench().Run(10'000);
+        EXPECT_EQ(Bench().host.messages, Commands{c.text});
+        EXPECT_EQ(UpdateCommands(), Commands{});
+        EXPECT_FALSE(Bench().device.InBootLoader());
+        EXPECT_FALSE(Bench().session.SoftwareUpdate().m_deviceInBootLoader);
+        EXPECT_TRUE(Bench().Idle());
+        EXPECT_TRUE(Bench().session.SoftwareUpdate().m_updateImage.empty());
+        EXPECT_FALSE(Bench().host.progressShown[EProgressWindow::Update]);
+    }
 }
 
 // The steps after UC need a software version that only a login reads; an
