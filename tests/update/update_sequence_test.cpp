@@ -423,7 +423,7 @@ TEST_F(UpdateSequenceTest,
        UpdateForADeviceGoneBehindItsDialogSendsNothingAndSaysNothingOfABootLoader) {
     Login();
     const std::size_t sentBeforeUpdate = Bench().SentCommands().size();
-    Bench().device.Detach();
+    Bench().host.whileNextDialogShown = [this] { Bench().device.Detach(); };
     StartUpdate(CImage(40));
     Bench().Run(10'000);
     EXPECT_EQ(Bench().host.messages, Commands{"No USB device connected.\nNothing was sent."});
