@@ -121,7 +121,7 @@ def shoot_status_line(program, profile, output):
 
         def unplugged():
             press_ok_in_message_boxes(process, window)
-            return "unplugged" in status.description and "Readout incomplete" in status.description
+            return "disconnected" in status.description and "Readout incomplete" in status.description
         wait_for("the unplug", unplugged, process)
         time.sleep(0.5)
         press_ok_in_message_boxes(process, window)

@@ -51,7 +51,8 @@ std::string DeviceLine(const CSessionStatus& status) {
     switch (status.connection) {
         case EConnection::None:
             if (status.loggedIn) {
-                return DeviceName(status) + " unplugged: the greyed fields show it as last read.";
+                return DeviceName(status) +
+                       " disconnected: the greyed fields show it as last read.";
             }
             return "No device connected." + ShownAsLastRead(status);
         case EConnection::Device:

@@ -47,7 +47,7 @@ TEST(StatusLineText, SaysTheDeviceThenWhatRunsOrWasDone) {
          "read."},
         {"logged in", in, "WD004711 logged in."},
         {"unplugged", with(in, [](auto& s) { s.connection = EConnection::None; }),
-         "WD004711 unplugged: the greyed fields show it as last read."},
+         "WD004711 disconnected: the greyed fields show it as last read."},
         {"gone before a login", status(EConnection::None, "WD004711", false),
          "No device connected. The greyed fields show WD004711 as last read."},
         {"boot loader", status(EConnection::BootLoader, "", false), "Device in its boot loader."},
@@ -80,7 +80,7 @@ TEST(StatusLineText, SaysTheDeviceThenWhatRunsOrWasDone) {
                   s.connection = EConnection::None;
                   s.clockDrift = 5;
               }),
-         "WD004711 unplugged: the greyed fields show it as last read."},
+         "WD004711 disconnected: the greyed fields show it as last read."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,7 +214,8 @@ TEST(StatusLine, AnIncompleteReadoutSaysWhy) {
         {"no answer", [](CVirtualBench& b) { b.device.InjectFault(CFault::DropAnswer()); },
          kLoggedIn, "the device did not answer"},
         {"unplugged", [](CVirtualBench& b) { b.device.InjectFault(CFault::Disconnect()); },
-         "WD004711 unplugged: the greyed fields show it as last read.", "the device was unplugged"},
+         "WD004711 disconnected: the greyed fields show it as last read.",
+         "the device was unplugged"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,7 +267,7 @@ TEST(StatusLine, FollowsTheDeviceOnAndOffTheBus) {
     bench.device.Detach();
     bench.Run(20);
     EXPECT_EQ(status.Shown(),
-              "WD004711 unplugged: the greyed fields show it as last read.\nLogin complete.");
+              "WD004711 disconnected: the greyed fields show it as last read.\nLogin complete.");
     EXPECT_FALSE(bench.host.statuses.back().FieldsCurrent());
 
     bench.device.Reattach();
@@ -342,6 +343,14 @@ TEST(StatusLine, AnUpdateSaysTheDeviceRestarts) {
                         shown.activity == "Loading software" && shown.percent > 0;
     }
     EXPECT_TRUE(loadingShown);
+    // Off the bus while it restarts, which is no surprise.
+    bool restartShown = false;
+    for (const CSessionStatus& shown : bench.host.statuses) {
+        restartShown |= StatusLineText(shown) ==
+                        "No device connected. The greyed fields show WD004711 as last read.\n"
+                        "Update complete: the device is restarting with its new software.";
+    }
+    EXPECT_TRUE(restartShown);
     EXPECT_EQ(bench.host.statuses.back().lastResult,
               "Update complete: the device is restarting with its new software.");
 }

@@ -93,7 +93,7 @@ void StatusLineTest::SaysWhatHappensAndGreysFieldsNotRead() {
 
     Unplug(bench);
     QTRY_COMPARE(StatusText(bench),
-                 QString("WD004711 unplugged: the greyed fields show it as last read.\n"
+                 QString("WD004711 disconnected: the greyed fields show it as last read.\n"
                          "Counters read."));
     QCOMPARE(GreyedFields(bench), AllFields());
     // What they showed stays, to be read.
