@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/session_status.h"
+#include "device/clock_drift.h"
 #include "device/field_view.h"
 #include "device/readout_directory.h"
 #include "support/temp_file.h"
@@ -89,6 +90,35 @@ TEST(StatusLineText, SaysTheDeviceThenWhatRunsOrWasDone) {
     EXPECT_TRUE(in.FieldsCurrent());
     EXPECT_FALSE(status(EConnection::Device, "WD004711", false).FieldsCurrent());
     EXPECT_FALSE(with(in, [](auto& s) { s.connection = EConnection::None; }).FieldsCurrent());
+}
+
+TEST(ClockDrift, CountsSecondsAcrossDaysMonthsAndYears) {
+    const auto pc = [](int year, int month, int day, int hour, int minute, int second) {
+        std::tm time{};
+        time.tm_year = year - 1900;
+        time.tm_mon = month - 1;
+        time.tm_mday = day;
+        time.tm_hour = hour;
+        time.tm_min = minute;
+        time.tm_sec = second;
+        return time;
+    };
+    const struct {
+        const char* name;
+        CDeviceClock device;
+        std::tm pc;
+        std::int64_t drift;
+    } cases[] = {
+        {"same second", {2024, 1, 31, 15, 45, 2}, pc(2024, 1, 31, 15, 45, 2), 0},
+        {"behind", {2024, 1, 31, 15, 45, 2}, pc(2024, 1, 31, 15, 45, 5), -3},
+        {"over a leap day", {2024, 3, 1, 0, 0, 1}, pc(2024, 2, 28, 23, 59, 59), 86402},
+        {"over a new year", {2025, 1, 1, 0, 0, 0}, pc(2024, 12, 31, 23, 0, 0), 3600},
+        {"a year behind", {2025, 6, 14, 9, 30, 0}, pc(2026, 6, 14, 9, 30, 0), -365 * 86400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ClockDriftSeconds(c.device, c.pc), c.drift);
+    }
 }
 
 // The default device's clock, 31 January 2024 15:45:02, three seconds behind the PC.
