@@ -53,6 +53,8 @@ public:
     void StopTimer(int id) override { m_timers->StopTimer(id); }
     std::tm LocalTime() override;
     void Trace(const std::string& line) override;
+    // The command line says what it did in its own words when it is done.
+    void ShowStatus(const CSessionStatus&) override {}
 
 private:
     // With m_outputLock held.

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots again: the real window on the virtual
 # Wardpost (examples/profile.json) after a login, and in the middle of a
-# software update with its progress window, each with the title bars a window
-# manager (openbox) draws, on a virtual X display.
+# software update with its progress window; and its status line after a
+# login, during an events readout and once the device has been unplugged in
+# the middle of one. Each with the title bars a window manager (openbox)
+# draws, on a virtual X display.
 #
 #   scripts/make-screenshots.sh [OUTPUT-DIR] [SCALE]
 #
@@ -28,7 +30,19 @@ profile = json.load(open(sys.argv[1]))
 profile["faults"] = [{"on": "UD", "after": 40, "repeat": True, "fault": "late", "ms": 400}]
 json.dump(profile, open(sys.argv[2], "w"))
 PY
+# As many events as its counters count, answered slowly from the third
+# request for more on, and unplugged at the twelfth: the readout is under
+# way for a while, then cut short.
+/usr/bin/python3 - examples/profile.json "$work/status-profile.json" <<'PY'
+import json, sys
+profile = json.load(open(sys.argv[1]))
+total = sum(profile["counters"])
+profile["events"] = (profile["events"] * total)[:total]
+profile["faults"] = [{"on": "WA", "after": 12, "fault": "unplug"},
+                     {"on": "WA", "after": 3, "repeat": True, "fault": "late", "ms": 300}]
+json.dump(profile, open(sys.argv[2], "w"))
+PY
 mkdir -p "$output"
 QT_SCALE_FACTOR=$scale scripts/virtual-desktop.sh --window-manager \
     /usr/bin/python3 scripts/take-screenshots.py build/src/tarvik "$work/profile.json" \
-    "$work/app.bup" 271828 4660 "$output"
+    "$work/app.bup" 271828 4660 "$work/status-profile.json" "$output"

@@ -4,9 +4,13 @@ driving it as a technician would, through the accessibility bus, and taking
 the pictures from the X display with ImageMagick's import. Runs on a desktop
 of scripts/virtual-desktop.sh --window-manager (see make-screenshots.sh):
 
-    take-screenshots.py PROGRAM PROFILE IMAGE BOOT-PASSWORD MAGIC OUTPUT-DIR
+    take-screenshots.py PROGRAM PROFILE IMAGE BOOT-PASSWORD MAGIC STATUS-PROFILE OUTPUT-DIR
 
-writes OUTPUT-DIR/window-after-login.png and OUTPUT-DIR/update-progress.png.
+writes OUTPUT-DIR/window-after-login.png and OUTPUT-DIR/update-progress.png
+from PROFILE, then, from STATUS-PROFILE (a device that is unplugged in the
+middle of its events readout), the status line's pictures
+OUTPUT-DIR/window-status-after-login.png, window-status-readout.png and
+window-status-unplugged.png. Readout files go into STATUS-PROFILE's folder.
 """
 import os
 import subprocess
@@ -21,6 +25,8 @@ from atspi_window import running, wait_for, window_of
 MAIN_CAPTION = "Wardpost 2011 Tool"
 UPDATE_CAPTION = "Software Update"
 PROGRESS_CAPTION = "Update Progress"
+READOUT_CAPTION = "Readout Progress"
+STATUS_LINE = "Status"
 INITIAL_SERIAL = "WD000000"
 # The transfer runs slow from here on (the profile's faults), so that the
 # picture catches it under way.
@@ -73,8 +79,58 @@ def shoot(caption, path):
     print(f"take-screenshots: {path}")
 
 
+def status_line(window):
+    found = pyatspi.findDescendant(
+        window, lambda a: a.getRole() == pyatspi.ROLE_LABEL and a.name == STATUS_LINE)
+    if found is None:
+        sys.exit(f"take-screenshots: no status line in \"{window.name}\"")
+    return found
+
+
+def press_ok_in_message_boxes(process, main_window):
+    """Answers the message boxes the program shows, as the technician would."""
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None or app.get_process_id() != process.pid:
+            continue
+        for window in app:
+            if window is None or window.name == main_window.name:
+                continue
+            ok = pyatspi.findDescendant(
+                window, lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == "OK")
+            if ok is not None:
+                ok.queryAction().doAction(0)
+
+
+def shoot_status_line(program, profile, output):
+    """The status line after a login, during a readout, and after an unplug."""
+    with running([program, f"--simulate={profile}"]) as process:
+        window = window_of(process, MAIN_CAPTION)
+        status = status_line(window)
+        press(window, "Login")
+        wait_for("login readout", lambda: "logged in" in status.description, process)
+        shoot(MAIN_CAPTION, os.path.join(output, "window-status-after-login.png"))
+
+        readout = pyatspi.findDescendant(
+            window, lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == "Readout"
+            and "events" in a.description)
+        readout.queryAction().doAction(0)
+        window_of(process, READOUT_CAPTION)
+        wait_for("readout progress", lambda: "Reading events: " in status.description, process)
+        time.sleep(1.0)
+        shoot(MAIN_CAPTION, os.path.join(output, "window-status-readout.png"))
+
+        def unplugged():
+            press_ok_in_message_boxes(process, window)
+            return "disconnected" in status.description and "Readout incomplete" in status.description
+        wait_for("the unplug", unplugged, process)
+        time.sleep(0.5)
+        press_ok_in_message_boxes(process, window)
+        shoot(MAIN_CAPTION, os.path.join(output, "window-status-unplugged.png"))
+
+
 def main():
-    program, profile, image, boot_password, magic, output = sys.argv[1:]
+    program, profile, image, boot_password, magic, status_profile, output = sys.argv[1:]
+    program = os.path.abspath(program)
     with running([program, f"--simulate={profile}"]) as process:
         window = window_of(process, MAIN_CAPTION)
         serial = control(window, EDIT_ROLES, "Serial Number")
@@ -91,6 +147,10 @@ def main():
         window_of(process, PROGRESS_CAPTION)
         time.sleep(PROGRESS_SETTLE_SECONDS)
         shoot(MAIN_CAPTION, os.path.join(output, "update-progress.png"))
+
+    # Its readout file is written where it starts.
+    os.chdir(os.path.dirname(os.path.abspath(status_profile)))
+    shoot_status_line(program, status_profile, output)
 
 
 if __name__ == "__main__":

@@ -33,6 +33,7 @@ enum EControlId : int {
     kMinutesEdit = 1017,
     kSecondsEdit = 1018,
     kSetClockButton = 1020,
+    kPcTimeButton = 1110,
     // Main window: counters
     kCountersGroup = 1035,
     kBeaconsLabel = 1021,

@@ -24,7 +24,19 @@ CCommandOutcome CTarvikSession::Refuse(ERefusal refusal, std::string message) {
     return {refusal, std::move(message)};
 }
 
+CCommandOutcome CTarvikSession::RequireDevice() {
+    if (!m_transport.IsConnected()) {
+        return Refuse(ERefusal::NoDevice, "No USB device connected.");
+    }
+    return {};
+}
+
 CCommandOutcome CTarvikSession::RequireLogin() {
+    // Said once, before any window opens or anything is sent: a device that
+    // has gone would otherwise fail in the middle with messages of its own.
+    if (CCommandOutcome refused = RequireDevice(); refused.Refused()) {
+        return refused;
+    }
     // A device that came since the last poll tick has not been logged in.
     NoticeConnection();
     if (!m_fields.m_loggedIn) {
@@ -34,11 +46,13 @@ CCommandOutcome CTarvikSession::RequireLogin() {
 }
 
 CCommandOutcome CTarvikSession::Login() {
-    if (!m_transport.IsConnected()) {
-        return Refuse(ERefusal::NoDevice, "No USB device connected.");
+    if (CCommandOutcome refused = RequireDevice(); refused.Refused()) {
+        return refused;
     }
     NoticeConnection();
     m_fields.m_loggedIn = false;
+    // Read again by this login, or not known.
+    m_device.state.clockDriftSeconds.reset();
     // What the tool knew of the last device's password does not carry over to
     // this login: a device too old to report its password gets none.
     m_passwords = CPasswordState{};

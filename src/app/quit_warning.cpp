@@ -30,11 +30,15 @@ std::string CTarvikSession::QuitWarning() const {
 }
 
 ECancel CTarvikSession::Cancel() {
-    return m_engine.Cancel();
+    m_cancelAsked = !m_engine.Idle();
+    const ECancel cancel = m_engine.Cancel();
+    ReportStatus();
+    return cancel;
 }
 
 void CTarvikSession::EndRunningSequence() {
     m_engine.Stop();
+    ReportStatus();
 }
 
 void CTarvikSession::WarnOfAbandonedSequence() {

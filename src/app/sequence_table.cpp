@@ -102,6 +102,24 @@ CSequenceTable MakeSequenceTable(const CSequenceState& state) {
     };
     // clang-format on
 
+    // What each one does, in the technician's words.
+    table[kLoginReadoutSequence].activity = "Logging in";
+    table[kSetClockSequence].activity = "Setting the clock";
+    table[kSetPasswordSequence].activity = "Changing the password";
+    table[kCountersReadoutSequence].activity = "Reading the counters";
+    table[kClearCountersSequence].activity = "Clearing the counters";
+    table[kEventsReadoutSequence].activity = "Reading events";
+    table[kClearEventsSequence].activity = "Clearing the events";
+    table[kWriteSettingsSequence].activity = "Writing the features";
+    table[kModificationSequence].activity = "Sending the modification file";
+    table[kSoftwareUpdateSequence].activity = "Loading software";
+
+    // How far the transfers have come, as their progress windows show it.
+    table[kEventsReadoutSequence].progress = [&r] { return r.m_progressPercent; };
+    table[kSoftwareUpdateSequence].progress = [&u] {
+        return u.m_updateProgressShown ? u.m_progressPercent : -1;
+    };
+
     // What the end of each sequence means, and what cancelling or cutting it
     // short does: whatever way a transfer ends, its files and windows go with
     // it. Sequences without an entry here have nothing open.

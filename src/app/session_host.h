@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/status_line.h"
 #include "interfaces/error_reporter.h"
 #include "interfaces/field_view.h"
 #include "interfaces/local_clock.h"
@@ -23,6 +24,7 @@ class CSessionHost : public CErrorReporter,
                      public CFieldView,
                      public CProgressWindows,
                      public CTimers,
-                     public CLocalClock {};
+                     public CLocalClock,
+                     public CStatusLine {};
 
 }  // namespace tarvik

@@ -1,8 +1,10 @@
 #include "app/tarvik_session.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/feature_interlocks.h"
+#include "app/result_words.h"
 #include "device/field_view.h"
 #include "engine/timer_ids.h"
 
@@ -22,6 +24,7 @@ void CTarvikSession::Initialize() {
     m_host.SetBlinkFieldsEditable(false);
     m_engine.StartPolling();
     m_host.FieldsToControls();
+    ReportStatus();
 }
 
 std::uint8_t CTarvikSession::DeviceSoftwareVersion() const {
@@ -45,11 +48,59 @@ bool CTarvikSession::Running(ESequenceId id) const {
 
 bool CTarvikSession::StartSequence(int number) {
     if (number >= 0 && number < kSequenceCount) {
-        return m_engine.Start(m_sequences[static_cast<std::size_t>(number)]);
+        return Start(m_sequences[static_cast<std::size_t>(number)]);
     }
     CSequence unknown;
     unknown.number = number;
-    return m_engine.Start(std::move(unknown));
+    return Start(std::move(unknown));
+}
+
+bool CTarvikSession::Start(CSequence sequence) {
+    const bool started = m_engine.Start(std::move(sequence));
+    ReportStatus();
+    return started;
+}
+
+void CTarvikSession::SequenceEnded(const CSequence& sequence, const CSequenceEnd& end) {
+    CEndFacts facts;
+    facts.cancelled = std::exchange(m_cancelAsked, false);
+    facts.deviceConnected = m_transport.IsConnected();
+    facts.loggedIn = m_fields.m_loggedIn;
+    facts.clockSent = m_device.state.clock;
+    facts.readout = m_readout.Result();
+    if (sequence.number == kLoginReadoutSequence && m_fields.m_loggedIn) {
+        m_shownDevice = m_device.state.serialNumber;
+    }
+    if (sequence.number == kSetClockSequence && end.succeeded) {
+        // The drift the login read is gone with the clock it was read from.
+        m_device.state.clockDriftSeconds.reset();
+    }
+    m_lastResult = ResultInWords(sequence, end, facts);
+}
+
+CSessionStatus CTarvikSession::Status() const {
+    CSessionStatus status;
+    if (m_transport.IsConnected()) {
+        status.connection =
+            m_update.m_deviceInBootLoader ? EConnection::BootLoader : EConnection::Device;
+    }
+    status.shownDevice = m_shownDevice;
+    status.loggedIn = m_fields.m_loggedIn;
+    if (const CSequence* running = m_engine.Running()) {
+        status.activity = running->activity;
+        status.percent = running->progress ? running->progress() : -1;
+    }
+    status.lastResult = m_lastResult;
+    status.clockDrift = m_device.state.clockDriftSeconds;
+    return status;
+}
+
+void CTarvikSession::ReportStatus() {
+    const CSessionStatus status = Status();
+    if (!m_statusShown || *m_statusShown != status) {
+        m_statusShown = status;
+        m_host.ShowStatus(status);
+    }
 }
 
 void CTarvikSession::NoticeConnection() {
@@ -101,6 +152,7 @@ int CTarvikSession::PollResponses() {
     NoticeConnection();
     const int outcome = m_engine.PollResponses();
     ShowRecoveryAdviceIfDue();
+    ReportStatus();
     return outcome;
 }
 
@@ -111,17 +163,20 @@ void CTarvikSession::OnTimer(int id) {
     }
     m_engine.OnTimer(id);
     ShowRecoveryAdviceIfDue();
+    ReportStatus();
 }
 
 void CTarvikSession::OnDeviceDetached() {
     m_host.Trace("USB device detached");
     m_engine.OnDeviceDetached();
     ShowRecoveryAdviceIfDue();
+    ReportStatus();
 }
 
 void CTarvikSession::OnDeviceAttached() {
     m_host.Trace("USB device attached");
     m_engine.OnDeviceAttached();
+    ReportStatus();
 }
 
 }  // namespace tarvik

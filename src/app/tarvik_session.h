@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/command_outcome.h"
 #include "app/sequence_table.h"
 #include "app/session_host.h"
+#include "app/session_status.h"
 #include "app/typed_input.h"
 #include "device/device_clock.h"
 #include "device/device_fields.h"
@@ -92,6 +94,8 @@ public:
     bool StartSequence(int number);
     const CSequence& Sequence(ESequenceId id) const;
     bool Running(ESequenceId id) const;
+    // What the status line shows now.
+    CSessionStatus Status() const;
 
     // What the tool knows of the device, as its answers and the writes since left it.
     const CDeviceState& Device() const { return m_device.state; }
@@ -112,11 +116,20 @@ public:
 private:
     // CSequenceListener
     std::uint8_t DeviceSoftwareVersion() const override;
+    // Keeps what it did, in words, for the status line.
+    void SequenceEnded(const CSequence& sequence, const CSequenceEnd& end) override;
+
+    // Starts `sequence`, or shows why not, and tells the status line.
+    bool Start(CSequence sequence);
+    // Tells the status line when the status has changed since it was last told.
+    void ReportStatus();
 
     // A device seen on a new connection may be another device: forget the login.
     void NoticeConnection();
     // Shows `message` (when there is one) and returns the refusal.
     CCommandOutcome Refuse(ERefusal refusal, std::string message);
+    // Refused, after saying so, when no device is connected.
+    CCommandOutcome RequireDevice();
     // Refused, after asking for a login, when the device has not been logged in.
     CCommandOutcome RequireLogin();
     // Refused, after saying why, when an update would skip its steps after UC.
@@ -154,6 +167,14 @@ private:
     const CSequenceTable m_sequences;
     CSequenceEngine m_engine;
     std::uint32_t m_connection = 0;
+    // What the last sequence did, in words.
+    std::string m_lastResult;
+    // The serial number of the device the fields show, once a login read one.
+    std::string m_shownDevice;
+    // The technician asked the running sequence to stop.
+    bool m_cancelAsked = false;
+    // What the status line was last told; none before the first time.
+    std::optional<CSessionStatus> m_statusShown;
 };
 
 }  // namespace tarvik

@@ -44,6 +44,11 @@ CCommandOutcome CTarvikSession::Update() {
         StartSequence(kSoftwareUpdateSequence);
         return {ERefusal::NotStarted, {}};
     }
+    // Neither the update dialog nor the boot loader question is worth
+    // opening for a device that is not there.
+    if (CCommandOutcome refused = RequireDevice(); refused.Refused()) {
+        return refused;
+    }
     if (m_fields.m_loggedIn) {
         // The login was answered by the application, not a boot loader.
         m_update.m_deviceInBootLoader = false;
@@ -108,7 +113,8 @@ CCommandOutcome CTarvikSession::SendGuardedSteps(CSteps steps) {
     CSequence sequence;
     sequence.number = kTechnicianStepsNumber;
     sequence.steps = std::move(steps);
-    return {m_engine.Start(std::move(sequence)) ? ERefusal::None : ERefusal::NotStarted, {}};
+    sequence.activity = "Sending commands";
+    return {Start(std::move(sequence)) ? ERefusal::None : ERefusal::NotStarted, {}};
 }
 
 CCommandOutcome CTarvikSession::Modify() {

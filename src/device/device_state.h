@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "device/device_clock.h"
@@ -44,6 +45,9 @@ struct CDeviceState {
     std::uint32_t batteryMillivolts = 0;
     std::uint32_t batteryPercent = 0;
     CDeviceClock clock;
+    // How far `clock` was ahead of the PC's when it was read (negative:
+    // behind), in seconds; none until it is read.
+    std::optional<std::int64_t> clockDriftSeconds;
     CCounters counters;
     CFeatureSettings settings;
     std::uint32_t sensorsFitted = 0;  // kBeaconFitted and its kin

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "device/battery_charge.h"
+#include "device/clock_drift.h"
 #include "device/device_clock.h"
 #include "device/device_fields.h"
 #include "device/field_view.h"
@@ -74,6 +75,8 @@ bool OnTG(CDeviceData& data, CStepContext& context, const CTstMsg& message, cons
     clock.hour = std::min<int>(answer.hours, 23);
     clock.minute = std::min<std::uint32_t>(answer.minutes, 59);
     clock.second = std::min<std::uint32_t>(answer.seconds, 59);
+    // Against the PC's clock now, while the answer is fresh.
+    data.state.clockDriftSeconds = ClockDriftSeconds(clock, context.Clock().LocalTime());
     ShowClock(data.fields, clock);
     return true;
 }

@@ -7,6 +7,18 @@
 
 namespace tarvik {
 
+// What ended a sequence.
+enum class EEndCause {
+    EndMark,        // its steps ran to the end mark
+    StoppedByStep,  // a builder or handler stopped it, after saying why
+    NotSent,        // a command could not be sent
+    NoAnswer,       // a step's answer did not come in time
+    IllegalAnswer,  // an answer the tool does not know
+    DeviceError,    // the device reported an error
+    NoReattach,     // the device did not come back on the bus
+    Stopped,        // cancelled or cut short from outside
+};
+
 // How a sequence ended, for what it had open to be put away.
 struct CSequenceEnd {
     // It did all it was meant to: it reached its end mark with no step
@@ -14,6 +26,7 @@ struct CSequenceEnd {
     bool succeeded = false;
     // The device answered it at least once, in any way.
     bool answered = false;
+    EEndCause cause = EEndCause::EndMark;
 };
 
 // A command sequence as the engine runs it: its steps, and what it needs
@@ -23,6 +36,12 @@ struct CSequence {
     // an illegal number.
     int number = 0;
     CSteps steps;
+    // What it does, in the technician's words ("Reading events"): shown while
+    // it runs, and when it keeps another sequence from starting.
+    const char* activity = "";
+    // How far it has come, 0 to 100, or negative while it cannot say. Empty:
+    // it never says.
+    std::function<int()> progress;
     // The device may leave the bus in the middle and come back (as a device
     // restarting into its boot loader does): the engine waits for it and
     // sends the first step again, instead of letting the step time out.

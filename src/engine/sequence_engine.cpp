@@ -68,6 +68,12 @@ bool CSequenceEngine::CanStart(const CSequence& sequence, std::string& refusal) 
     if (m_running != nullptr) {
         refusal = Format("Sequence %d is active.\nSequence %d not started", m_running->number,
                          sequence.number);
+        // The numbers mean nothing to a technician: what runs, and what to do.
+        if (*m_running->activity != '\0') {
+            refusal += std::string("\n") + m_running->activity +
+                       " is under way: wait for it to end" +
+                       (m_running->windDown ? " or cancel it." : ".");
+        }
         return false;
     }
     return true;
@@ -96,19 +102,19 @@ bool CSequenceEngine::ResumesAfterReattach() const {
 bool CSequenceEngine::SendCurrentStep() {
     const std::shared_ptr<const CSequence> running = m_running;
     if (m_currentStep == nullptr) {
-        EndSequence();
+        EndWith(EEndCause::StoppedByStep);
         return false;
     }
     if (m_currentStep->builder) {
         if (!m_currentStep->builder(*this, m_commandText)) {
-            EndSequence();
+            EndWith(EEndCause::StoppedByStep);
             return false;
         }
     } else {
         m_commandText = m_currentStep->commandText;
     }
     if (!SendCommand(m_commandText)) {
-        EndSequence();
+        EndWith(EEndCause::NotSent);
         return false;
     }
     return true;
@@ -151,10 +157,14 @@ void CSequenceEngine::Stop() {
     StopTimer(m_stepTimer);
     StopTimer(m_reattachTimer);
     StopTimer(m_resumeTimer);
-    EndSequence();
+    EndWith(EEndCause::Stopped);
 }
 
 void CSequenceEngine::EndSequence() {
+    EndWith(EEndCause::StoppedByStep);
+}
+
+void CSequenceEngine::EndWith(EEndCause cause) {
     if (m_running == nullptr) {
         return;
     }
@@ -164,9 +174,11 @@ void CSequenceEngine::EndSequence() {
     m_repeatStep = false;
     m_reattachDelay = 0;
     // Whatever way it ended, what it had open goes with it.
+    const CSequenceEnd end{m_succeeded, m_answered, cause};
     if (ended->onEnded) {
-        ended->onEnded({m_succeeded, m_answered});
+        ended->onEnded(end);
     }
+    m_listener.SequenceEnded(*ended, end);
 }
 
 void CSequenceEngine::AdvanceAfterResponse(const CTstMsg& message, const std::string& text) {
@@ -190,7 +202,7 @@ void CSequenceEngine::AdvanceAfterResponse(const CTstMsg& message, const std::st
         if (completed && !skipped) {
             m_succeeded = true;
         }
-        EndSequence();
+        EndWith(EEndCause::EndMark);
         return;
     }
     SendCurrentStep();
@@ -200,7 +212,7 @@ void CSequenceEngine::Dispatch(const CTstMsg& message, const std::string& text) 
     const std::shared_ptr<const CSequence> running = m_running;
     if (m_currentStep->handler && !m_currentStep->handler(*this, message, text)) {
         m_roles.fieldView.FieldsToControls();
-        EndSequence();
+        EndWith(EEndCause::StoppedByStep);
     }
     if (m_currentStep == nullptr) {
         return;
@@ -244,14 +256,14 @@ int CSequenceEngine::PollResponses() {
             StopTimer(m_reattachTimer);
             StopTimer(m_resumeTimer);
             m_roles.messages.ShowMessage("Illegal response from\r\n" + ShownCommand(m_lastCommand));
-            EndSequence();
+            EndWith(EEndCause::IllegalAnswer);
             continue;
         }
         StopTimer(m_stepTimer);
         StopTimer(m_reattachTimer);
         if (message->MessageId() == IdByte(kDeviceErrorReport)) {
             m_roles.messages.ShowMessage(DeviceErrorReportText(*message));
-            EndSequence();
+            EndWith(EEndCause::DeviceError);
             return 1;
         }
         if (m_currentStep == nullptr) {
@@ -269,12 +281,12 @@ void CSequenceEngine::OnTimer(int id) {
     switch (id) {
         case kStepTimer:
             StopTimer(m_stepTimer);
-            EndSequence();
+            EndWith(EEndCause::NoAnswer);
             m_roles.messages.ShowMessage("Action terminated due to USB interface timeout");
             return;
         case kReattachTimer:
             StopTimer(m_reattachTimer);
-            EndSequence();
+            EndWith(EEndCause::NoReattach);
             m_roles.messages.ShowMessage("USB device failed to re-attach");
             return;
         case kResumeTimer:

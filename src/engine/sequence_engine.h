@@ -19,6 +19,8 @@ public:
     virtual ~CSequenceListener() = default;
     // Steps that need a newer software version than the device's are skipped.
     virtual std::uint8_t DeviceSoftwareVersion() const = 0;
+    // A sequence has ended, after its own end has put away what it had open.
+    virtual void SequenceEnded(const CSequence& /*sequence*/, const CSequenceEnd& /*end*/) {}
 };
 
 // What asking the running sequence to stop early did.
@@ -89,6 +91,8 @@ public:
 
 private:
     bool SendCurrentStep();
+    // Ends the running sequence for `cause`.
+    void EndWith(EEndCause cause);
     // The running sequence waits for its device to come back.
     bool ResumesAfterReattach() const;
     void StartTimer(int& field, int id, std::uint32_t periodMs);

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <algorithm>
 #include <limits>
 #include <type_traits>
 
@@ -37,23 +38,38 @@ int TakeInt(QWidget& control) {
     return qobject_cast<QCheckBox*>(&control)->isChecked() ? 1 : 0;
 }
 
+void ShowField(const CDeviceFields& fields, const FieldBinding& binding,
+               const CTemplateDialog& window) {
+    QWidget& control = *window.Control(binding.controlId);
+    std::visit(
+        [&](const auto& value) {
+            using Value = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<Value, std::string>) {
+                qobject_cast<QLineEdit*>(&control)->setText(QString::fromStdString(value));
+            } else if constexpr (std::is_same_v<Value, int>) {
+                ShowInt(control, value);
+            } else {
+                qobject_cast<QLineEdit*>(&control)->setText(QString::number(value));
+            }
+        },
+        ReadField(fields, binding));
+}
+
 }  // namespace
 
 void FieldsToControls(const CDeviceFields& fields, const CTemplateDialog& window) {
     for (const FieldBinding& binding : kFieldBindings) {
-        QWidget& control = *window.Control(binding.controlId);
-        std::visit(
-            [&](const auto& value) {
-                using Value = std::decay_t<decltype(value)>;
-                if constexpr (std::is_same_v<Value, std::string>) {
-                    qobject_cast<QLineEdit*>(&control)->setText(QString::fromStdString(value));
-                } else if constexpr (std::is_same_v<Value, int>) {
-                    ShowInt(control, value);
-                } else {
-                    qobject_cast<QLineEdit*>(&control)->setText(QString::number(value));
-                }
-            },
-            ReadField(fields, binding));
+        ShowField(fields, binding, window);
+    }
+}
+
+void FieldsToControls(const CDeviceFields& fields, const CTemplateDialog& window,
+                      const std::vector<int>& controlIds) {
+    for (const FieldBinding& binding : kFieldBindings) {
+        if (std::find(controlIds.begin(), controlIds.end(), binding.controlId) !=
+            controlIds.end()) {
+            ShowField(fields, binding, window);
+        }
     }
 }
 

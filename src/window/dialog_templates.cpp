@@ -38,6 +38,8 @@ constexpr DialogControl kMainWindowControls[] = {
     {kMinutesEdit, K::Edit, "", 264, 84, 30, 14, kDigitsOnly, "Minutes"},
     {kSecondsEdit, K::Edit, "", 306, 84, 30, 14, kDigitsOnly, "Seconds"},
     {kSetClockButton, K::PushButton, "Set", 396, 84, 50, 14, 0, nullptr, "Set the device clock"},
+    {kPcTimeButton, K::PushButton, "PC time", 342, 84, 48, 14, 0, nullptr,
+     "Fill the clock with the PC's time, without setting the device"},
     {kCountersGroup, K::GroupBox, "Counters", 24, 114, 438, 78},
     {kBeaconsLabel, K::Label, "Beacons", 36, 127, 28, 8},
     {kRadarLabel, K::Label, "Radar", 102, 127, 20, 8},
@@ -153,6 +155,7 @@ constexpr int kMainWindowTabOrder[] = {
     kSensorPauseEdit,
     kKeyBlinkCountEdit,
     kKeyBlinkPauseEdit,
+    kPcTimeButton,
 };
 
 constexpr DialogControl kAboutControls[] = {

@@ -13,12 +13,14 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <array>
+#include <vector>
 
 #include "app/control_ids.h"
 #include "device/field_view.h"
 #include "frontend/local_time.h"
 #include "window/control_exchange.h"
 #include "window/dialog_exchange.h"
+#include "window/field_shading.h"
 #include "window/password_dlg.h"
 #include "window/readout_folder.h"
 #include "window/update_dlg.h"
@@ -61,6 +63,10 @@ constexpr std::array<FeatureBoxBinding, 5> kRuledBoxes = {{
     {kInfraredSensorBox, EFeature::InfraredSensor},
 }};
 
+// What the PC time button fills.
+const std::vector<int> kClockControls = {kYearCombo, kMonthCombo,  kDateCombo,
+                                         kHourCombo, kMinutesEdit, kSecondsEdit};
+
 // Editable only for devices that keep blink and pause settings.
 constexpr std::array<int, 4> kBlinkEdits = {kSensorBlinkCountEdit, kSensorPauseEdit,
                                             kKeyBlinkCountEdit, kKeyBlinkPauseEdit};
@@ -71,6 +77,7 @@ CTarvikDlg::CTarvikDlg(std::unique_ptr<CHidPlatform> platform, const CSettings& 
                        CErrorDlg& errorWindow)
     : CTemplateDialog(kMainWindowTemplate, nullptr),
       m_errorWindow(errorWindow),
+      m_statusLine(new CStatusLineView(*this)),
       m_readoutProgress(kReadoutProgressTemplate, kReadoutProgressBar,
                         [this] { Session().Cancel(); }),
       m_updateProgress(kUpdateProgressTemplate, kUpdateProgressBar, [this] { Session().Cancel(); }),
@@ -111,6 +118,14 @@ void CTarvikDlg::ConnectCommands() {
         connect(ControlAs<QAbstractButton>(box.controlId), &QAbstractButton::clicked, this,
                 [this, feature = box.feature] { Session().OnFeatureBoxClicked(feature); });
     }
+    connect(ControlAs<QAbstractButton>(kPcTimeButton), &QAbstractButton::clicked, this,
+            &CTarvikDlg::ShowPcTime);
+}
+
+void CTarvikDlg::ShowPcTime() {
+    CDeviceFields pcTime;
+    ShowClock(pcTime, ClockFromLocalTime(LocalTime()));
+    tarvik::FieldsToControls(pcTime, *this, kClockControls);
 }
 
 void CTarvikDlg::AddAboutMenuItem() {
@@ -304,6 +319,11 @@ void CTarvikDlg::StopTimer(int id) {
 
 std::tm CTarvikDlg::LocalTime() {
     return frontend::LocalTimeNow();
+}
+
+void CTarvikDlg::ShowStatus(const CSessionStatus& status) {
+    m_statusLine->Show(status);
+    ShadeDeviceFields(*this, status.FieldsCurrent());
 }
 
 }  // namespace tarvik

@@ -12,6 +12,7 @@
 #include "window/error_dlg.h"
 #include "window/message_box_queue.h"
 #include "window/progress_dlg.h"
+#include "window/status_line_view.h"
 
 namespace tarvik {
 
@@ -30,6 +31,7 @@ public:
     // Why the device found at start could not be opened (missing access
     // rights, for example); empty when it opened or none was found.
     const std::string& OpenHint() const { return m_openHint; }
+    const CStatusLineView& StatusLine() const { return *m_statusLine; }
     void ShowAboutBox();
 
     // CSessionHost
@@ -52,6 +54,7 @@ public:
     void StartTimer(int id, std::uint32_t periodMs) override;
     void StopTimer(int id) override;
     std::tm LocalTime() override;
+    void ShowStatus(const CSessionStatus& status) override;
 
 protected:
     // Enter where no push button has the focus: take the controls, and end
@@ -69,12 +72,17 @@ private:
     // The context menu's item and the button beside the Events group.
     void AddReadoutFolderChoice();
     void ChooseReadoutFolder();
+    // The PC time button: the clock controls take the PC's local time, to be
+    // sent with Set; nothing is sent now.
+    void ShowPcTime();
     CProgressDlg& Progress(EProgressWindow window);
     // True when the program may end now: nothing runs, or the technician
     // confirmed what quitting leaves behind and the sequence has been ended.
     bool MayQuit();
 
     CErrorDlg& m_errorWindow;
+    // Told by the session from its start on.
+    CStatusLineView* m_statusLine;
     CProgressDlg m_readoutProgress;
     CProgressDlg m_updateProgress;
     CSessionRuntime m_runtime;

@@ -105,7 +105,9 @@ TEST_F(EventsCommandsTest, ReadoutRefusedByTheEngineTakesItsProgressWindowAway) 
     LogIn(bench);
     bench.session.ReadCounters();
     bench.session.ReadEvents();
-    EXPECT_EQ(bench.host.messages, Messages{"Sequence 3 is active.\nSequence 5 not started"});
+    EXPECT_EQ(bench.host.messages,
+              Messages{"Sequence 3 is active.\nSequence 5 not started\n"
+                       "Reading the counters is under way: wait for it to end."});
     EXPECT_FALSE(bench.session.Readout().m_readoutProgressShown);
     EXPECT_FALSE(bench.host.progressShown[EProgressWindow::Readout]);
     bench.Run(100);

@@ -95,7 +95,9 @@ TEST(Login, WhileAnotherSequenceRunsLogsOutAndLetsTheOtherFinish) {
     bench.session.ReadCounters();
     bench.session.Login();
     EXPECT_FALSE(bench.session.Fields().m_loggedIn);
-    EXPECT_EQ(bench.host.messages, Messages{"Sequence 3 is active.\nSequence 0 not started"});
+    EXPECT_EQ(bench.host.messages,
+              Messages{"Sequence 3 is active.\nSequence 0 not started\n"
+                       "Reading the counters is under way: wait for it to end."});
     bench.Run(200);
     EXPECT_TRUE(bench.Idle());
     EXPECT_EQ(bench.SentCommandsAfter(before), (Commands{"WC", "WG"}));
@@ -112,7 +114,9 @@ TEST(ClockSet, WhileTheCountersAreReadIsRefusedByTheEngine) {
     const std::size_t before = bench.SentCommands().size();
     bench.session.ReadCounters();
     bench.SetClockFromControls();
-    EXPECT_EQ(bench.host.messages, Messages{"Sequence 3 is active.\nSequence 1 not started"});
+    EXPECT_EQ(bench.host.messages,
+              Messages{"Sequence 3 is active.\nSequence 1 not started\n"
+                       "Reading the counters is under way: wait for it to end."});
     bench.Run(200);
     EXPECT_EQ(bench.SentCommandsAfter(before), (Commands{"WC", "WG"}));
 }

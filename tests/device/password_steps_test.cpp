@@ -246,7 +246,9 @@ TEST(ChangePassword, RefusedStartKeepsTheOldPassword) {
     bench.host.typedNewPasswords = {{"newpass1", "newpass1"}};
     bench.session.ReadCounters();
     bench.session.ChangePassword();
-    EXPECT_EQ(bench.host.messages, Messages{"Sequence 3 is active.\nSequence 2 not started"});
+    EXPECT_EQ(bench.host.messages,
+              Messages{"Sequence 3 is active.\nSequence 2 not started\n"
+                       "Reading the counters is under way: wait for it to end."});
     bench.Run(200);
     EXPECT_TRUE(bench.Idle());
     EXPECT_EQ(bench.device.Password(), "wardp0st");

@@ -173,7 +173,8 @@ TEST(SequenceEngine, StartIsRefusedWhileASequenceRuns) {
     EXPECT_FALSE(bench.session.StartSequence(10));
     EXPECT_FALSE(bench.session.StartSequence(-1));
     EXPECT_EQ(bench.host.messages,
-              (Commands{"Sequence 3 is active.\nSequence 1 not started",
+              (Commands{"Sequence 3 is active.\nSequence 1 not started\n"
+                        "Reading the counters is under way: wait for it to end.",
                         "Illegal sequence number: 10", "Illegal sequence number: -1"}));
     bench.Run(1000);
     EXPECT_TRUE(bench.Idle());
@@ -198,9 +199,11 @@ TEST(SequenceEngine, CanStartSaysWhyNotWithoutStartingOrShowingAnything) {
         const char* refusal;
     } cases[] = {
         {bench.session.Sequence(kSetClockSequence),
-         "Sequence 3 is active.\nSequence 1 not started"},
+         "Sequence 3 is active.\nSequence 1 not started\n"
+         "Reading the counters is under way: wait for it to end."},
         {bench.session.Sequence(kCountersReadoutSequence),
-         "Sequence 3 is active.\nSequence 3 not started"},
+         "Sequence 3 is active.\nSequence 3 not started\n"
+         "Reading the counters is under way: wait for it to end."},
         // No steps: refused as an unknown number, whatever runs.
         {stepless, "Illegal sequence number: 12"},
     };

@@ -58,13 +58,13 @@ TEST(Unplug, EndsEverySequenceWithTheTimeoutMessage) {
 TEST(Unplug, AFailedSendShowsNoTimeoutInsideItsBox) {
     CVirtualBench bench;
     ASSERT_TRUE(bench.LogIn());
-    // Pulled, and the command given before the window heard of it. Timers run
-    // on while a message box is open, and the technician reads this one for
-    // longer than the step's answer may take.
+    // Pulled just before a sequence starts, too late for the command's own
+    // check. Timers run on while a message box is open, and the technician
+    // reads this one for longer than the step's answer may take.
     bench.device.Detach();
     const std::size_t shownBefore = bench.host.messages.size();
     bench.host.whileMessageShown = [&bench] { bench.Run(5000); };
-    bench.session.ReadCounters();
+    bench.session.StartSequence(kCountersReadoutSequence);
     EXPECT_TRUE(bench.Idle());
     EXPECT_EQ(std::vector<std::string>(
                   bench.host.messages.begin() + static_cast<std::ptrdiff_t>(shownBefore),

@@ -3,7 +3,8 @@
 over the accessibility bus (AT-SPI), every edit, combo box and check box must
 have a name to speak, either its own or the label it is labelled by. A combo
 box named only by its current value ("2010") has none; neither has an edit
-named by its own text.
+named by its own text. The status line, called "Status", must tell in its
+description what a login did.
 
 Runs on a desktop of scripts/virtual-desktop.sh:
     check_spoken_names.py PROGRAM [ARGUMENT...]
@@ -15,7 +16,7 @@ import pyatspi
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "scripts"))
-from atspi_window import running, window_of  # noqa: E402
+from atspi_window import running, wait_for, window_of  # noqa: E402
 
 WINDOW_CAPTION = "Wardpost 2011 Tool"
 # What a screen reader must say for the controls it reads most wrongly when
@@ -31,6 +32,9 @@ EXPECTED = {
 }
 # How many of each the window has at least.
 AT_LEAST = {"text": 22, "combo box": 4, "check box": 12}
+STATUS_LINE = "Status"
+# What the status line says once the virtual Wardpost is logged in.
+LOGGED_IN = "WD004711 logged in."
 NAMED_ROLES = {
     pyatspi.ROLE_TEXT: "text",
     pyatspi.ROLE_ENTRY: "text",
@@ -68,6 +72,21 @@ def spoken_name(accessible, role):
     return "" if name in own_value(accessible, role) else name
 
 
+def status_after_login(window, process):
+    """What the status line says once Login has been pressed, or why not."""
+    status = pyatspi.findDescendant(
+        window, lambda a: a.getRole() == pyatspi.ROLE_LABEL and a.name == STATUS_LINE)
+    if status is None:
+        return None, f"no label called {STATUS_LINE!r}"
+    login = pyatspi.findDescendant(
+        window, lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == "Login")
+    login.queryAction().doAction(0)
+    said = wait_for("a status line that says the login",
+                    lambda: status.description if LOGGED_IN in status.description else None,
+                    process)
+    return said, None
+
+
 def main():
     with running(sys.argv[1:]) as process:
         window = window_of(process, WINDOW_CAPTION)
@@ -90,6 +109,11 @@ def main():
                 failures.append(f"only {counts[role]} {role} controls, expected {least}")
         for role, name in sorted(EXPECTED - found):
             failures.append(f"no {role} called {name!r}")
+        said, missing = status_after_login(window, process)
+        if missing:
+            failures.append(missing)
+        else:
+            print(f"\nThe status line says: {said!r}")
         if failures:
             print("\nWhat a screen reader cannot name:", *failures, sep="\n  ")
             return 1

@@ -103,7 +103,10 @@ void MainWindowTest::StartsWithTheInitialFields() {
 void MainWindowTest::ControlsSitWhereTheTemplateSays() {
     CWindowBench bench;
     const CDialogUnits units(DialogFont());
-    QCOMPARE(bench.window->size(), units.ToPixels(0, 0, 550, 375).size());
+    // The status line under the template's controls adds its height.
+    QCOMPARE(bench.window->size(),
+             units.ToPixels(0, 0, 550, 375).size() +
+                 QSize(0, units.ToPixels(0, 0, 0, CStatusLineView::kHeight).height()));
     for (std::size_t i = 0; i < kMainWindowTemplate.controlCount; ++i) {
         const DialogControl& c = kMainWindowTemplate.controls[i];
         if (c.id == kStaticId) {
@@ -217,7 +220,8 @@ void MainWindowTest::TabOrderIsTheTemplates() {
                                        kSensorBlinkCountEdit,
                                        kSensorPauseEdit,
                                        kKeyBlinkCountEdit,
-                                       kKeyBlinkPauseEdit};
+                                       kKeyBlinkPauseEdit,
+                                       kPcTimeButton};
     for (std::size_t i = 1; i < expected.size(); ++i) {
         QWidget* next = bench.Control(expected[i - 1])->nextInFocusChain();
         // Labels and group boxes take no focus; an editable combo box hands

@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <ctime>
 #include <memory>
+#include <optional>
 
 #include "modal_script.h"
 #include "sim/simulated_hid_platform.h"
@@ -12,6 +14,16 @@
 #include "window/tarvik_dlg.h"
 
 namespace tarvik::test {
+
+// The main window with a PC clock that a test may set.
+class CBenchWindow : public CTarvikDlg {
+public:
+    using CTarvikDlg::CTarvikDlg;
+
+    std::tm LocalTime() override { return pcTime ? *pcTime : CTarvikDlg::LocalTime(); }
+
+    std::optional<std::tm> pcTime;
+};
 
 // The main window on the virtual Wardpost, shown, with readout files going
 // into a directory of its own.
@@ -24,7 +36,7 @@ struct CWindowBench {
         const int vendorId = plugged ? CSettings{}.usbVendorId : kOtherVendorId;
         auto owned = std::make_unique<sim::CSimulatedHidPlatform>(std::move(profile), vendorId);
         platform = owned.get();
-        window = std::make_unique<CTarvikDlg>(std::move(owned), CSettings{}, errors);
+        window = std::make_unique<CBenchWindow>(std::move(owned), CSettings{}, errors);
         window->Session().Readout().m_readoutDirectory = files.path().toStdString();
         window->show();
     }
@@ -42,7 +54,7 @@ struct CWindowBench {
     QTemporaryDir files;
     CErrorDlg errors;
     sim::CSimulatedHidPlatform* platform = nullptr;
-    std::unique_ptr<CTarvikDlg> window;
+    std::unique_ptr<CBenchWindow> window;
 };
 
 }  // namespace tarvik::test

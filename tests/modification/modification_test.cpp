@@ -238,7 +238,9 @@ TEST_F(ModificationTest, ModifyWhileASequenceRunsIsRefused) {
     m_bench.device.SetAnswerLatency(100);
     m_bench.session.ReadCounters();
     Modify("SR\n");
-    EXPECT_EQ(m_bench.host.messages, Commands{"Sequence 3 is active.\nSequence 8 not started"});
+    EXPECT_EQ(m_bench.host.messages,
+              Commands{"Sequence 3 is active.\nSequence 8 not started\n"
+                       "Reading the counters is under way: wait for it to end."});
     EXPECT_FALSE(m_bench.session.Modification().m_modFile.is_open());
     m_bench.Run(1000);
 
@@ -248,7 +250,9 @@ TEST_F(ModificationTest, ModifyWhileASequenceRunsIsRefused) {
     const std::string running = m_path;
     m_bench.host.chosenModificationFile = WriteTempFile("other.mod", "PW 251 00 00 00 01\n");
     m_bench.session.Modify();
-    EXPECT_EQ(m_bench.host.messages, Commands{"Sequence 8 is active.\nSequence 8 not started"});
+    EXPECT_EQ(m_bench.host.messages,
+              Commands{"Sequence 8 is active.\nSequence 8 not started\n"
+                       "Sending the modification file is under way: wait for it to end."});
     m_bench.Run(1000);
     EXPECT_EQ(m_bench.host.messages.back(), kDone);
     EXPECT_EQ(m_bench.session.Modification().m_modFileName, running);

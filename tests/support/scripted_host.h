@@ -41,6 +41,7 @@ public:
     void StopTimer(int id) override { timers.erase(id); }
     std::tm LocalTime() override { return localTime; }
     void Trace(const std::string& line) override { traces.push_back(line); }
+    void ShowStatus(const CSessionStatus& status) override { statuses.push_back(status); }
 
     // Every text shown in a message box, in order.
     std::vector<std::string> messages;
@@ -48,6 +49,8 @@ public:
     std::vector<std::pair<std::string, std::string>> confirmations;
     std::vector<std::string> errors;
     std::vector<std::string> traces;
+    // Every status the status line was told, in order.
+    std::vector<CSessionStatus> statuses;
     int beeps = 0;
     int fieldsToControls = 0;
     int controlsToFields = 0;

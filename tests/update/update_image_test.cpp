@@ -214,7 +214,9 @@ TEST_F(UpdateImageLoadTest, RefusedStartReleasesTheImage) {
     bench.session.ReadCounters();
     const Bytes image = ImageBytes(40);
     Update(WriteTempFile("image.bup", UpdateImageFileBytes(HeaderFor(image), image)));
-    EXPECT_EQ(bench.host.messages, Commands{"Sequence 3 is active.\nSequence 9 not started"});
+    EXPECT_EQ(bench.host.messages,
+              Commands{"Sequence 3 is active.\nSequence 9 not started\n"
+                       "Reading the counters is under way: wait for it to end."});
     EXPECT_EQ(UpdateCommands(), Commands{"WC"});
     EXPECT_TRUE(bench.session.SoftwareUpdate().m_updateImage.empty());
 }

@@ -450,7 +450,7 @@ TEST_F(UpdateSequenceTest,
        UpdateForADeviceGoneBehindItsDialogSendsNothingAndSaysNothingOfABootLoader) {
     Login();
     const std::size_t sentBeforeUpdate = Bench().SentCommands().size();
-    Bench().device.Detach();
+    Bench().host.whileNextDialogShown = [this] { Bench().device.Detach(); };
     StartUpdate(CImage(40));
     Bench().Run(10'000);
     EXPECT_EQ(Bench().host.messages, Commands{"No USB device connected.\nNothing was sent."});
@@ -686,7 +686,9 @@ TEST_F(UpdateSequenceTest, SecondUpdateWhileOneRunsLeavesItsImageAlone) {
     StartUpdate(image);
     RunUntilDataCommands(3);
     StartUpdate(CImage(10, kApplicationStart + 0x100));
-    EXPECT_EQ(Bench().host.messages, Commands{"Sequence 9 is active.\nSequence 9 not started"});
+    EXPECT_EQ(Bench().host.messages,
+              Commands{"Sequence 9 is active.\nSequence 9 not started\n"
+                       "Loading software is under way: wait for it to end or cancel it."});
     Bench().Run(10'000);
     EXPECT_EQ(Bench().host.messages.back(), kCompleted);
     EXPECT_EQ(Bench().device.Flash(), FlashOf(image));

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "device/device_clock.h"
+#include "device/events_readout.h"
+#include "engine/sequence.h"
+
+namespace tarvik {
+
+// What is known beside the sequence itself when it ends.
+struct CEndFacts {
+    // The technician asked it to stop.
+    bool cancelled = false;
+    // The device is still on the line.
+    bool deviceConnected = true;
+    // A login has read the device: all a login is meant to do, also where
+    // the device's software is too old for some of its steps.
+    bool loggedIn = false;
+    // What a clock set sent.
+    CDeviceClock clockSent;
+    // What an events readout left.
+    CReadoutResult readout;
+};
+
+// What an ended sequence did, in the technician's words, for the status line:
+// "Counters read.", "Readout incomplete (cancelled): 412 events in …".
+std::string ResultInWords(const CSequence& sequence, const CSequenceEnd& end,
+                          const CEndFacts& facts);
+
+}  // namespace tarvik

@@ -1,0 +1,93 @@
+#include "app/session_status.h"
+
+#include <array>
+#include <cstdlib>
+
+#include "device/count_text.h"
+
+namespace tarvik {
+namespace {
+
+// A drift of a minute or more is also given in the largest unit it fills.
+struct DriftUnit {
+    std::uint64_t seconds;
+    const char* one;
+    const char* many;
+};
+constexpr std::array<DriftUnit, 3> kDriftUnits = {{
+    {86400, " day", " days"},
+    {3600, " h", " h"},
+    {60, " min", " min"},
+}};
+
+std::string DriftText(std::int64_t drift) {
+    if (drift == 0) {
+        return "Device clock agrees with the PC.";
+    }
+    const auto seconds = static_cast<std::uint64_t>(std::llabs(drift));
+    std::string text = "Device clock " + CountText(seconds) + " s";
+    for (const DriftUnit& unit : kDriftUnits) {
+        if (seconds >= unit.seconds) {
+            const std::uint64_t rounded = (seconds + unit.seconds / 2) / unit.seconds;
+            text += " (about " + CountText(rounded) + (rounded == 1 ? unit.one : unit.many) + ")";
+            break;
+        }
+    }
+    return text + (drift > 0 ? " ahead of the PC." : " behind the PC.");
+}
+
+std::string DeviceName(const CSessionStatus& status) {
+    return status.shownDevice.empty() ? "The device" : status.shownDevice;
+}
+
+// What the greyed fields hold, when they hold a device's data at all.
+std::string ShownAsLastRead(const CSessionStatus& status) {
+    return status.shownDevice.empty()
+               ? std::string()
+               : " The greyed fields show " + status.shownDevice + " as last read.";
+}
+
+std::string DeviceLine(const CSessionStatus& status) {
+    switch (status.connection) {
+        case EConnection::None:
+            if (status.loggedIn) {
+                return DeviceName(status) +
+                       " disconnected: the greyed fields show it as last read.";
+            }
+            return "No device connected." + ShownAsLastRead(status);
+        case EConnection::Device:
+            if (status.loggedIn) {
+                return DeviceName(status) + " logged in." +
+                       (status.clockDrift ? " " + DriftText(*status.clockDrift) : "");
+            }
+            return "Device connected: press Login to read it." + ShownAsLastRead(status);
+        case EConnection::BootLoader:
+            return "Device in its boot loader.";
+    }
+    return {};
+}
+
+std::string WorkLine(const CSessionStatus& status) {
+    if (status.activity.empty()) {
+        return status.lastResult;
+    }
+    if (status.percent < 0) {
+        return status.activity + "…";
+    }
+    return status.activity + ": " + std::to_string(status.percent) + " %";
+}
+
+}  // namespace
+
+bool CSessionStatus::operator==(const CSessionStatus& other) const {
+    return connection == other.connection && shownDevice == other.shownDevice &&
+           loggedIn == other.loggedIn && activity == other.activity && percent == other.percent &&
+           lastResult == other.lastResult && clockDrift == other.clockDrift;
+}
+
+std::string StatusLineText(const CSessionStatus& status) {
+    const std::string work = WorkLine(status);
+    return DeviceLine(status) + (work.empty() ? "" : "\n" + work);
+}
+
+}  // namespace tarvik
