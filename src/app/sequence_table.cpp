@@ -2,7 +2,9 @@
 
 #include "device/counters.h"
 #include "device/login_readout.h"
+#include "device/readout_progress.h"
 #include "device/settings_writes.h"
+#include "update/update_messages.h"
 #include "update/update_sequence.h"
 
 namespace tarvik {
@@ -115,9 +117,9 @@ CSequenceTable MakeSequenceTable(const CSequenceState& state) {
     table[kSoftwareUpdateSequence].activity = "Loading software";
 
     // How far the transfers have come, as their progress windows show it.
-    table[kEventsReadoutSequence].progress = [&r] { return r.m_progressPercent; };
+    table[kEventsReadoutSequence].progress = [&r] { return ReadoutProgressText(r); };
     table[kSoftwareUpdateSequence].progress = [&u] {
-        return u.m_updateProgressShown ? u.m_progressPercent : -1;
+        return u.m_updateProgressShown ? UpdateProgressText(u.m_progressPercent) : std::string();
     };
 
     // What the end of each sequence means, and what cancelling or cutting it

@@ -71,17 +71,14 @@ std::string WorkLine(const CSessionStatus& status) {
     if (status.activity.empty()) {
         return status.lastResult;
     }
-    if (status.percent < 0) {
-        return status.activity + "…";
-    }
-    return status.activity + ": " + std::to_string(status.percent) + " %";
+    return status.progress.empty() ? status.activity + "…" : status.progress;
 }
 
 }  // namespace
 
 bool CSessionStatus::operator==(const CSessionStatus& other) const {
     return connection == other.connection && shownDevice == other.shownDevice &&
-           loggedIn == other.loggedIn && activity == other.activity && percent == other.percent &&
+           loggedIn == other.loggedIn && activity == other.activity && progress == other.progress &&
            lastResult == other.lastResult && clockDrift == other.clockDrift;
 }
 

@@ -25,8 +25,9 @@ struct CSessionStatus {
     bool loggedIn = false;
     // What runs, in words ("Reading events"); empty while nothing runs.
     std::string activity;
-    // How far it has come, 0 to 100; negative when it cannot say.
-    int percent = -1;
+    // How far it has come, in words ("Reading events: 4,200 of 20,000");
+    // empty when it cannot say.
+    std::string progress;
     // What the last command did, in words.
     std::string lastResult;
     // How far the device's clock was ahead of the PC's at the login

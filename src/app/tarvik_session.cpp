@@ -88,7 +88,7 @@ CSessionStatus CTarvikSession::Status() const {
     status.loggedIn = m_fields.m_loggedIn;
     if (const CSequence* running = m_engine.Running()) {
         status.activity = running->activity;
-        status.percent = running->progress ? running->progress() : -1;
+        status.progress = running->progress ? running->progress() : std::string();
     }
     status.lastResult = m_lastResult;
     status.clockDrift = m_device.state.clockDriftSeconds;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "engine/sequence_step.h"
 
@@ -39,9 +40,9 @@ struct CSequence {
     // What it does, in the technician's words ("Reading events"): shown while
     // it runs, and when it keeps another sequence from starting.
     const char* activity = "";
-    // How far it has come, 0 to 100, or negative while it cannot say. Empty:
-    // it never says.
-    std::function<int()> progress;
+    // How far it has come, in the words its progress window shows; empty
+    // while it cannot say. Not set: it never says.
+    std::function<std::string()> progress;
     // The device may leave the bus in the middle and come back (as a device
     // restarting into its boot loader does): the engine waits for it and
     // sends the first step again, instead of letting the step time out.

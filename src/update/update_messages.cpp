@@ -17,4 +17,8 @@ std::string IncompatibleHardwareMessage(std::uint32_t deviceVersion, std::uint32
     return UpdateErrorMessage(kIncompatibleHardware) + "\n" + versions;
 }
 
+std::string UpdateProgressText(int percent) {
+    return "Loading software: " + std::to_string(percent) + " %";
+}
+
 }  // namespace tarvik

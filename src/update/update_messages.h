@@ -19,6 +19,9 @@ enum EUpdateError : std::uint32_t {
 // "Update Error:\n" and the error number's text.
 std::string UpdateErrorMessage(std::uint32_t number);
 
+// What the update progress window says while the image is sent.
+std::string UpdateProgressText(int percent);
+
 // The refusal of an image made for other hardware, with both versions.
 std::string IncompatibleHardwareMessage(std::uint32_t deviceVersion, std::uint32_t fileVersion);
 

@@ -17,11 +17,6 @@ namespace {
 // The most data bytes one UD command carries.
 constexpr std::uint32_t kMaxBytesPerDataCommand = 32;
 
-// What the update progress window says while the image is sent.
-std::string UpdateProgressText(int percent) {
-    return "Loading software: " + std::to_string(percent) + " %";
-}
-
 // Why the image cannot go into this device; empty when it can. Areas are
 // added up in 64 bits so that no sum wraps around.
 std::string ImageRefusal(const CBootInfo& boot, const UpdateImageHeader& image,

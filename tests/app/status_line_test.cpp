@@ -10,6 +10,7 @@
 
 #include "app/session_status.h"
 #include "device/clock_drift.h"
+#include "device/count_text.h"
 #include "device/field_view.h"
 #include "device/readout_directory.h"
 #include "support/temp_file.h"
@@ -59,9 +60,9 @@ TEST(StatusLineText, SaysTheDeviceThenWhatRunsOrWasDone) {
               [](auto& s) {
                   s.lastResult = "Counters read.";
                   s.activity = "Reading events";
-                  s.percent = 40;
+                  s.progress = "Reading events: 4,200 of 20,000";
               }),
-         "WD004711 logged in.\nReading events: 40 %"},
+         "WD004711 logged in.\nReading events: 4,200 of 20,000"},
         {"running without progress", with(in, [](auto& s) { s.activity = "Setting the clock"; }),
          "WD004711 logged in.\nSetting the clock…"},
         {"clock behind", with(in, [](auto& s) { s.clockDrift = -3; }),
@@ -272,11 +273,11 @@ TEST(StatusLine, ARunningReadoutShowsHowFarItIsAndWhatToDo) {
     status.LogIn();
     status.bench.session.ReadEvents();
     status.bench.Run(300);
-    const int percent = status.bench.session.Readout().m_progressPercent;
-    ASSERT_GT(percent, 0);
-    ASSERT_LT(percent, 100);
+    const std::uint32_t read = status.bench.session.Readout().m_eventsReadCount;
+    ASSERT_GT(read, 0u);
+    ASSERT_LT(read, 2000u);
     EXPECT_EQ(status.Shown(),
-              std::string(kLoggedIn) + "\nReading events: " + std::to_string(percent) + " %");
+              std::string(kLoggedIn) + "\nReading events: " + CountText(read) + " of 2,000");
     // Another command meanwhile is told what runs, in words, beside the numbers.
     status.bench.session.ReadCounters();
     EXPECT_EQ(status.bench.host.messages,
@@ -370,7 +371,8 @@ TEST(StatusLine, AnUpdateSaysTheDeviceRestarts) {
     bool loadingShown = false;
     for (const CSessionStatus& shown : bench.host.statuses) {
         loadingShown |= shown.connection == EConnection::BootLoader &&
-                        shown.activity == "Loading software" && shown.percent > 0;
+                        shown.progress.rfind("Loading software: ", 0) == 0 &&
+                        shown.progress != "Loading software: 0 %";
     }
     EXPECT_TRUE(loadingShown);
     // Off the bus while it restarts, which is no surprise.
