@@ -13,6 +13,7 @@
 #include "device/count_text.h"
 #include "device/field_view.h"
 #include "device/readout_directory.h"
+#include "support/local_time_of.h"
 #include "support/temp_file.h"
 #include "support/virtual_bench.h"
 #include "update/update_image_file.h"
@@ -94,27 +95,20 @@ TEST(StatusLineText, SaysTheDeviceThenWhatRunsOrWasDone) {
 }
 
 TEST(ClockDrift, CountsSecondsAcrossDaysMonthsAndYears) {
-    const auto pc = [](int year, int month, int day, int hour, int minute, int second) {
-        std::tm time{};
-        time.tm_year = year - 1900;
-        time.tm_mon = month - 1;
-        time.tm_mday = day;
-        time.tm_hour = hour;
-        time.tm_min = minute;
-        time.tm_sec = second;
-        return time;
-    };
     const struct {
         const char* name;
         CDeviceClock device;
         std::tm pc;
         std::int64_t drift;
     } cases[] = {
-        {"same second", {2024, 1, 31, 15, 45, 2}, pc(2024, 1, 31, 15, 45, 2), 0},
-        {"behind", {2024, 1, 31, 15, 45, 2}, pc(2024, 1, 31, 15, 45, 5), -3},
-        {"over a leap day", {2024, 3, 1, 0, 0, 1}, pc(2024, 2, 28, 23, 59, 59), 86402},
-        {"over a new year", {2025, 1, 1, 0, 0, 0}, pc(2024, 12, 31, 23, 0, 0), 3600},
-        {"a year behind", {2025, 6, 14, 9, 30, 0}, pc(2026, 6, 14, 9, 30, 0), -365 * 86400},
+        {"same second", {2024, 1, 31, 15, 45, 2}, LocalTimeOf(2024, 1, 31, 15, 45, 2), 0},
+        {"behind", {2024, 1, 31, 15, 45, 2}, LocalTimeOf(2024, 1, 31, 15, 45, 5), -3},
+        {"over a leap day", {2024, 3, 1, 0, 0, 1}, LocalTimeOf(2024, 2, 28, 23, 59, 59), 86402},
+        {"over a new year", {2025, 1, 1, 0, 0, 0}, LocalTimeOf(2024, 12, 31, 23, 0, 0), 3600},
+        {"a year behind",
+         {2025, 6, 14, 9, 30, 0},
+         LocalTimeOf(2026, 6, 14, 9, 30, 0),
+         -365 * 86400},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,13 +118,7 @@ TEST(ClockDrift, CountsSecondsAcrossDaysMonthsAndYears) {
 
 // The default device's clock, 31 January 2024 15:45:02, three seconds behind the PC.
 void SetPcTime(CVirtualBench& bench) {
-    std::tm& pc = bench.host.localTime;
-    pc.tm_year = 2024 - 1900;
-    pc.tm_mon = 0;
-    pc.tm_mday = 31;
-    pc.tm_hour = 15;
-    pc.tm_min = 45;
-    pc.tm_sec = 5;
+    bench.host.localTime = LocalTimeOf(2024, 1, 31, 15, 45, 5);
 }
 
 constexpr const char* kLoggedIn = "WD004711 logged in. Device clock 3 s behind the PC.";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device/field_view.h"
+#include "support/local_time_of.h"
 #include "support/virtual_bench.h"
 
 namespace tarvik::test {
@@ -57,12 +58,7 @@ void FaultOnRequest(sim::CVirtualWardpost& device, int index, sim::CFault fault)
 // Presses Login and gives the whole readout time to finish.
 TEST(LoginReadout, ReadsEveryFieldOfTheDevice) {
     CVirtualBench bench;
-    bench.host.localTime.tm_year = 2024 - 1900;
-    bench.host.localTime.tm_mon = 0;
-    bench.host.localTime.tm_mday = 31;
-    bench.host.localTime.tm_hour = 15;
-    bench.host.localTime.tm_min = 45;
-    bench.host.localTime.tm_sec = 2;
+    bench.host.localTime = LocalTimeOf(2024, 1, 31, 15, 45, 2);
     bench.session.Fields().m_eventsRead = true;
     bench.LogIn();
 

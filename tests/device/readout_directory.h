@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/local_time_of.h"
 #include "support/temp_directory.h"
 #include "support/virtual_bench.h"
 
@@ -62,12 +63,7 @@ inline const std::string kReadoutFileName = "WD004711_20240131_154502.txt";
 // Sets the bench's local time to 15:45:02 on 31 January 2024, has readout
 // files go to the directory, and logs in.
 inline void LogInForReadout(CVirtualBench& bench, const CReadoutDirectory& directory) {
-    bench.host.localTime.tm_year = 2024 - 1900;
-    bench.host.localTime.tm_mon = 0;
-    bench.host.localTime.tm_mday = 31;
-    bench.host.localTime.tm_hour = 15;
-    bench.host.localTime.tm_min = 45;
-    bench.host.localTime.tm_sec = 2;
+    bench.host.localTime = LocalTimeOf(2024, 1, 31, 15, 45, 2);
     bench.session.Readout().m_readoutDirectory = directory.Path();
     bench.Run(20);
     bench.session.Login();

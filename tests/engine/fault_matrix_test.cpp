@@ -18,6 +18,7 @@
 #include "engine/timer_ids.h"
 #include "protocol/command_table.h"
 #include "support/every_step_setup.h"
+#include "support/local_time_of.h"
 #include "support/temp_file.h"
 #include "support/virtual_bench.h"
 
@@ -100,9 +101,7 @@ CSequenceTableMaker RecordingTable(std::vector<CSentStep>& sent) {
 class CMatrixRun {
 public:
     CMatrixRun() : m_bench(EveryStepDevice(), RecordingTable(m_sent)) {
-        m_bench.host.localTime.tm_year = 2024 - 1900;
-        m_bench.host.localTime.tm_mon = 0;
-        m_bench.host.localTime.tm_mday = 31;
+        m_bench.host.localTime = LocalTimeOf(2024, 1, 31);
         m_bench.session.Readout().m_readoutDirectory = m_directory.Path();
     }
 

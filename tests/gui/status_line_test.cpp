@@ -8,6 +8,7 @@
 #include "app/control_ids.h"
 #include "app/field_bindings.h"
 #include "modal_script.h"
+#include "support/local_time_of.h"
 #include "window_bench.h"
 #include "window_steps.h"
 
@@ -118,14 +119,7 @@ void StatusLineTest::ADeviceThatLeftIsSaidOnceAndOpensNoWindow() {
 
 void StatusLineTest::PcTimeFillsTheClockAndSendsNothing() {
     CWindowBench bench;
-    std::tm pc{};
-    pc.tm_year = 2026 - 1900;
-    pc.tm_mon = 11;
-    pc.tm_mday = 15;
-    pc.tm_hour = 10;
-    pc.tm_min = 42;
-    pc.tm_sec = 7;
-    bench.window->pcTime = pc;
+    bench.window->pcTime = LocalTimeOf(2026, 12, 15, 10, 42, 7);
     const std::uint32_t sent = bench.Session().Engine().CommandsSent();
     bench.Click(kPcTimeButton);
     QCOMPARE(bench.Control<QComboBox>(kYearCombo)->currentText(), QString("2026"));
