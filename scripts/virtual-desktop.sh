@@ -48,8 +48,10 @@ cleanup() {
 trap cleanup EXIT
 
 # A screen large enough for the window at 200 %. Xvfb picks a free display
-# number and writes it once it takes connections.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 2560x1600x24 3>"$work/display" 2>"$work/xvfb.log" &
+# number and writes it once it takes connections. Without -noreset it resets
+# whenever its last client leaves (the accessibility bus launcher connects
+# only for a moment), and a program connecting just then is refused.
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 2560x1600x24 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 100); do
     [ -s "$work/display" ] && break
