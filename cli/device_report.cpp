@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "device/clock_text.h"
 #include "device/field_view.h"
 
 namespace tarvik::cli {
@@ -50,11 +51,7 @@ std::string SensorsFitted(std::uint32_t fitted) {
 }  // namespace
 
 std::string ClockText(const CDeviceFields& fields) {
-    const CDeviceClock clock = ClockOf(fields);
-    char text[96];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02u:%02u", clock.year, clock.month,
-                  clock.day, clock.hour, clock.minute, clock.second);
-    return text;
+    return ClockText(ClockOf(fields));
 }
 
 std::string IdentityBlock(const CDeviceFields& fields) {

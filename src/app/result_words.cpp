@@ -1,9 +1,9 @@
 #include "app/result_words.h"
 
 #include <array>
-#include <cstdio>
 
 #include "app/sequence_table.h"
+#include "device/clock_text.h"
 #include "device/count_text.h"
 
 namespace tarvik {
@@ -55,13 +55,6 @@ std::string WhyStopped(const CSequenceEnd& end, const CEndFacts& facts) {
         }
     }
     return {};
-}
-
-std::string ClockText(const CDeviceClock& clock) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02u:%02u", clock.year, clock.month,
-                  clock.day, clock.hour, clock.minute, clock.second);
-    return text;
 }
 
 std::string EventsText(std::uint32_t count) {
