@@ -4,7 +4,8 @@ driving it as a technician would, through the accessibility bus, and taking
 the pictures from the X display with ImageMagick's import. Runs on a desktop
 of scripts/virtual-desktop.sh --window-manager (see make-screenshots.sh):
 
-    take-screenshots.py PROGRAM PROFILE IMAGE BOOT-PASSWORD MAGIC STATUS-PROFILE WALK-PROFILE OUTPUT-DIR
+    take-screenshots.py PROGRAM PROFILE IMAGE BOOT-PASSWORD MAGIC STATUS-PROFILE \
+                        WALK-PROFILE OUTPUT-DIR
 
 writes OUTPUT-DIR/window-after-login.png and OUTPUT-DIR/update-progress.png
 from PROFILE; from STATUS-PROFILE (a device that is unplugged in the middle
@@ -256,7 +257,8 @@ WALK = (
 
 
 def shoot_walk(program, profile, image, boot_password, magic, output):
-    device_password = json.load(open(profile))["password"]
+    with open(profile) as device:
+        device_password = json.load(device)["password"]
     with running([program, f"--simulate={profile}"]) as process:
         window = window_of(process, MAIN_CAPTION)
         visit = Visit(process, window, device_password, image, boot_password, magic)
