@@ -50,7 +50,8 @@ def window_of(process, caption):
         for app in pyatspi.Registry.getDesktop(0):
             if app is not None and app.get_process_id() == process.pid:
                 for window in app:
-                    if window is not None and window.name == caption:
+                    if window is not None and window.name == caption and \
+                            window.getState().contains(pyatspi.STATE_SHOWING):
                         return window
         return None
 

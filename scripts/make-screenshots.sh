@@ -3,8 +3,10 @@
 # Wardpost (examples/profile.json) after a login, and in the middle of a
 # software update with its progress window; and its status line after a
 # login, during an events readout and once the device has been unplugged in
-# the middle of one. Each with the title bars a window manager (openbox)
-# draws, on a virtual X display.
+# the middle of one; and a technician's service visit to one device, step by
+# step (login, events readout, events clear, clock from the PC, features,
+# password change, update), each step's outcome on the status line. Each with
+# the title bars a window manager (openbox) draws, on a virtual X display.
 #
 #   scripts/make-screenshots.sh [OUTPUT-DIR] [SCALE]
 #
@@ -18,8 +20,14 @@ scripts/install-deps.sh
 cmake -S . -B build -G Ninja >&2
 cmake --build build --target tarvik >&2
 
-work=$(mktemp -d)
+work=$(mktemp -d -t tarvik.XXXXXX)
 trap 'rm -rf "$work"' EXIT
+# The program's settings, readout files and runtime files stay in a home of
+# its own, away from the user's: the readout folder defaults to its documents
+# folder.
+home=$work/home
+mkdir -p "$home/Documents"
+mkdir -m 700 "$work/runtime"
 # An image of 100 blocks; from the 40th on, each block is answered late, so
 # that the transfer is under way for a while when the picture is taken.
 head -c 3200 /dev/zero | tr '\0' '\125' >"$work/app.bin"
@@ -30,19 +38,19 @@ profile = json.load(open(sys.argv[1]))
 profile["faults"] = [{"on": "UD", "after": 40, "repeat": True, "fault": "late", "ms": 400}]
 json.dump(profile, open(sys.argv[2], "w"))
 PY
-# As many events as its counters count, answered slowly from the third
-# request for more on, and unplugged at the twelfth: the readout is under
-# way for a while, then cut short.
+# Its events answered slowly from the third request for more on, and
+# unplugged at the twelfth: the readout is under way for a while, then cut
+# short.
 /usr/bin/python3 - examples/profile.json "$work/status-profile.json" <<'PY'
 import json, sys
 profile = json.load(open(sys.argv[1]))
-total = sum(profile["counters"])
-profile["events"] = (profile["events"] * total)[:total]
 profile["faults"] = [{"on": "WA", "after": 12, "fault": "unplug"},
                      {"on": "WA", "after": 3, "repeat": True, "fault": "late", "ms": 300}]
 json.dump(profile, open(sys.argv[2], "w"))
 PY
 mkdir -p "$output"
-QT_SCALE_FACTOR=$scale scripts/virtual-desktop.sh --window-manager \
+HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
+    XDG_CACHE_HOME=$home/.cache XDG_RUNTIME_DIR=$work/runtime QT_SCALE_FACTOR=$scale \
+    scripts/virtual-desktop.sh --window-manager \
     /usr/bin/python3 scripts/take-screenshots.py build/src/tarvik "$work/profile.json" \
-    "$work/app.bup" 271828 4660 "$work/status-profile.json" "$output"
+    "$work/app.bup" 271828 4660 "$work/status-profile.json" examples/profile.json "$output"

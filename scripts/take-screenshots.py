@@ -4,14 +4,18 @@ driving it as a technician would, through the accessibility bus, and taking
 the pictures from the X display with ImageMagick's import. Runs on a desktop
 of scripts/virtual-desktop.sh --window-manager (see make-screenshots.sh):
 
-    take-screenshots.py PROGRAM PROFILE IMAGE BOOT-PASSWORD MAGIC STATUS-PROFILE OUTPUT-DIR
+    take-screenshots.py PROGRAM PROFILE IMAGE BOOT-PASSWORD MAGIC STATUS-PROFILE \
+                        WALK-PROFILE OUTPUT-DIR
 
 writes OUTPUT-DIR/window-after-login.png and OUTPUT-DIR/update-progress.png
-from PROFILE, then, from STATUS-PROFILE (a device that is unplugged in the
-middle of its events readout), the status line's pictures
-OUTPUT-DIR/window-status-after-login.png, window-status-readout.png and
-window-status-unplugged.png. Readout files go into STATUS-PROFILE's folder.
+from PROFILE; from STATUS-PROFILE (a device that is unplugged in the middle
+of its events readout) the status line's pictures
+window-status-after-login.png, window-status-readout.png and
+window-status-unplugged.png; and from WALK-PROFILE a technician's service
+visit, one picture of the window after each step: walk-1-login.png to
+walk-7-update.png. Readout files go into the program's readout folder.
 """
+import json
 import os
 import subprocess
 import sys
@@ -23,28 +27,37 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from atspi_window import running, wait_for, window_of
 
 MAIN_CAPTION = "Wardpost 2011 Tool"
+MESSAGE_CAPTION = "Tarvik"
 UPDATE_CAPTION = "Software Update"
 PROGRESS_CAPTION = "Update Progress"
 READOUT_CAPTION = "Readout Progress"
+PASSWORD_CAPTION = "Password"
+CHANGE_PASSWORD_CAPTION = "Change Password"
 STATUS_LINE = "Status"
 INITIAL_SERIAL = "WD000000"
+# What the walk's password change makes of the device's password.
+NEW_PASSWORD = "visit026"
 # The transfer runs slow from here on (the profile's faults), so that the
 # picture catches it under way.
 PROGRESS_SETTLE_SECONDS = 2.0
 
 
 EDIT_ROLES = (pyatspi.ROLE_TEXT, pyatspi.ROLE_PASSWORD_TEXT)
+BUTTON_ROLES = (pyatspi.ROLE_PUSH_BUTTON,)
 
 
-def control(window, roles, name):
-    found = pyatspi.findDescendant(window, lambda a: a.getRole() in roles and a.name == name)
+def control(window, roles, name, description=""):
+    """The control called name, among several of that name the one whose
+    description holds description."""
+    found = pyatspi.findDescendant(
+        window, lambda a: a.getRole() in roles and a.name == name and description in a.description)
     if found is None:
         sys.exit(f"take-screenshots: no control \"{name}\" in \"{window.name}\"")
     return found
 
 
-def press(window, name):
-    control(window, (pyatspi.ROLE_PUSH_BUTTON,), name).queryAction().doAction(0)
+def press(window, name, description=""):
+    control(window, BUTTON_ROLES, name, description).queryAction().doAction(0)
 
 
 def type_into(window, name, text):
@@ -55,15 +68,22 @@ def text_of(accessible):
     return accessible.queryText().getText(0, -1)
 
 
-def frame_geometry(caption):
+def frame_geometry(caption, process):
     """The window with the title bar and border the window manager drew."""
     info = subprocess.run(["xwininfo", "-name", caption], check=True, capture_output=True,
                           text=True).stdout
     fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
     window_id = info.split("Window id:")[1].split()[0]
-    extents = subprocess.run(["xprop", "-id", window_id, "_NET_FRAME_EXTENTS"], check=True,
-                             capture_output=True, text=True).stdout
-    left, right, top, bottom = (int(v) for v in extents.split("=")[1].split(","))
+
+    def frame_extents():
+        # Set by the window manager once it has framed the window, which may
+        # be a moment after the window shows.
+        extents = subprocess.run(["xprop", "-id", window_id, "_NET_FRAME_EXTENTS"], check=True,
+                                 capture_output=True, text=True).stdout
+        return extents.split("=")[1] if "=" in extents else None
+
+    extents = wait_for(f"frame of \"{caption}\" from the window manager", frame_extents, process)
+    left, right, top, bottom = (int(v) for v in extents.split(","))
     x = int(fields["Absolute upper-left X"]) - left
     y = int(fields["Absolute upper-left Y"]) - top
     width = int(fields["Width"]) + left + right
@@ -71,11 +91,12 @@ def frame_geometry(caption):
     return f"{width}x{height}+{x}+{y}"
 
 
-def shoot(caption, path):
+def shoot(process, output, name, caption=MAIN_CAPTION):
     """What the screen shows over the window's frame, windows on top of it too."""
+    path = os.path.join(output, name)
     time.sleep(0.5)  # the last repaint reaches the display
-    subprocess.run(["import", "-silent", "-window", "root", "-crop", frame_geometry(caption),
-                    "+repage", path], check=True)
+    subprocess.run(["import", "-silent", "-window", "root", "-crop",
+                    frame_geometry(caption, process), "+repage", path], check=True)
     print(f"take-screenshots: {path}")
 
 
@@ -85,6 +106,23 @@ def status_line(window):
     if found is None:
         sys.exit(f"take-screenshots: no status line in \"{window.name}\"")
     return found
+
+
+def wait_for_status(process, status, *parts):
+    """Until the status line says every one of parts."""
+    wait_for(f"status line saying {' and '.join(parts)!r}",
+             lambda: all(part in status.description for part in parts), process)
+
+
+def answer(process, caption, saying, button="OK"):
+    """Answers the message box with this caption once it shows, after making
+    sure it says what the step expects."""
+    box = window_of(process, caption)
+    texts = [label.name for label in pyatspi.findAllDescendants(
+        box, lambda a: a.getRole() == pyatspi.ROLE_LABEL)]
+    if not any(saying in text for text in texts):
+        sys.exit(f"take-screenshots: \"{caption}\" says {texts}, not {saying!r}")
+    press(box, button)
 
 
 def press_ok_in_message_boxes(process, main_window):
@@ -101,23 +139,44 @@ def press_ok_in_message_boxes(process, main_window):
                 ok.queryAction().doAction(0)
 
 
+def start_update(process, window, image, boot_password, magic):
+    press(window, "Update")
+    update = window_of(process, UPDATE_CAPTION)
+    type_into(update, "Update File:", image)
+    type_into(update, "Boot Loader Password:", boot_password)
+    type_into(update, "Magic Number:", magic)
+    press(update, "OK")
+
+
+def shoot_login_and_update(program, profile, image, boot_password, magic, output):
+    """The window after a login, and in the middle of an update."""
+    with running([program, f"--simulate={profile}"]) as process:
+        window = window_of(process, MAIN_CAPTION)
+        serial = control(window, EDIT_ROLES, "Serial Number")
+        press(window, "Login")
+        wait_for("login readout", lambda: text_of(serial) != INITIAL_SERIAL, process)
+        shoot(process, output, "window-after-login.png")
+
+        start_update(process, window, image, boot_password, magic)
+        window_of(process, PROGRESS_CAPTION)
+        time.sleep(PROGRESS_SETTLE_SECONDS)
+        shoot(process, output, "update-progress.png")
+
+
 def shoot_status_line(program, profile, output):
     """The status line after a login, during a readout, and after an unplug."""
     with running([program, f"--simulate={profile}"]) as process:
         window = window_of(process, MAIN_CAPTION)
         status = status_line(window)
         press(window, "Login")
-        wait_for("login readout", lambda: "logged in" in status.description, process)
-        shoot(MAIN_CAPTION, os.path.join(output, "window-status-after-login.png"))
+        wait_for_status(process, status, "logged in")
+        shoot(process, output, "window-status-after-login.png")
 
-        readout = pyatspi.findDescendant(
-            window, lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == "Readout"
-            and "events" in a.description)
-        readout.queryAction().doAction(0)
+        press(window, "Readout", "events")
         window_of(process, READOUT_CAPTION)
-        wait_for("readout progress", lambda: "Reading events: " in status.description, process)
+        wait_for_status(process, status, "Reading events: ")
         time.sleep(1.0)
-        shoot(MAIN_CAPTION, os.path.join(output, "window-status-readout.png"))
+        shoot(process, output, "window-status-readout.png")
 
         def unplugged():
             press_ok_in_message_boxes(process, window)
@@ -125,32 +184,96 @@ def shoot_status_line(program, profile, output):
         wait_for("the unplug", unplugged, process)
         time.sleep(0.5)
         press_ok_in_message_boxes(process, window)
-        shoot(MAIN_CAPTION, os.path.join(output, "window-status-unplugged.png"))
+        shoot(process, output, "window-status-unplugged.png")
+
+
+class Visit:
+    """A technician's service visit to one device, step by step: each step
+    does what the technician does, and ends when the status line says it is
+    done."""
+
+    def __init__(self, process, window, device_password, image, boot_password, magic):
+        self.process = process
+        self.window = window
+        self.status = status_line(window)
+        self.device_password = device_password
+        self.update_input = (image, boot_password, magic)
+
+    def log_in(self):
+        press(self.window, "Login")
+        wait_for_status(self.process, self.status, "logged in", "Login complete.")
+
+    def read_out_events(self):
+        press(self.window, "Readout", "events")
+        answer(self.process, MESSAGE_CAPTION, "Events readout completed.")
+        wait_for_status(self.process, self.status, "Readout complete: ")
+
+    def clear_events(self):
+        press(self.window, "Clear", "events")
+        answer(self.process, "Clear all events", "Do you really want to clear all events?")
+        wait_for_status(self.process, self.status, "Counters and events cleared.")
+
+    def set_clock_from_pc(self):
+        press(self.window, "PC time")
+        press(self.window, "Set", "clock")
+        wait_for_status(self.process, self.status, "Clock set to ")
+
+    def give_password(self):
+        password = window_of(self.process, PASSWORD_CAPTION)
+        type_into(password, "Please enter the password:", self.device_password)
+        press(password, "OK")
+
+    def set_features(self):
+        press(self.window, "Set", "features")
+        self.give_password()
+        wait_for_status(self.process, self.status, "Features written.")
+
+    def change_password(self):
+        press(self.window, "Password")
+        # The password given for the features still holds: no second asking.
+        change = window_of(self.process, CHANGE_PASSWORD_CAPTION)
+        type_into(change, "New password:", NEW_PASSWORD)
+        type_into(change, "Confirm password:", NEW_PASSWORD)
+        press(change, "OK")
+        wait_for_status(self.process, self.status, "Password changed.")
+
+    def update(self):
+        start_update(self.process, self.window, *self.update_input)
+        answer(self.process, MESSAGE_CAPTION, "Update completed successfully")
+        # Back on the bus with its new software.
+        wait_for_status(self.process, self.status, "Update complete", "Device connected")
+
+
+# One picture of the window after each step.
+WALK = (
+    ("walk-1-login.png", Visit.log_in),
+    ("walk-2-readout.png", Visit.read_out_events),
+    ("walk-3-clear-events.png", Visit.clear_events),
+    ("walk-4-clock-from-pc.png", Visit.set_clock_from_pc),
+    ("walk-5-features.png", Visit.set_features),
+    ("walk-6-password.png", Visit.change_password),
+    ("walk-7-update.png", Visit.update),
+)
+
+
+def shoot_walk(program, profile, image, boot_password, magic, output):
+    with open(profile) as device:
+        device_password = json.load(device)["password"]
+    with running([program, f"--simulate={profile}"]) as process:
+        window = window_of(process, MAIN_CAPTION)
+        visit = Visit(process, window, device_password, image, boot_password, magic)
+        for picture, step in WALK:
+            step(visit)
+            shoot(process, output, picture)
 
 
 def main():
-    program, profile, image, boot_password, magic, status_profile, output = sys.argv[1:]
+    program, profile, image, boot_password, magic, status_profile, walk_profile, output = \
+        sys.argv[1:]
     program = os.path.abspath(program)
-    with running([program, f"--simulate={profile}"]) as process:
-        window = window_of(process, MAIN_CAPTION)
-        serial = control(window, EDIT_ROLES, "Serial Number")
-        press(window, "Login")
-        wait_for("login readout", lambda: text_of(serial) != INITIAL_SERIAL, process)
-        shoot(MAIN_CAPTION, os.path.join(output, "window-after-login.png"))
-
-        press(window, "Update")
-        update = window_of(process, UPDATE_CAPTION)
-        type_into(update, "Update File:", image)
-        type_into(update, "Boot Loader Password:", boot_password)
-        type_into(update, "Magic Number:", magic)
-        press(update, "OK")
-        window_of(process, PROGRESS_CAPTION)
-        time.sleep(PROGRESS_SETTLE_SECONDS)
-        shoot(MAIN_CAPTION, os.path.join(output, "update-progress.png"))
-
-    # Its readout file is written where it starts.
-    os.chdir(os.path.dirname(os.path.abspath(status_profile)))
+    shoot_login_and_update(program, profile, image, boot_password, magic, output)
     shoot_status_line(program, status_profile, output)
+    shoot_walk(program, walk_profile, image, boot_password, magic, output)
 
 
 if __name__ == "__main__":
