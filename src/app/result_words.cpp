@@ -87,6 +87,12 @@ std::string StoppedWords(const CSequence& sequence, const CSequenceEnd& end,
 
 }  // namespace
 
+std::string ResultOnReturn(const CSequence& sequence, const CSequenceEnd& end) {
+    return sequence.number == kSoftwareUpdateSequence && end.succeeded
+               ? "Update complete: the device restarted with its new software."
+               : std::string();
+}
+
 std::string ResultInWords(const CSequence& sequence, const CSequenceEnd& end,
                           const CEndFacts& facts) {
     if (sequence.number == kEventsReadoutSequence) {

@@ -28,4 +28,8 @@ struct CEndFacts {
 std::string ResultInWords(const CSequence& sequence, const CSequenceEnd& end,
                           const CEndFacts& facts);
 
+// What the result becomes once the device is back on the line, where it left
+// as part of the result (an updated device restarting); empty: it stays.
+std::string ResultOnReturn(const CSequence& sequence, const CSequenceEnd& end);
+
 }  // namespace tarvik

@@ -5,6 +5,7 @@
 
 #include "app/feature_interlocks.h"
 #include "app/result_words.h"
+#include "device/clock_drift.h"
 #include "device/field_view.h"
 #include "engine/timer_ids.h"
 
@@ -72,10 +73,12 @@ void CTarvikSession::SequenceEnded(const CSequence& sequence, const CSequenceEnd
         m_shownDevice = m_device.state.serialNumber;
     }
     if (sequence.number == kSetClockSequence && end.succeeded) {
-        // The drift the login read is gone with the clock it was read from.
-        m_device.state.clockDriftSeconds.reset();
+        // The drift the login read went with the clock it was read from; the
+        // clock now runs from what was sent.
+        m_device.state.clockDriftSeconds = ClockDriftSeconds(facts.clockSent, m_host.LocalTime());
     }
     m_lastResult = ResultInWords(sequence, end, facts);
+    m_resultOnReturn = ResultOnReturn(sequence, end);
 }
 
 CSessionStatus CTarvikSession::Status() const {
@@ -112,6 +115,9 @@ void CTarvikSession::NoticeConnection() {
         m_fields.m_countersClearedWithEvents = false;
         m_fields.m_eventsRead = false;
         m_lastLoginUnanswered = false;
+        if (!m_resultOnReturn.empty()) {
+            m_lastResult = std::exchange(m_resultOnReturn, std::string());
+        }
     }
 }
 

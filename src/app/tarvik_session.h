@@ -169,6 +169,8 @@ private:
     std::uint32_t m_connection = 0;
     // What the last sequence did, in words.
     std::string m_lastResult;
+    // What it becomes when the device comes back, as an updated one does.
+    std::string m_resultOnReturn;
     // The serial number of the device the fields show, once a login read one.
     std::string m_shownDevice;
     // The technician asked the running sequence to stop.

@@ -159,12 +159,13 @@ TEST(StatusLine, EachCommandSaysWhatItDid) {
         {"login", [](CVirtualBench&) {}, std::string(kLoggedIn) + "\nLogin complete."},
         {"counters", [](CVirtualBench& b) { b.session.ReadCounters(); },
          std::string(kLoggedIn) + "\nCounters read."},
-        // The drift the login read does not hold for the clock set.
+        // The drift is now the set clock's, against the PC's 2024-01-31 15:45:05.
         {"clock",
          [](CVirtualBench& b) {
              b.session.SetClock(Given(CDeviceClock{2026, 12, 15, 10, 42, 7}));
          },
-         "WD004711 logged in.\nClock set to 2026-12-15 10:42:07."},
+         "WD004711 logged in. Device clock 90,615,422 s (about 1,049 days) ahead of the PC.\n"
+         "Clock set to 2026-12-15 10:42:07."},
         {"features",
          [](CVirtualBench& b) {
              b.host.typedPasswords = {kServicePassword};
@@ -371,8 +372,11 @@ TEST(StatusLine, AnUpdateSaysTheDeviceRestarts) {
                         "Update complete: the device is restarting with its new software.";
     }
     EXPECT_TRUE(restartShown);
-    EXPECT_EQ(bench.host.statuses.back().lastResult,
-              "Update complete: the device is restarting with its new software.");
+    // Back on the line, the restart is over.
+    bench.Run(5000);
+    EXPECT_EQ(status.Shown(),
+              "Device connected: press Login to read it. The greyed fields show WD004711 as "
+              "last read.\nUpdate complete: the device restarted with its new software.");
 }
 
 TEST(StatusLine, ALoginWithoutAnAnswerPointsToTheBootLoader) {

@@ -137,6 +137,7 @@ void StatusLineTest::PcTimeFillsTheClockAndSendsNothing() {
     QCOMPARE(bench.Control<QLineEdit>(kPulseWidthEdit)->text(), QString("700"));
     bench.Click(kSetClockButton);
     QTRY_VERIFY(bench.Idle() && StatusText(bench).endsWith("\nClock set to 2026-12-15 10:42:07."));
+    QVERIFY(StatusText(bench).contains("Device clock agrees with the PC."));
 }
 
 }  // namespace tarvik::test
