@@ -346,12 +346,7 @@ TEST(StatusLine, AnUpdateSaysTheDeviceRestarts) {
     status.LogIn();
     CVirtualBench& bench = status.bench;
     const std::vector<std::uint8_t> image = ImageBytes(400);
-    UpdateImageHeader header;
-    header.hardwareVersion = 2;
-    header.startAddress = 0x00104000;
-    header.imageSize = static_cast<std::uint32_t>(image.size());
-    header.magicNumber = 0x1234;
-    header.checksum = ImageChecksum(image);
+    const UpdateImageHeader header = ValidHeaderFor(image, 0x1234);
     bench.host.updateDialogEntry = CUpdateDialogValues{
         WriteTempFile("status.bup", UpdateImageFileBytes(header, image)), 271828, 0x1234};
     bench.session.Update();

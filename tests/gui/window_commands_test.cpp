@@ -483,12 +483,8 @@ void WindowCommandsTest::DeviceInItsBootLoaderIsUpdatedAfterTheQuestion() {
     profile.inBootLoader = true;
     CWindowBench bench(profile);
     const std::vector<std::uint8_t> image = ImageBytes(256);
-    UpdateImageHeader header;
-    header.hardwareVersion = profile.bootLoader.hardwareVersion;
-    header.startAddress = profile.bootLoader.applicationStart;
-    header.imageSize = static_cast<std::uint32_t>(image.size());
-    header.magicNumber = 4711;
-    header.checksum = ImageChecksum(image);
+    const UpdateImageHeader header = ValidHeaderFor(
+        image, 4711, profile.bootLoader.applicationStart, profile.bootLoader.hardwareVersion);
     const QString path = bench.files.filePath("new.bup");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));

@@ -41,12 +41,9 @@ inline QString WriteUpdateImage(
     const sim::CBootLoaderProfile& boot = sim::DefaultWardpostProfile().bootLoader,
     std::optional<std::uint32_t> otherHardwareVersion = std::nullopt) {
     const std::vector<std::uint8_t> image = ImageBytes(size);
-    UpdateImageHeader header;
-    header.hardwareVersion = otherHardwareVersion.value_or(boot.hardwareVersion);
-    header.startAddress = boot.applicationStart;
-    header.imageSize = static_cast<std::uint32_t>(image.size());
-    header.magicNumber = kImageMagic.toUInt();
-    header.checksum = ImageChecksum(image);
+    const UpdateImageHeader header =
+        ValidHeaderFor(image, kImageMagic.toUInt(), boot.applicationStart,
+                       otherHardwareVersion.value_or(boot.hardwareVersion));
     const QString path = bench.files.filePath("new.bup");
     QFile file(path);
     const std::string bytes = UpdateImageFileBytes(header, image);

@@ -23,13 +23,9 @@ std::vector<std::uint8_t> EveryStepImage() {
 }
 
 std::string EveryStepImageFile() {
-    UpdateImageHeader header;
-    header.hardwareVersion = 2;
-    header.startAddress = kEveryStepImageStart;
-    header.imageSize = static_cast<std::uint32_t>(kEveryStepImageSize);
-    header.magicNumber = kEveryStepMagic;
-    header.checksum = ImageChecksum(EveryStepImage());
-    return UpdateImageFileBytes(header, EveryStepImage());
+    const std::vector<std::uint8_t> image = EveryStepImage();
+    return UpdateImageFileBytes(ValidHeaderFor(image, kEveryStepMagic, kEveryStepImageStart),
+                                image);
 }
 
 void StartAsItsCommand(CVirtualBench& bench, int sequence, const std::string& imagePath,

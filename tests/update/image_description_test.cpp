@@ -11,13 +11,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 UpdateImageHeader HeaderOf(const std::vector<std::uint8_t>& image) {
-    UpdateImageHeader header;
-    header.hardwareVersion = 2;
-    header.startAddress = 0x00104000;
-    header.imageSize = static_cast<std::uint32_t>(image.size());
-    header.magicNumber = 4711;
-    header.checksum = ImageChecksum(image);
-    return header;
+    return ValidHeaderFor(image, 4711);
 }
 
 TEST(DescribeUpdateImage, SaysWhatTheHeaderHoldsAndWhereTheFileDisagrees) {

@@ -47,4 +47,20 @@ inline std::uint16_t ImageChecksum(const std::vector<std::uint8_t>& image) {
     return static_cast<std::uint16_t>(sum);
 }
 
+// The header of an image that a device of hardware version 2, whose
+// application starts at 0x00104000, takes: its size and checksum as its bytes
+// give them.
+inline UpdateImageHeader ValidHeaderFor(const std::vector<std::uint8_t>& image,
+                                        std::uint32_t magicNumber,
+                                        std::uint32_t startAddress = 0x00104000,
+                                        std::uint32_t hardwareVersion = 2) {
+    UpdateImageHeader header;
+    header.hardwareVersion = hardwareVersion;
+    header.startAddress = startAddress;
+    header.imageSize = static_cast<std::uint32_t>(image.size());
+    header.magicNumber = magicNumber;
+    header.checksum = ImageChecksum(image);
+    return header;
+}
+
 }  // namespace tarvik::test

@@ -19,13 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint32_t kMagic = 0x01020304;
 
 UpdateImageHeader HeaderFor(const Bytes& image) {
-    UpdateImageHeader header;
-    header.hardwareVersion = 2;
-    header.startAddress = 0x00104000;
-    header.imageSize = static_cast<std::uint32_t>(image.size());
-    header.magicNumber = kMagic;
-    header.checksum = ImageChecksum(image);
-    return header;
+    return ValidHeaderFor(image, kMagic);
 }
 
 EUpdateImageRead Read(const std::string& bytes, UpdateImageHeader& header, Bytes& image) {

@@ -45,16 +45,10 @@ sim::CWardpostProfile DeviceTaking(std::uint8_t bytesPerCommand) {
 // An image the default device takes, to be written at `startAddress`.
 struct CImage {
     explicit CImage(std::size_t size, std::uint32_t startAddress = kApplicationStart)
-        : bytes(ImageBytes(size)) {
-        header.hardwareVersion = 2;
-        header.startAddress = startAddress;
-        header.imageSize = static_cast<std::uint32_t>(size);
-        header.magicNumber = kMagic;
-        header.checksum = ImageChecksum(bytes);
-    }
+        : bytes(ImageBytes(size)), header(ValidHeaderFor(bytes, kMagic, startAddress)) {}
 
-    UpdateImageHeader header;
     Bytes bytes;
+    UpdateImageHeader header;
 };
 
 // Flash as the boot loader should hold it after the image was written.
