@@ -778,7 +778,13 @@ TEST_F(EventsReadoutTest, FileThatCannotBeCreatedStopsBeforeAnythingIsSent) {
         std::string reason;
     } cases[] = {
         {"missing folder", m_directory.PathOf("missing"), &system, "No such file or directory"},
+#ifdef _WIN32
+        // Windows finds no such path where a file stands for the folder.
+        {"a file, not a folder", m_directory.PathOf("plain-file"), &system,
+         "No such file or directory"},
+#else
         {"a file, not a folder", m_directory.PathOf("plain-file"), &system, "Not a directory"},
+#endif
         {"folder not writable", m_directory.Path(), &refusingDisk, "Permission denied"},
     };
     for (const auto& c : cases) {

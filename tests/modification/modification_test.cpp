@@ -202,7 +202,9 @@ TEST_F(ModificationTest, CommandChecksComeBeforeTheFile) {
     m_bench.session.Modify();  // the chooser is cancelled
     EXPECT_EQ(m_bench.host.messages, Commands{});
 
-    const std::string missing = testing::TempDir() + "no/such/changes.mod";
+    // Built with the platform's separator, as the folder line shows it.
+    const std::string missing =
+        (std::filesystem::path(testing::TempDir()) / "no" / "such" / "changes.mod").string();
     m_bench.host.chosenModificationFile = missing;
     m_bench.session.Modify();
     // The folder and the system's reason follow on lines of their own.

@@ -161,9 +161,12 @@ TEST_F(UpdateImageLoadTest, EachFailedLoadIsShownAndNothingIsSent) {
         SCOPED_TRACE(c.name);
         bench.host.messages.clear();
         const std::string folder = testing::TempDir();
+        // Built with the platform's separator, as the folder line shows it.
+        const std::string missing =
+            (std::filesystem::path(folder) / "no" / "such" / "file.bup").string();
         const std::string path = !c.bytes.empty() ? WriteTempFile("image.bup", c.bytes)
                                  : std::string(c.name) == "folder" ? folder
-                                                                   : folder + "no/such/file.bup";
+                                                                   : missing;
         Update(path);
         std::string expected = c.withFileName ? c.text + path : c.text;
         if (c.bytes.empty()) {
@@ -177,8 +180,7 @@ TEST_F(UpdateImageLoadTest, EachFailedLoadIsShownAndNothingIsSent) {
         ASSERT_EQ(bench.host.messages.size(), 1u);
         // The system's own reason ends the text for a missing file.
         const std::string& shown = bench.host.messages[0];
-        EXPECT_EQ(path == folder + "no/such/file.bup" ? shown.substr(0, expected.size()) : shown,
-                  expected);
+        EXPECT_EQ(path == missing ? shown.substr(0, expected.size()) : shown, expected);
         EXPECT_EQ(UpdateCommands(), Commands{});
         EXPECT_TRUE(bench.Idle());
         EXPECT_TRUE(bench.session.SoftwareUpdate().m_updateImage.empty());
