@@ -6,7 +6,8 @@
 #   (the Qt window) above it, and the command line at the top; usb and its
 #   backends beside the core, knowing only the interfaces and the protocol's
 #   frames; the virtual device beside usb; files (reading a file the
-#   technician names) beside interfaces.
+#   technician names) beside interfaces; history (the device history on Qt
+#   SQL) above the core, below the front ends.
 # The core folders must also stay free of Qt: they build and run without it.
 #
 # Usage: check-layers.sh [ROOT]   (ROOT defaults to the project's folder)
@@ -24,11 +25,12 @@ declare -A allowed=(
     [src/modification]="interfaces protocol engine files"
     [src/app]="interfaces protocol engine device update modification files"
     [src/usb]="interfaces protocol"
+    [src/history]="interfaces protocol engine device update modification app files"
     [src/loop]="interfaces protocol engine device update modification app usb"
-    [src/window]="interfaces protocol engine device update modification app usb loop frontend files"
+    [src/window]="interfaces protocol engine device update modification app usb loop frontend files history"
     [sim]="interfaces protocol usb"
     [frontend]="interfaces protocol usb sim files"
-    [cli]="interfaces protocol engine device update modification app usb loop frontend files"
+    [cli]="interfaces protocol engine device update modification app usb loop frontend files history"
 )
 core_folders="src/interfaces src/files src/protocol src/engine src/device src/update src/modification src/app"
 
