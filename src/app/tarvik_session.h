@@ -7,6 +7,7 @@
 
 #include "app/command_outcome.h"
 #include "app/sequence_table.h"
+#include "app/service_log.h"
 #include "app/session_host.h"
 #include "app/session_status.h"
 #include "app/typed_input.h"
@@ -36,6 +37,8 @@ public:
 
     // Once the front end is ready: refreshes the controls and starts polling.
     void Initialize();
+    // Where the session reports what it did from now on; none: nowhere.
+    void SetServiceLog(CServiceLog* log) { m_serviceLog = log; }
 
     // --- user commands ---
     // Each checks its preconditions in a fixed order, shows the first that
@@ -155,6 +158,7 @@ private:
 
     CSessionHost& m_host;
     CTransport& m_transport;
+    CServiceLog* m_serviceLog = nullptr;
     CSettings m_settings;
     CDeviceData m_device;
     CDeviceFields& m_fields = m_device.fields;
