@@ -38,6 +38,7 @@ CCommandOutcome CTarvikSession::UpdateStepsWouldRun() {
 }
 
 CCommandOutcome CTarvikSession::Update() {
+    m_command = EServiceAction::SoftwareUpdate;
     // A second Update while one runs would replace the image being sent: the
     // engine refuses it before anything is loaded.
     if (Running(kSoftwareUpdateSequence)) {
@@ -66,6 +67,7 @@ CCommandOutcome CTarvikSession::Update() {
 }
 
 CCommandOutcome CTarvikSession::UpdateInBootLoader() {
+    m_command = EServiceAction::SoftwareUpdate;
     const bool known = m_update.m_deviceInBootLoader;
     m_update.m_deviceInBootLoader = true;
     CCommandOutcome outcome = StartUpdate();
@@ -107,8 +109,25 @@ CCommandOutcome CTarvikSession::StartUpdate() {
 }
 
 CCommandOutcome CTarvikSession::SendGuardedSteps(CSteps steps) {
+    m_command = EServiceAction::CommandsSent;
     if (CCommandOutcome refused = PassWriteGates(); refused.Refused()) {
         return refused;
+    }
+    // What each step sends is kept for the service log as it is built.
+    for (SequenceStep& step : steps) {
+        if (step.endMark) {
+            continue;
+        }
+        step.builder = [this, build = std::move(step.builder), text = step.commandText](
+                           CStepContext& context, std::string& commandText) {
+            if (!build) {
+                commandText = text;
+            } else if (!build(context, commandText)) {
+                return false;
+            }
+            m_commandTextsSent.push_back(commandText);
+            return true;
+        };
     }
     CSequence sequence;
     sequence.number = kTechnicianStepsNumber;
@@ -118,6 +137,7 @@ CCommandOutcome CTarvikSession::SendGuardedSteps(CSteps steps) {
 }
 
 CCommandOutcome CTarvikSession::Modify() {
+    m_command = EServiceAction::ModificationSent;
     if (CCommandOutcome refused = RequireLogin(); refused.Refused()) {
         return refused;
     }
