@@ -3,6 +3,7 @@
 #include "app/tarvik_session.h"
 
 #include "files/file_error_lines.h"
+#include "interfaces/message_boxes.h"
 
 #include <optional>
 #include <string>
@@ -16,6 +17,22 @@ constexpr const char* kBootLoaderQuestion =
     "Is it in its boot loader, after an update that did not complete?\n"
     "OK updates it there, without a login.";
 constexpr const char* kBootLoaderQuestionCaption = "Update a device in its boot loader";
+
+// Passes messages on to the technician and keeps the last one, for the
+// service log to hear why a file was refused.
+class CNotedMessages : public CMessageBoxes {
+public:
+    explicit CNotedMessages(CMessageBoxes& shown) : m_shown(shown) {}
+    void ShowMessage(const std::string& text) override {
+        last = text;
+        m_shown.ShowMessage(text);
+    }
+
+    std::string last;
+
+private:
+    CMessageBoxes& m_shown;
+};
 
 }  // namespace
 
@@ -86,8 +103,10 @@ CCommandOutcome CTarvikSession::StartUpdate() {
     // What a login read of the device; a boot loader answers no login.
     const std::optional<std::uint8_t> hardwareVersion =
         m_fields.m_loggedIn ? std::optional<std::uint8_t>(Device().hardwareVersion) : std::nullopt;
-    if (!m_update.LoadImage(m_host, m_host, hardwareVersion)) {
+    CNotedMessages messages(m_host);
+    if (!m_update.LoadImage(m_host, messages, hardwareVersion)) {
         // Cancelled in the update dialog, or the image refused with its reason.
+        ReportRefusal(messages.last);
         return {ERefusal::FileRefused, {}};
     }
     m_update.m_updateOffset = 0;

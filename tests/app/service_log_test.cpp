@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,7 @@ TEST(ServiceLog, AReadoutIsReportedOnceItsFileIsClosedWithTheFilesSha256) {
 TEST(ServiceLog, EachActionIsReportedWithWhatItChanged) {
     const std::string modificationFile = WriteTempFile("changes.mod", kEveryStepModification);
     const std::string imageFile = WriteTempFile("wardpost.bup", EveryStepImageFile());
+    const std::string shortImageFile = WriteTempFile("short.bup", "0123456789");
     CActionRecord modification =
         Action(EServiceAction::ModificationSent, EActionOutcome::Done, "Modification file sent.");
     modification.fileName = std::filesystem::path(modificationFile).filename().string();
@@ -256,7 +258,8 @@ TEST(ServiceLog, EachActionIsReportedWithWhatItChanged) {
         const char* name;
         sim::CWardpostProfile profile;
         std::function<void(CVirtualBench&)> command;
-        CActionRecord expected;
+        // None: nothing is reported.
+        std::optional<CActionRecord> expected;
     } cases[] = {
         {"clock set", sim::DefaultWardpostProfile(),
          [](CVirtualBench& b) {
@@ -324,6 +327,17 @@ TEST(ServiceLog, EachActionIsReportedWithWhatItChanged) {
          [](CVirtualBench& b) { b.session.ClearCounters(); },
          Action(EServiceAction::CountersCleared, EActionOutcome::Refused,
                 "You must read out and then\r\nclear the events")},
+        {"image refused", EveryStepDevice(),
+         [&shortImageFile](CVirtualBench& b) {
+             b.host.updateDialogEntry =
+                 CUpdateDialogValues{shortImageFile, kEveryStepBootPassword,
+                                     static_cast<std::int32_t>(kEveryStepMagic)};
+             b.session.Update();
+         },
+         Action(EServiceAction::SoftwareUpdate, EActionOutcome::Refused,
+                "Can not read header from file " + shortImageFile)},
+        {"update dialog cancelled", EveryStepDevice(), [](CVirtualBench& b) { b.session.Update(); },
+         std::nullopt},
         {"invalid value refused", sim::DefaultWardpostProfile(),
          [](CVirtualBench& b) {
              b.session.SetClock(Given(CDeviceClock{2025, 2, 29, 0, 0, 0}));
@@ -340,7 +354,7 @@ TEST(ServiceLog, EachActionIsReportedWithWhatItChanged) {
         b.LogIn();
         c.command(b.bench);
         RunUntilIdle(b.bench);
-        EXPECT_EQ(Described(b.log.actions), Texts{Described(c.expected)});
+        EXPECT_EQ(Described(b.log.actions), c.expected ? Texts{Described(*c.expected)} : Texts{});
         EXPECT_TRUE(b.log.logins.empty());
         EXPECT_TRUE(b.log.readouts.empty());
     }
