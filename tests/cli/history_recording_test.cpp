@@ -44,19 +44,20 @@ Result RunToolWithFileLimit(std::vector<std::string> args, rlim_t maxFileBytes) 
         return {-1, "", "no pipe"};
     }
     args.insert(args.begin(), TARVIK_CLI);
+    // Made before the fork: the child only calls what is safe there.
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    const rlimit limit{maxFileBytes, maxFileBytes};
     const pid_t child = fork();
     if (child == 0) {
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
-        const rlimit limit{maxFileBytes, maxFileBytes};
         setrlimit(RLIMIT_FSIZE, &limit);
         // A write past the limit fails with EFBIG instead of ending the program.
-        std::signal(SIGXFSZ, SIG_IGN);
-        std::vector<char*> argv;
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
+        signal(SIGXFSZ, SIG_IGN);
         execv(argv[0], argv.data());
         _exit(127);
     }
