@@ -49,6 +49,11 @@ std::string ServicePasswordProblem(const std::string& text) {
     return text.empty() ? "must not be empty" : std::string();
 }
 
+// An empty location would be taken for none, and the default file used.
+std::string HistoryProblem(const std::string& text) {
+    return text.empty() ? "must name a file or a postgresql:// URI" : std::string();
+}
+
 // Shows --simulate's optional value as it is written, not as the marker that
 // stands for "no profile".
 class CHelpFormatter : public CLI::Formatter {
@@ -99,7 +104,8 @@ void AddDeviceOptions(CLI::App& app, DeviceOptions& options) {
                        "server (also TARVIK_HISTORY; a server password comes from PGPASSWORD or "
                        "~/.pgpass); recording is on by default, into " +
                            std::string(kDefaultHistoryFile))
-            ->type_name("PATH|URI");
+            ->type_name("PATH|URI")
+            ->check(CLI::Validator(HistoryProblem, ""));
     app.add_flag("--no-history", options.noHistory,
                  "record nothing in the device history for this run")
         ->excludes(history);

@@ -150,6 +150,15 @@ TEST_F(HistoryRecording, TheCommandLineWinsOverTheVariableAndNoHistoryRecordsNot
 
     const Result both = RunTool({"--simulate", "--no-history", "--history=x.sqlite", "info"});
     EXPECT_EQ(both.status, 2);
+    const Result empty = RunTool({"--simulate", "--history=", "info"});
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_NE(empty.err.find("--history"), std::string::npos) << empty.err;
+
+    const Result help = RunTool({"--help"});
+    EXPECT_NE(
+        help.out.find("recording is on by default, into $XDG_DATA_HOME/tarvik/history.sqlite"),
+        std::string::npos)
+        << help.out;
 }
 
 TEST_F(HistoryRecording, ALocationWithAPasswordIsAUsageErrorThatNeverShowsIt) {
