@@ -65,4 +65,6 @@ check "tarvik-cli --simulate " "info set-features" "device.json"
 check "tarvik-cli --simulate=device.json readout --" "--dir --clear" "--pulse-width"
 check "tarvik-cli update " "image.bup" "settings.mod"
 check "tarvik-cli modify " "settings.mod" "image.bup"
+check "tarvik-cli info --h" "--history --help" ""
+check "tarvik-cli --no-" "--no-history" ""
 exit $((failures > 0))
