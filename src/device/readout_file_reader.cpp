@@ -257,7 +257,9 @@ private:
             return false;
         }
         value = m_line.substr(label.size());
-        return true;
+        // The file is written from C texts, which end at a zero byte.
+        return Check(value.find('\0') == std::string::npos,
+                     LabelOf(format) + ", a tab and a text without zero bytes");
     }
 
     // The voltage and the level, two spaces between them.

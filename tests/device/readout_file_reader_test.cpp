@@ -128,6 +128,7 @@ TEST(ReadoutFileReader, RefusesWhatIsNotAReadoutFileNamingTheLine) {
         {1, "Readout Date         \t2026-12-15 7:09:59", "date and time as YYYY-MM-DD HH:MM:SS"},
         {2, "x", "an empty line"},
         {3, "Serial Number\tWP", "\"Serial Number\" and a tab"},
+        {7, std::string("Battery Status       \t3.6\0 V  9 %", 33), "a text without zero bytes"},
         {10, "  Beacon Always On   \tYes", "\"Beacon Always On\", a tab and ON or OFF"},
         {18, "Out 2 Pulse Width    \t12", "\"Out 2 Pulse Width\", a tab and a number of ms"},
         {18, "Out 2 Pulse Width    \t-0 ms", "\"Out 2 Pulse Width\", a tab and a number of ms"},
