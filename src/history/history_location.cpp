@@ -214,7 +214,9 @@ std::string CHistoryLocation::Display() const {
         uri += PercentEncoded(server.user) + "@";
     }
     if (!socketFolder) {
-        const bool ipv6 = server.host.find(':') != std::string::npos;
+        const bool ipv6 =
+            server.host.find(':') != std::string::npos &&
+            server.host.find_first_not_of("0123456789abcdefABCDEF:.") == std::string::npos;
         uri += ipv6 ? "[" + server.host + "]" : PercentEncoded(server.host);
     }
     if (!server.port.empty()) {

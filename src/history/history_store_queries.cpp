@@ -124,11 +124,12 @@ std::string TimelineDetails(const QSqlQuery& row) {
 std::optional<std::vector<CDeviceSummary>> CHistoryStore::Devices() {
     std::string& error = m_state->lastError;
     QSqlQuery query(Database());
+    // Records made before a login named the device are no device's.
     std::map<std::string, CDeviceSummary> devices;
     if (!RunSql(query,
                 QStringLiteral("SELECT serial, MAX(recorded_utc) FROM service_records"
-                               " GROUP BY serial"),
-                {}, error)) {
+                               " WHERE serial <> ? GROUP BY serial"),
+                {Text("")}, error)) {
         return std::nullopt;
     }
     while (query.next()) {
