@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QSysInfo>
 #include <QVariant>
 #include <algorithm>
 #include <cctype>
@@ -21,6 +20,7 @@
 #include "history/history_schema.h"
 #include "history/history_store.h"
 #include "history/readout_import.h"
+#include "history/session_history.h"
 #include "json_report.h"
 #include "protocol/text_encoding.h"
 
@@ -106,25 +106,6 @@ Json Optional(const std::optional<Value>& value) {
 
 std::string UtcNow() {
     return QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd'T'HH:mm:ss'Z'").toStdString();
-}
-
-history::CRecordingContext RecordingContext() {
-    const char* user = std::getenv("USER");
-    user = user != nullptr ? user : std::getenv("USERNAME");
-    return {user != nullptr ? user : "", QSysInfo::machineHostName().toStdString(),
-            std::string("tarvik-cli ") + TARVIK_VERSION, UtcNow};
-}
-
-// The history the command line names, or the default one.
-std::optional<CHistoryLocation> LocalHistory(std::string& error) {
-    const char* named = std::getenv("TARVIK_HISTORY");
-    if (named != nullptr && *named != '\0') {
-        return history::ParseHistoryLocation(named, error);
-    }
-    CHistoryLocation location;
-    location.sqlitePath =
-        history::DefaultHistoryPath([](const char* name) { return std::getenv(name); });
-    return location;
 }
 
 // The answer as the output asked for; JSON puts the rows under `key` after `head`.
@@ -422,7 +403,7 @@ int Check(const HistoryRun& run) {
 }
 
 int Import(const HistoryRun& run) {
-    const history::CRecordingContext context = RecordingContext();
+    const history::CRecordingContext context = history::LocalRecordingContext(TARVIK_VERSION);
     Json files = Json::array();
     bool allImported = true;
     for (const std::string& path : run.plan.files) {
@@ -659,9 +640,17 @@ int RunHistoryCommand(const CLI::App& history, const GlobalOptions& options,
     }
     const EOutput output = options.json ? EOutput::Json : plan.csv ? EOutput::Csv : EOutput::Human;
     std::string error;
-    const std::optional<CHistoryLocation> local = LocalHistory(error);
-    if (!local) {
+    // --history, else TARVIK_HISTORY, as for the device commands.
+    const char* variable = std::getenv("TARVIK_HISTORY");
+    const std::string named =
+        options.history.empty() && variable != nullptr ? variable : options.history;
+    std::optional<CHistoryLocation> local;
+    if (!history::ChooseHistoryLocation(named, options.noHistory, std::getenv, local, error)) {
         err << error << '\n';
+        return kExitUsage;
+    }
+    if (!local) {
+        err << "history " << name << ": --no-history leaves no history to work on\n";
         return kExitUsage;
     }
     // Qt's SQL drivers are plugins, found through the application object.

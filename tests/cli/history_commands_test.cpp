@@ -440,6 +440,8 @@ TEST_F(HistoryCommandLineTest, RefusesBadInputAsAUsageError) {
         {{"export"}, "history export: give --json or --csv\n"},
         {{"export", "--csv"},
          "history export: --csv writes one file per table: give --out FOLDER\n"},
+        {{"devices", "--no-history"},
+         "history devices: --no-history leaves no history to work on\n"},
         {{"prune", "--older-than", "a week"},
          "history prune: --older-than: expected a number of days, not \"a week\"\n"},
     };
@@ -460,6 +462,10 @@ TEST_F(HistoryCommandLineTest, ReadsNoHistoryThatIsNotThere) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "No history at " + (m_dir / "history.sqlite").string() + "\n");
     EXPECT_FALSE(fs::exists(m_dir / "history.sqlite"));
+    // --history names another one than TARVIK_HISTORY.
+    const std::string other = (m_dir / "other.sqlite").string();
+    EXPECT_EQ(RunTool({"history", "check", "--history", other}).err,
+              "No history at " + other + "\n");
 }
 
 TEST_F(HistoryCommandLineTest, FindsADamagedFileUnsound) {
