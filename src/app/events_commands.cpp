@@ -10,6 +10,7 @@ constexpr const char* kNotEnabled = "This feature is not enabled";
 }  // namespace
 
 CCommandOutcome CTarvikSession::ReadEvents() {
+    m_command = EServiceAction::EventsReadout;
     if (Running(kEventsReadoutSequence)) {
         return {ERefusal::NotStarted, {}};
     }
@@ -35,6 +36,7 @@ CCommandOutcome CTarvikSession::ReadEvents() {
 }
 
 CCommandOutcome CTarvikSession::ClearEvents() {
+    m_command = EServiceAction::EventsCleared;
     const auto allowed = [this]() -> CCommandOutcome {
         if (CCommandOutcome refused = RequireLogin(); refused.Refused()) {
             return refused;

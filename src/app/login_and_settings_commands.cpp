@@ -18,6 +18,7 @@ CCommandOutcome StartedOrNot(bool started) {
 }  // namespace
 
 CCommandOutcome CTarvikSession::Refuse(ERefusal refusal, std::string message) {
+    ReportRefusal(message);
     if (!message.empty()) {
         m_host.ShowMessage(message);
     }
@@ -46,6 +47,7 @@ CCommandOutcome CTarvikSession::RequireLogin() {
 }
 
 CCommandOutcome CTarvikSession::Login() {
+    m_command = EServiceAction::Login;
     if (CCommandOutcome refused = RequireDevice(); refused.Refused()) {
         return refused;
     }
@@ -53,6 +55,7 @@ CCommandOutcome CTarvikSession::Login() {
     m_fields.m_loggedIn = false;
     // Read again by this login, or not known.
     m_device.state.clockDriftSeconds.reset();
+    m_knownOnDevice.reset();
     // What the tool knew of the last device's password does not carry over to
     // this login: a device too old to report its password gets none.
     m_passwords = CPasswordState{};
@@ -60,6 +63,7 @@ CCommandOutcome CTarvikSession::Login() {
 }
 
 CCommandOutcome CTarvikSession::SetClock(const TypedInput<CDeviceClock>& input) {
+    m_command = EServiceAction::ClockSet;
     if (CCommandOutcome refused = RequireLogin(); refused.Refused()) {
         return refused;
     }
@@ -88,6 +92,7 @@ CCommandOutcome CTarvikSession::ValidateClock(const CDeviceClock& clock) {
 }
 
 CCommandOutcome CTarvikSession::ReadCounters() {
+    m_command = EServiceAction::CountersRead;
     if (CCommandOutcome refused = RequireLogin(); refused.Refused()) {
         return refused;
     }
@@ -95,6 +100,7 @@ CCommandOutcome CTarvikSession::ReadCounters() {
 }
 
 CCommandOutcome CTarvikSession::ClearCounters() {
+    m_command = EServiceAction::CountersCleared;
     const auto allowed = [this]() -> CCommandOutcome {
         if (CCommandOutcome refused = RequireLogin(); refused.Refused()) {
             return refused;
@@ -140,6 +146,7 @@ CCommandOutcome CTarvikSession::ConfirmedClear(const std::function<CCommandOutco
 }
 
 CCommandOutcome CTarvikSession::SetFeatures(const TypedInput<CFeatureSettings>& input) {
+    m_command = EServiceAction::SettingsWritten;
     if (CCommandOutcome refused = PassWriteGates(); refused.Refused()) {
         return refused;
     }
@@ -194,6 +201,7 @@ CCommandOutcome CTarvikSession::PassWriteGates(const std::function<CCommandOutco
 }
 
 CCommandOutcome CTarvikSession::ChangePassword() {
+    m_command = EServiceAction::PasswordChanged;
     const auto askNewPassword = [this]() -> CCommandOutcome {
         if (!AskNewPassword(m_passwords, m_host, m_host)) {
             return {ERefusal::Cancelled, {}};

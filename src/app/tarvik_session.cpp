@@ -79,6 +79,7 @@ void CTarvikSession::SequenceEnded(const CSequence& sequence, const CSequenceEnd
     }
     m_lastResult = ResultInWords(sequence, end, facts);
     m_resultOnReturn = ResultOnReturn(sequence, end);
+    ReportToServiceLog(sequence, end, facts);
 }
 
 CSessionStatus CTarvikSession::Status() const {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/command_outcome.h"
 #include "app/sequence_table.h"
@@ -24,6 +25,8 @@
 #include "update/software_update.h"
 
 namespace tarvik {
+
+struct CEndFacts;
 
 // The main window without its toolkit: the device fields, the sequence engine
 // and the state of each transfer, and the user commands that tie them
@@ -126,6 +129,17 @@ private:
     bool Start(CSequence sequence);
     // Tells the status line when the status has changed since it was last told.
     void ReportStatus();
+    // Tells the service log what an ended sequence did, once its files are
+    // closed, and keeps what it left on the device.
+    void ReportToServiceLog(const CSequence& sequence, const CSequenceEnd& end,
+                            const CEndFacts& facts);
+    // What an ended sequence other than a login that read the device or a
+    // readout did, for the service log.
+    CActionRecord ActionRecordOf(EServiceAction action, const CSequenceEnd& end,
+                                 const CEndFacts& facts) const;
+    // Tells the service log that the command under way refused, with what the
+    // technician was shown, when a device is named to keep it for.
+    void ReportRefusal(const std::string& message);
 
     // A device seen on a new connection may be another device: forget the login.
     void NoticeConnection();
@@ -159,6 +173,15 @@ private:
     CSessionHost& m_host;
     CTransport& m_transport;
     CServiceLog* m_serviceLog = nullptr;
+    // The command under way, set at its entry, for its refusals.
+    EServiceAction m_command = EServiceAction::Login;
+    // What the device holds as far as the tool knows: what the last login
+    // read, and the clock and settings written since. None before a login,
+    // and once an update has replaced or cut short the device's software.
+    std::optional<CDeviceState> m_knownOnDevice;
+    // The command texts of the technician's own sent so far by the running
+    // sequence, as built.
+    std::vector<std::string> m_commandTextsSent;
     CSettings m_settings;
     CDeviceData m_device;
     CDeviceFields& m_fields = m_device.fields;

@@ -3,6 +3,7 @@
 #include "app/tarvik_session.h"
 
 #include "files/file_error_lines.h"
+#include "interfaces/message_boxes.h"
 
 #include <optional>
 #include <string>
@@ -16,6 +17,22 @@ constexpr const char* kBootLoaderQuestion =
     "Is it in its boot loader, after an update that did not complete?\n"
     "OK updates it there, without a login.";
 constexpr const char* kBootLoaderQuestionCaption = "Update a device in its boot loader";
+
+// Passes messages on to the technician and keeps the last one, for the
+// service log to hear why a file was refused.
+class CNotedMessages : public CMessageBoxes {
+public:
+    explicit CNotedMessages(CMessageBoxes& shown) : m_shown(shown) {}
+    void ShowMessage(const std::string& text) override {
+        last = text;
+        m_shown.ShowMessage(text);
+    }
+
+    std::string last;
+
+private:
+    CMessageBoxes& m_shown;
+};
 
 }  // namespace
 
@@ -38,6 +55,7 @@ CCommandOutcome CTarvikSession::UpdateStepsWouldRun() {
 }
 
 CCommandOutcome CTarvikSession::Update() {
+    m_command = EServiceAction::SoftwareUpdate;
     // A second Update while one runs would replace the image being sent: the
     // engine refuses it before anything is loaded.
     if (Running(kSoftwareUpdateSequence)) {
@@ -66,6 +84,7 @@ CCommandOutcome CTarvikSession::Update() {
 }
 
 CCommandOutcome CTarvikSession::UpdateInBootLoader() {
+    m_command = EServiceAction::SoftwareUpdate;
     const bool known = m_update.m_deviceInBootLoader;
     m_update.m_deviceInBootLoader = true;
     CCommandOutcome outcome = StartUpdate();
@@ -84,8 +103,10 @@ CCommandOutcome CTarvikSession::StartUpdate() {
     // What a login read of the device; a boot loader answers no login.
     const std::optional<std::uint8_t> hardwareVersion =
         m_fields.m_loggedIn ? std::optional<std::uint8_t>(Device().hardwareVersion) : std::nullopt;
-    if (!m_update.LoadImage(m_host, m_host, hardwareVersion)) {
+    CNotedMessages messages(m_host);
+    if (!m_update.LoadImage(m_host, messages, hardwareVersion)) {
         // Cancelled in the update dialog, or the image refused with its reason.
+        ReportRefusal(messages.last);
         return {ERefusal::FileRefused, {}};
     }
     m_update.m_updateOffset = 0;
@@ -107,8 +128,25 @@ CCommandOutcome CTarvikSession::StartUpdate() {
 }
 
 CCommandOutcome CTarvikSession::SendGuardedSteps(CSteps steps) {
+    m_command = EServiceAction::CommandsSent;
     if (CCommandOutcome refused = PassWriteGates(); refused.Refused()) {
         return refused;
+    }
+    // What each step sends is kept for the service log as it is built.
+    for (SequenceStep& step : steps) {
+        if (step.endMark) {
+            continue;
+        }
+        step.builder = [this, build = std::move(step.builder), text = step.commandText](
+                           CStepContext& context, std::string& commandText) {
+            if (!build) {
+                commandText = text;
+            } else if (!build(context, commandText)) {
+                return false;
+            }
+            m_commandTextsSent.push_back(commandText);
+            return true;
+        };
     }
     CSequence sequence;
     sequence.number = kTechnicianStepsNumber;
@@ -118,6 +156,7 @@ CCommandOutcome CTarvikSession::SendGuardedSteps(CSteps steps) {
 }
 
 CCommandOutcome CTarvikSession::Modify() {
+    m_command = EServiceAction::ModificationSent;
     if (CCommandOutcome refused = RequireLogin(); refused.Refused()) {
         return refused;
     }

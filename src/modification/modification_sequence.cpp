@@ -4,6 +4,7 @@
 
 #include "engine/step_context.h"
 #include "files/named_file.h"
+#include "files/sha256.h"
 #include "modification/modification_file.h"
 
 namespace tarvik {
@@ -11,11 +12,17 @@ namespace tarvik {
 bool CModificationFile::Open(const std::string& path, std::string& why) {
     Close();
     m_modFileName = path;
+    m_fileSha256.clear();
+    m_linesSent = 0;
     if (!CheckNamedFile(path, "modification file", kMaxModificationFileBytes, why)) {
         return false;
     }
     m_modFile.open(m_modFileName, std::ios::binary);
-    return m_modFile.is_open();
+    if (!m_modFile.is_open()) {
+        return false;
+    }
+    m_fileSha256 = FileSha256Hex(m_modFileName);
+    return true;
 }
 
 bool CModificationFile::ReadNextLine() {
@@ -46,6 +53,7 @@ bool BuildModification(CModificationFile& modification, CStepContext& context,
 
 bool OnModification(CModificationFile& modification, CStepContext& context, const CTstMsg&,
                     const std::string&) {
+    ++modification.m_linesSent;
     modification.ReadNextLine();
     // The same step sends the next line, or finds that none is left.
     context.RepeatCurrentStep();

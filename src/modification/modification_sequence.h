@@ -26,6 +26,11 @@ struct CModificationFile {
     std::string m_modFileName;
     std::ifstream m_modFile;
     std::string m_modLine;
+    // The SHA-256 of the file as it was opened, lower-case hex; empty when
+    // it could not be read.
+    std::string m_fileSha256;
+    // Lines of the file the device has answered.
+    std::uint32_t m_linesSent = 0;
 };
 
 // Sends the next line of the modification file, or ends the sequence when

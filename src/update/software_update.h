@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "interfaces/message_boxes.h"
@@ -31,6 +32,9 @@ struct CSoftwareUpdate {
     int m_progressPercent = 0;
     UpdateImageHeader m_imageHeader;
     std::vector<std::uint8_t> m_updateImage;  // empty when no image is held
+    // The SHA-256 of the image file's bytes as the last load read them,
+    // lower-case hex: what a history keeps of the file sent.
+    std::string m_imageFileSha256;
     std::uint32_t m_updateOffset = 0;
     CBootInfo m_bootInfo;
     // The device has left its application for its boot loader (it was sent

@@ -7,6 +7,7 @@
 
 #include "files/file_error_lines.h"
 #include "files/named_file.h"
+#include "files/sha256.h"
 #include "update/software_update.h"
 #include "update/update_messages.h"
 
@@ -132,6 +133,7 @@ bool CSoftwareUpdate::LoadImage(CUpdatePrompt& dialog, CMessageBoxes& messages,
                              "\n" + why);
         return false;
     }
+    m_imageFileSha256 = Sha256Hex(bytes);
     std::istringstream file(std::move(bytes));
     const EUpdateImageRead read = ReadUpdateImage(
         file, static_cast<std::uint32_t>(m_updateDlg.m_magicNumber), m_imageHeader, m_updateImage);
