@@ -3,6 +3,7 @@
 #include <QVariant>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "device/readout_file.h"
 #include "history/history_copy.h"
 #include "history/history_databases.h"
+#include "protocol/event_record.h"
 
 namespace tarvik::cli {
 namespace {
@@ -26,6 +28,11 @@ std::string LocationText(const history::CHistoryLocation& where) {
     const history::CServerLocation& server = where.server;
     return "postgresql://" + (server.port.empty() ? "" : ":" + server.port) + "/" +
            server.database + "?host=" + server.host + "&user=" + server.user;
+}
+
+std::string Trimmed(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
 }
 
 CEventRecord Event(int type, int year, int month, int day, int hour, int minute) {
@@ -403,6 +410,46 @@ TEST_P(HistoryCommandsTest, APushCutOffKeepsNothingOfItselfOnTheServer) {
     EXPECT_EQ(records, "0");
     EXPECT_EQ(ReadAll(local.Location().sqlitePath), before);
     EXPECT_EQ(StoredEvents(), 5u);
+}
+
+// A readout of the virtual Wardpost is in the history with the profile's
+// events exactly, per day and type; a push takes them to the team's history.
+TEST_P(HistoryCommandsTest, AReadoutIsInTheHistoryWithTheProfilesEvents) {
+    const std::string profile = std::string(TARVIK_SOURCE_DIR) + "/examples/profile.json";
+    const Json device = Json::parse(ReadAll(profile));
+    std::map<std::pair<int, int>, int> perDay;  // (YYYYMMDD, type) -> events
+    for (const Json& packed : device["events"]) {
+        const CEventRecord event = DecodeEventRecord(packed.get<std::uint32_t>());
+        ++perDay[{event.year * 10000 + event.month * 100 + event.day, event.type}];
+    }
+    Json expected = Json::array();
+    for (const auto& [dayAndType, count] : perDay) {
+        char day[16];
+        std::snprintf(day, sizeof day, "%04d-%02d-%02d", dayAndType.first / 10000,
+                      dayAndType.first / 100 % 100, dayAndType.first % 100);
+        expected.push_back(
+            {{"period", day},
+             {"type", Trimmed(kReadoutEventTypeNames[static_cast<std::size_t>(dayAndType.second)])},
+             {"count", count}});
+    }
+
+    CFreshHistory local(EDatabase::Sqlite);
+    setenv("TARVIK_HISTORY", local.Location().sqlitePath.c_str(), 1);
+    const Result readout = RunTool({"--simulate=" + profile, "readout", "--dir", m_dir});
+    ASSERT_EQ(readout.status, 0) << readout.err;
+    const std::string serial = device["serialNumber"];
+    const auto shown = [&serial] {
+        const Json devices = JsonOf({"devices"})["devices"];
+        EXPECT_EQ(devices.size(), 1u);
+        EXPECT_EQ(devices[0]["serialNumber"], serial);
+        EXPECT_EQ(devices[0]["batteryMillivolts"], 3310);
+        return JsonOf({"events", serial, "--by", "day"})["counts"];
+    };
+    EXPECT_EQ(shown(), expected);
+
+    ASSERT_EQ(Run({"push", LocationText(History().Location())}).status, 0);
+    setenv("TARVIK_HISTORY", LocationText(History().Location()).c_str(), 1);
+    EXPECT_EQ(shown(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, HistoryCommandsTest, test::kBothDatabases, test::DatabaseName);
