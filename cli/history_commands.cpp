@@ -223,6 +223,7 @@ bool EventQuery(const HistoryPlan& plan, history::CEventQuery& query, std::strin
 int Events(const HistoryRun& run) {
     history::CEventQuery query;
     std::string error;
+    // Checked before the history was opened.
     EventQuery(run.plan, query, error);
     Json head = {{"serialNumber", run.plan.serial}};
     if (run.plan.by.empty()) {
