@@ -367,6 +367,13 @@ int RunOnDevice(const DeviceCommand& command, const GlobalOptions& options, Comm
         err << error << '\n';
         return kExitUsage;
     }
+    // What the history says never changes the command's output or result:
+    // its warnings go beside the device's messages, not among them.
+    const std::unique_ptr<history::CSessionHistory> recording =
+        historyAt ? history::CSessionHistory::Open(
+                        *historyAt, history::LocalRecordingContext(TARVIK_VERSION),
+                        [&err](const std::string& text) { err << text << '\n'; })
+                  : nullptr;
     auto platform = frontend::CreatePlatform(options, error);
     if (!platform) {
         err << error << '\n';
@@ -377,14 +384,9 @@ int RunOnDevice(const DeviceCommand& command, const GlobalOptions& options, Comm
     plan.answers.mayPrompt = options.mayPrompt;
 
     CDeviceSession device(std::move(platform), options, plan.answers, err);
-    // What the history says never changes the command's output or result:
-    // its warnings go beside the device's messages, not among them.
-    const std::unique_ptr<history::CSessionHistory> recording =
-        historyAt
-            ? history::CSessionHistory::Start(
-                  *historyAt, device.Session(), history::LocalRecordingContext(TARVIK_VERSION),
-                  [&err](const std::string& text) { err << text << '\n'; })
-            : nullptr;
+    if (recording) {
+        recording->Record(device.Session());
+    }
     const bool ok = device.Connect() && command.execute(device, plan) && !device.Interrupted();
     const CDeviceFields& fields = device.Session().Fields();
     if (options.json) {

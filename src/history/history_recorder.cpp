@@ -154,6 +154,9 @@ struct CHistoryRecorder::CState {
     // Records not written yet, oldest first.
     std::deque<CRows> unwritten;
     bool warned = false;
+    // Whether a write waits for another program's lock; not while records
+    // that failed wait for their next try.
+    bool waiting = true;
 
     CRecordStamp Stamp(EServiceAction action, const std::string& serial, EActionOutcome outcome,
                        const std::string& message) const {
@@ -181,11 +184,17 @@ struct CHistoryRecorder::CState {
                          " cannot be written: " + error +
                          "\nThe device work goes on; its records are kept and tried again.");
                 }
-                // Warned once, the technician is not held up by a lock again.
+                // Warned once, the technician is not held up by a lock again
+                // while records wait.
                 store.WaitForLocks(false);
+                waiting = false;
                 return;
             }
             unwritten.pop_front();
+        }
+        if (!waiting) {
+            store.WaitForLocks(true);
+            waiting = true;
         }
     }
 
@@ -197,7 +206,7 @@ struct CHistoryRecorder::CState {
 
 CHistoryRecorder::CHistoryRecorder(CHistoryStore& store, CRecordingContext context,
                                    std::function<void(const std::string&)> warn)
-    : m_state(new CState{store, std::move(context), std::move(warn), nullptr, {}, false}) {
+    : m_state(new CState{store, std::move(context), std::move(warn), nullptr, {}, false, true}) {
     if (!m_state->context.utcNow) {
         m_state->context.utcNow = [] {
             return QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
@@ -212,7 +221,9 @@ CHistoryRecorder::~CHistoryRecorder() {
     }
     // A last try, waiting for a lock as long as a first one does.
     m_state->store.WaitForLocks(true);
+    m_state->waiting = true;
     m_state->WriteUnwritten();
+    m_state->store.WaitForLocks(true);
     const std::size_t lost = m_state->unwritten.size();
     if (lost > 0) {
         m_state->warn(std::to_string(lost) + (lost == 1 ? " record" : " records") +

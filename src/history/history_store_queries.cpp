@@ -53,17 +53,20 @@ std::string PeriodOf(int day, EPeriod period) {
 }
 
 // The WHERE clause and its values for the events a query is about, on a
-// table whose day is `day`.
-QString EventFilter(const CEventQuery& query, const QString& day, QVariantList& values) {
+// table whose time is `column` in units of `perDay` to a day (1 for days
+// YYYYMMDD, 10000 for times YYYYMMDDhhmm): plain bounds on the column, so
+// that its index serves them.
+QString EventFilter(const CEventQuery& query, const QString& column, std::int64_t perDay,
+                    QVariantList& values) {
     QString where = QStringLiteral(" WHERE serial = ?");
     values = {Text(query.serialNumber)};
     if (query.fromDay) {
-        where += QStringLiteral(" AND ") + day + QStringLiteral(" >= ?");
-        values.push_back(Number(*query.fromDay));
+        where += QStringLiteral(" AND ") + column + QStringLiteral(" >= ?");
+        values.push_back(Number(*query.fromDay * perDay));
     }
     if (query.toDay) {
-        where += QStringLiteral(" AND ") + day + QStringLiteral(" <= ?");
-        values.push_back(Number(*query.toDay));
+        where += QStringLiteral(" AND ") + column + QStringLiteral(" <= ?");
+        values.push_back(Number(*query.toDay * perDay + perDay - 1));
     }
     if (query.type) {
         where += QStringLiteral(" AND type = ?");
@@ -214,7 +217,7 @@ std::optional<std::vector<CEventCount>> CHistoryStore::CountEvents(const CEventQ
                                                                    EPeriod period) {
     QVariantList values;
     const QString sql = QStringLiteral("SELECT day, type, SUM(count) FROM event_days") +
-                        EventFilter(filter, QStringLiteral("day"), values) +
+                        EventFilter(filter, QStringLiteral("day"), 1, values) +
                         QStringLiteral(" GROUP BY day, type");
     QSqlQuery query(Database());
     if (!RunSql(query, sql, values, m_state->lastError)) {
@@ -235,7 +238,7 @@ std::optional<std::vector<CEventCount>> CHistoryStore::CountEvents(const CEventQ
 
 std::optional<std::vector<CStoredEvent>> CHistoryStore::Events(const CEventQuery& filter) {
     QVariantList values;
-    const QString where = EventFilter(filter, QStringLiteral("at / 10000"), values);
+    const QString where = EventFilter(filter, QStringLiteral("at"), 10000, values);
     QSqlQuery query(Database());
     if (!RunSql(query,
                 QStringLiteral("SELECT at, type, ordinal FROM events") + where +

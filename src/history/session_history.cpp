@@ -56,8 +56,8 @@ CRecordingContext LocalRecordingContext(const std::string& toolVersion) {
     return context;
 }
 
-std::unique_ptr<CSessionHistory> CSessionHistory::Start(
-    const CHistoryLocation& where, CTarvikSession& session, CRecordingContext context,
+std::unique_ptr<CSessionHistory> CSessionHistory::Open(
+    const CHistoryLocation& where, CRecordingContext context,
     std::function<void(const std::string&)> warn) {
     std::string error;
     std::unique_ptr<CHistoryStore> store = CHistoryStore::Open(where, error);
@@ -66,22 +66,20 @@ std::unique_ptr<CSessionHistory> CSessionHistory::Start(
         return nullptr;
     }
     return std::unique_ptr<CSessionHistory>(
-        new CSessionHistory(session, std::move(store), std::move(context), std::move(warn)));
+        new CSessionHistory(std::move(store), std::move(context), std::move(warn)));
 }
 
-CSessionHistory::CSessionHistory(CTarvikSession& session, std::unique_ptr<CHistoryStore> store,
-                                 CRecordingContext context,
+CSessionHistory::CSessionHistory(std::unique_ptr<CHistoryStore> store, CRecordingContext context,
                                  std::function<void(const std::string&)> warn)
-    : m_session(session),
-      m_store(std::move(store)),
+    : m_store(std::move(store)),
       m_recorder(
-          std::make_unique<CHistoryRecorder>(*m_store, std::move(context), std::move(warn))) {
-    m_session.SetServiceLog(m_recorder.get());
-    m_session.Readout().AddSink(m_recorder->EventSink());
-}
+          std::make_unique<CHistoryRecorder>(*m_store, std::move(context), std::move(warn))) {}
 
-CSessionHistory::~CSessionHistory() {
-    m_session.SetServiceLog(nullptr);
+CSessionHistory::~CSessionHistory() = default;
+
+void CSessionHistory::Record(CTarvikSession& session) {
+    session.SetServiceLog(m_recorder.get());
+    session.Readout().AddSink(m_recorder->EventSink());
 }
 
 }  // namespace tarvik::history

@@ -51,6 +51,8 @@ constexpr MessageKindRow kMessageKinds[] = {
     {"The password may hold only", EMessageKind::Warning},
     {"Enter no more than", EMessageKind::Warning},
     {"Enter a whole number", EMessageKind::Warning},
+    // The device history cannot be opened or written; the device work goes on.
+    {"The history at ", EMessageKind::Warning},
     // The device works, but not for long.
     {"Please replace the batteries", EMessageKind::Warning},
     {"The batteries shold be replaced !", EMessageKind::Warning},

@@ -1,6 +1,7 @@
 #include "window/tarvik_app.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <cstdlib>
 #include <iostream>
@@ -71,25 +72,42 @@ int CTarvikApp::Run(frontend::DeviceOptions options) {
     if (!platform) {
         return Refuse(error);
     }
-    // Lives as long as the program, beside the main window.
-    CErrorDlg errorWindow;
-    CTarvikDlg window(std::move(platform), frontend::SettingsFrom(options), errorWindow);
-    if (!window.OpenHint().empty()) {
-        QTimer::singleShot(0, &window, [&window] { window.ShowMessage(window.OpenHint()); });
-    }
+    // A history's warning goes to standard error and, while there is one, to
+    // the window, in a message of its own once the step that wrote has
+    // returned; the device work goes on.
+    // One that comes before the window is shown once it is open.
+    QPointer<CTarvikDlg> shownIn;
+    std::vector<std::string> beforeWindow;
+    const auto warn = [&shownIn, &beforeWindow](const std::string& text) {
+        std::cerr << text << '\n';
+        if (shownIn) {
+            QTimer::singleShot(0, shownIn, [&shownIn, text] { shownIn->ShowMessage(text); });
+        } else {
+            beforeWindow.push_back(text);
+        }
+    };
     if (historyAt) {
-        // A history that cannot be written is told in a message of its own,
-        // once the step that wrote to it has returned; the device work goes on.
-        m_history = history::CSessionHistory::Start(
-            *historyAt, window.Session(), history::LocalRecordingContext(TARVIK_VERSION),
-            [&window](const std::string& text) {
-                std::cerr << text << '\n';
-                QTimer::singleShot(0, &window, [&window, text] { window.ShowMessage(text); });
-            });
+        m_history = history::CSessionHistory::Open(
+            *historyAt, history::LocalRecordingContext(TARVIK_VERSION), warn);
     }
-    window.exec();
-    // The last records are written, or their loss told, while the session
-    // is still there to be left.
+    {
+        // Lives as long as the program, beside the main window.
+        CErrorDlg errorWindow;
+        CTarvikDlg window(std::move(platform), frontend::SettingsFrom(options), errorWindow);
+        shownIn = &window;
+        if (!window.OpenHint().empty()) {
+            QTimer::singleShot(0, &window, [&window] { window.ShowMessage(window.OpenHint()); });
+        }
+        for (const std::string& text : beforeWindow) {
+            QTimer::singleShot(0, &window, [&window, text] { window.ShowMessage(text); });
+        }
+        if (m_history) {
+            m_history->Record(window.Session());
+        }
+        window.exec();
+    }
+    // The last records are written, or their loss told, once the window and
+    // its session are gone.
     m_history.reset();
     return 0;
 }

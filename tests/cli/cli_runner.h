@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +33,28 @@ inline Result RunTool(const std::vector<std::string>& args) {
 inline nlohmann::json ParseJson(const Result& result) {
     return nlohmann::json::parse(result.out);
 }
+
+// Sets an environment variable for one test and restores it afterwards.
+class CEnvironment {
+public:
+    CEnvironment(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        setenv(name, value, 1);
+    }
+    ~CEnvironment() {
+        if (m_old) {
+            setenv(m_name, m_old->c_str(), 1);
+        } else {
+            unsetenv(m_name);
+        }
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
 
 // A scratch folder for profiles and readout files, removed afterwards.
 class CliTest : public testing::Test {

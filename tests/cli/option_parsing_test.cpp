@@ -83,28 +83,6 @@ TEST_F(OptionParsing, HelpForTheWholeToolAndForEachCommand) {
     EXPECT_EQ(RunTool({"--version"}).status, 0);
 }
 
-// Sets an environment variable for one test and restores it afterwards.
-class CEnvironment {
-public:
-    CEnvironment(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        setenv(name, value, 1);
-    }
-    ~CEnvironment() {
-        if (m_old) {
-            setenv(m_name, m_old->c_str(), 1);
-        } else {
-            unsetenv(m_name);
-        }
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
 TEST_F(OptionParsing, EnvironmentIsReadOnlyWhereNeededAndTheCommandLineWins) {
     const CEnvironment vendor("TARVIK_VENDOR_ID", "not-a-vendor");
     // The protocol console needs no device.

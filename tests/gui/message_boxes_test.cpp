@@ -20,6 +20,7 @@ private slots:
     void CaptionAndIconFitTheMessage_data();
     void CaptionAndIconFitTheMessage();
     void FileChoosersSayWhatTheyChoose();
+    void AHistoryThatFailsIsAWarning();
 };
 
 void MessageBoxesTest::CaptionAndIconFitTheMessage_data() {
@@ -70,6 +71,17 @@ void MessageBoxesTest::CaptionAndIconFitTheMessage() {
     QVERIFY2(box.text.startsWith(text), qPrintable(box.text));
     QCOMPARE(box.caption, caption);
     QCOMPARE(int{box.icon}, icon);
+}
+
+// The device work goes on: worth acting on, not a failure of the device.
+void MessageBoxesTest::AHistoryThatFailsIsAWarning() {
+    CWindowBench bench;
+    bench.script.Press(QMessageBox::Ok);
+    bench.window->ShowMessage(
+        "The history at /home/tech/history.sqlite cannot be written: database is locked\n"
+        "The device work goes on; its records are kept and tried again.");
+    QTRY_VERIFY(bench.script.Done());
+    QCOMPARE(int{bench.script.Boxes().front().icon}, int{QMessageBox::Warning});
 }
 
 void MessageBoxesTest::FileChoosersSayWhatTheyChoose() {

@@ -112,6 +112,32 @@ TEST_P(HistoryRecorderTest, KeepsLoginsReadoutsAndActionsWithWhoAndWhere) {
 
 INSTANTIATE_TEST_SUITE_P(Databases, HistoryRecorderTest, kBothDatabases, DatabaseName);
 
+using HistoryRecorderOnServerTest = HistoryDatabaseTest;
+
+// The server ended the connection (a restart, an administrator): the next
+// record goes through a new one, without a warning.
+TEST_P(HistoryRecorderOnServerTest, ALostConnectionIsMadeAgain) {
+    auto store = History().Open();
+    ASSERT_TRUE(store);
+    std::vector<std::string> warnings;
+    CHistoryRecorder recorder(*store, Context(),
+                              [&](const std::string& text) { warnings.push_back(text); });
+    recorder.RecordLogin(Login(3600, 0));
+    std::string backend;
+    {
+        QSqlQuery query(store->Database());
+        ASSERT_TRUE(query.exec("SELECT pg_backend_pid()") && query.next());
+        backend = query.value(0).toString().toStdString();
+    }
+    ASSERT_TRUE(History().Run("SELECT pg_terminate_backend(" + backend + ")"));
+    recorder.RecordLogin(Login(3500, 0));
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    EXPECT_EQ(store->Timeline(kSerial)->size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, HistoryRecorderOnServerTest,
+                         ::testing::Values(EDatabase::Postgres), DatabaseName);
+
 // Another program holds the file's write lock past the busy timeout.
 TEST(HistoryRecorderLocked, WarnsOnceKeepsTheRecordsAndWritesThemOnceItCan) {
     CFreshHistory history(EDatabase::Sqlite);

@@ -71,4 +71,6 @@ check "tarvik-cli history events WP1 --by " "day week month" "--csv"
 check "tarvik-cli history import " "notes.txt" "image.bup settings.mod"
 check "tarvik-cli history export --" "--csv --out --json" "--by"
 check "tarvik-cli history prune --" "--older-than --yes" "--csv"
+check "tarvik-cli info --h" "--history --help" ""
+check "tarvik-cli --no-" "--no-history" ""
 exit $((failures > 0))
