@@ -9,6 +9,7 @@
 #include "core_dumps.h"
 #include "device_commands.h"
 #include "exit_status.h"
+#include "history_commands.h"
 #include "protocol_console.h"
 #include "sessionless_commands.h"
 
@@ -89,6 +90,8 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const ConsoleCommands console = AddConsoleCommands(app, words);
     CommandPlan plan;
     AddDeviceCommands(app, plan);
+    HistoryPlan historyPlan;
+    const CLI::App* history = AddHistoryCommands(app, historyPlan);
     frontend::TakeLastOfRepeatedOptions(app);
 
     if (args.empty()) {
@@ -121,6 +124,9 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     if (&chosen == console.decode) {
         return RunDecode(words, options.json, out, err);
+    }
+    if (&chosen == history) {
+        return RunHistoryCommand(chosen, options, historyPlan, out, err);
     }
     // Only the commands that use a device read the environment.
     std::string error;

@@ -5,49 +5,6 @@
 namespace tarvik {
 namespace {
 
-// Each exactly 11 characters, so that the dates line up.
-constexpr std::array<const char*, 16> kEventTypeNames = {
-    "Beacon     ", "Radar      ", "Infrared   ", "Sensor     ", "Key        ", "Cover ON   ",
-    "Cover OFF  ", "Dummy      ", "Precip ON  ", "Precip OFF ", "Type 10    ", "Type 11    ",
-    "Type 12    ", "Type 13    ", "Type 14    ", "None       ",
-};
-
-// Each exactly 19 characters, in the order of the counter values.
-constexpr std::array<const char*, 9> kCounterNames = {
-    "Beacons Count      ", "Radar Count        ", "Infrared Count     ",
-    "Sensor Count       ", "Key Count          ", "Cover On/Off Count ",
-    "Dummy Count        ", "Others Count       ", "Total Count        ",
-};
-
-struct SwitchLine {
-    const char* format;
-    int CReadoutHeader::*value;
-};
-
-// Seven of the twelve feature switches make it into the file.
-constexpr std::array<SwitchLine, 7> kFeatureLines = {{
-    {"  Beacon Always On   \t%s\r\n", &CReadoutHeader::beaconAlwaysOn},
-    {"  Radar Sensor       \t%s\r\n", &CReadoutHeader::radarSensor},
-    {"  Infrared Sensor    \t%s\r\n", &CReadoutHeader::infraredSensor},
-    {"  Key Sensor         \t%s\r\n", &CReadoutHeader::keySensor},
-    {"  Combine Sensors    \t%s\r\n", &CReadoutHeader::radarAndInfrared},
-    {"  Out 2 Pulsed       \t%s\r\n", &CReadoutHeader::out2Pulsed},
-    {"  Events Readout     \t%s\r\n", &CReadoutHeader::eventsReadout},
-}};
-
-struct SettingLine {
-    const char* format;
-    std::uint32_t CReadoutHeader::*value;
-};
-
-// Follow the pulse width line.
-constexpr std::array<SettingLine, 4> kSettingLines = {{
-    {"Sensor Blink Count   \t%u\r\n", &CReadoutHeader::sensorBlinkCount},
-    {"Sensor Pause         \t%u ms\r\n", &CReadoutHeader::sensorPause},
-    {"Key Blink Count      \t%u\r\n", &CReadoutHeader::keyBlinkCount},
-    {"Key Pause            \t%u ms\r\n", &CReadoutHeader::keyBlinkPause},
-}};
-
 // printf into a text of any length.
 template <typename... Args>
 std::string Format(const char* format, Args... args) {
@@ -74,18 +31,18 @@ std::string ReadoutHeaderText(const CReadoutHeader& header) {
     text += Format("Battery Status       \t%s  %s\r\n\r\n", header.batteryVoltage.c_str(),
                    header.batteryLevel.c_str());
     text += "Features Setting:\r\n";
-    for (const SwitchLine& line : kFeatureLines) {
+    for (const CReadoutSwitchLine& line : kReadoutFeatureLines) {
         text += Format(line.format, SwitchText(header.*line.value));
     }
     text += "\r\n";
     text += Format("Out 2 Pulse Width    \t%d ms\r\n", header.pulseWidth);
-    for (const SettingLine& line : kSettingLines) {
+    for (const CReadoutSettingLine& line : kReadoutSettingLines) {
         text += Format(line.format, header.*line.value);
     }
     text += "\r\n";
-    for (std::size_t k = 0; k < kCounterNames.size(); ++k) {
+    for (std::size_t k = 0; k < kReadoutCounterNames.size(); ++k) {
         // Counters are unsigned, as the window shows them.
-        text += Format("%s \t%05u\r\n", kCounterNames[k], header.counters[k]);
+        text += Format("%s \t%05u\r\n", kReadoutCounterNames[k], header.counters[k]);
     }
     text += "\r\nEvents List:\r\n\r\n";
     return text;
@@ -93,8 +50,8 @@ std::string ReadoutHeaderText(const CReadoutHeader& header) {
 
 std::string EventLine(const CEventRecord& event) {
     return Format("%s\t%4d-%02d-%02d\t%02d:%02d\r\n",
-                  kEventTypeNames[static_cast<std::size_t>(event.type)], event.year, event.month,
-                  event.day, event.hour, event.minute);
+                  kReadoutEventTypeNames[static_cast<std::size_t>(event.type)], event.year,
+                  event.month, event.day, event.hour, event.minute);
 }
 
 }  // namespace tarvik

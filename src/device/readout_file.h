@@ -35,6 +35,52 @@ struct CReadoutHeader {
     std::array<std::uint32_t, 9> counters{};
 };
 
+// The file's fixed texts, shared by what writes a readout file and what
+// reads one back.
+
+// Each exactly 11 characters, so that the dates line up.
+inline constexpr std::array<const char*, 16> kReadoutEventTypeNames = {
+    "Beacon     ", "Radar      ", "Infrared   ", "Sensor     ", "Key        ", "Cover ON   ",
+    "Cover OFF  ", "Dummy      ", "Precip ON  ", "Precip OFF ", "Type 10    ", "Type 11    ",
+    "Type 12    ", "Type 13    ", "Type 14    ", "None       ",
+};
+
+// Each exactly 19 characters, in the order of the counter values.
+inline constexpr std::array<const char*, 9> kReadoutCounterNames = {
+    "Beacons Count      ", "Radar Count        ", "Infrared Count     ",
+    "Sensor Count       ", "Key Count          ", "Cover On/Off Count ",
+    "Dummy Count        ", "Others Count       ", "Total Count        ",
+};
+
+struct CReadoutSwitchLine {
+    const char* format;
+    int CReadoutHeader::*value;
+};
+
+// Seven of the twelve feature switches make it into the file.
+inline constexpr std::array<CReadoutSwitchLine, 7> kReadoutFeatureLines = {{
+    {"  Beacon Always On   \t%s\r\n", &CReadoutHeader::beaconAlwaysOn},
+    {"  Radar Sensor       \t%s\r\n", &CReadoutHeader::radarSensor},
+    {"  Infrared Sensor    \t%s\r\n", &CReadoutHeader::infraredSensor},
+    {"  Key Sensor         \t%s\r\n", &CReadoutHeader::keySensor},
+    {"  Combine Sensors    \t%s\r\n", &CReadoutHeader::radarAndInfrared},
+    {"  Out 2 Pulsed       \t%s\r\n", &CReadoutHeader::out2Pulsed},
+    {"  Events Readout     \t%s\r\n", &CReadoutHeader::eventsReadout},
+}};
+
+struct CReadoutSettingLine {
+    const char* format;
+    std::uint32_t CReadoutHeader::*value;
+};
+
+// Follow the pulse width line.
+inline constexpr std::array<CReadoutSettingLine, 4> kReadoutSettingLines = {{
+    {"Sensor Blink Count   \t%u\r\n", &CReadoutHeader::sensorBlinkCount},
+    {"Sensor Pause         \t%u ms\r\n", &CReadoutHeader::sensorPause},
+    {"Key Blink Count      \t%u\r\n", &CReadoutHeader::keyBlinkCount},
+    {"Key Pause            \t%u ms\r\n", &CReadoutHeader::keyBlinkPause},
+}};
+
 // Everything a readout file holds before its first event line, CR LF line ends.
 std::string ReadoutHeaderText(const CReadoutHeader& header);
 

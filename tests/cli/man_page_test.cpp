@@ -78,8 +78,17 @@ TEST(ManPage, ListsTheCommandsAndOptionsTheHelpLists) {
 
     Names helpOptions = OptionsIn(help);
     for (const std::string& command : commands) {
-        const Names own = OptionsIn(RunTool({command, "--help"}).out);
+        const std::string commandHelp = RunTool({command, "--help"}).out;
+        const Names own = OptionsIn(commandHelp);
         helpOptions.insert(own.begin(), own.end());
+        // A command's own subcommands, as history has them.
+        if (commandHelp.find("Subcommands:") == std::string::npos) {
+            continue;
+        }
+        for (const std::string& sub : CommandsInHelp(commandHelp)) {
+            const Names subOwn = OptionsIn(RunTool({command, sub, "--help"}).out);
+            helpOptions.insert(subOwn.begin(), subOwn.end());
+        }
     }
     EXPECT_EQ(OptionsIn(page), helpOptions);
 }

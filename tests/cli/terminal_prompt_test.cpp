@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -310,6 +311,40 @@ TEST(UpdateInterrupt, CtrlCDuringTheTransferCancelsAndASecondEndsAtOnce) {
         EXPECT_EQ(run.Status(), 130) << shown;
         EXPECT_EQ(shown.find("Send: UE"), std::string::npos) << shown;
     }
+}
+
+// Pruning the history asks first at a terminal; only a yes removes anything.
+TEST(HistoryPrune, AsksAtATerminalAndTakesOnlyAYes) {
+    char folder[] = "/tmp/tarvik-prune-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string history = std::string("--history=") + folder + "/history.sqlite";
+    {
+        CTerminalRun made({"--simulate", history, "info"});
+        ASSERT_TRUE(made.Started());
+        made.Finish();
+        ASSERT_EQ(made.Status(), 0);
+    }
+    const struct {
+        const char* answer;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"\n", 1, "history.sqlite? [y/N] "},
+        {"n\n", 1, "history.sqlite? [y/N] "},
+        {"y\n", 0, "Removed 0 records made before "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        CTerminalRun run({history, "history", "prune", "--older-than", "1"});
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.WaitFor("[y/N] "));
+        run.Type(c.answer);
+        const std::string shown = run.Finish();
+        EXPECT_EQ(run.Status(), c.status) << shown;
+        EXPECT_NE(shown.find(c.says), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("Removed") != std::string::npos, c.status == 0) << shown;
+    }
+    std::system((std::string("rm -rf ") + folder).c_str());
 }
 
 }  // namespace
