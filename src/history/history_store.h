@@ -57,9 +57,18 @@ public:
     std::optional<CDeviceChartData> ChartData(const std::string& serial) override;
     const std::string& LastError() const override;
 
+    // Whether a write to a SQLite file waits for another program's write to
+    // end (the default), or gives up at once: once a write has failed, the
+    // tries after it need not hold up the device work again.
+    void WaitForLocks(bool wait);
+
 private:
     struct CState;
     explicit CHistoryStore(std::unique_ptr<CState> state);
+    std::optional<int> StoredSchemaVersion(std::string& error);
+    bool BringSchemaUpToDate(std::string& error);
+    bool RunPragma(const QString& pragma, std::string& error);
+    bool Begin(std::string& error);
     std::unique_ptr<CState> m_state;
 };
 

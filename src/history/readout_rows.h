@@ -36,6 +36,11 @@ struct CStoredReadout {
     std::vector<CEventRecord> events;
 };
 
+// Writes a record's row inside a write of the caller's, once: `added` is
+// false when a row with its uid was there already, which stays as it is.
+bool WriteRecordRow(CHistoryStore& store, const CRecordStamp& stamp, bool& added,
+                    std::string& error);
+
 // Writes a readout's rows inside a write of the caller's: the record (kept
 // once: a uid already there leaves everything as it is), the readout, and
 // its events, each numbered among the equal events (same time, same type)
