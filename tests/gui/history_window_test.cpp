@@ -10,7 +10,10 @@
 #include <QtTest>
 #include <memory>
 
+#include "device/event_sink.h"
 #include "fake_history.h"
+#include "history/history_recorder.h"
+#include "history/history_store.h"
 #include "modal_script.h"
 #include "window/history_chart.h"
 #include "window/history_csv.h"
@@ -83,6 +86,63 @@ QPushButton* OfferButton(const QWidget& window) {
     return nullptr;
 }
 
+// A history in a SQLite file of its own, filled as the recorder fills it
+// during two visits to WD001234: a login, a readout of three events on two
+// days, a clock set; a second login.
+struct CRecordedHistory {
+    CRecordedHistory() {
+        history::CHistoryLocation where;
+        where.sqlitePath = folder.filePath("history.sqlite").toStdString();
+        std::string error;
+        store = history::CHistoryStore::Open(where, error);
+        QVERIFY2(store != nullptr, error.c_str());
+        auto second = std::make_shared<int>(0);
+        history::CHistoryRecorder recorder(
+            *store,
+            {"anna", "bench-1", "1.4.0",
+             [second] {
+                 return QStringLiteral("2026-12-15T10:00:%1Z")
+                     .arg((*second)++, 2, 10, QLatin1Char('0'))
+                     .toStdString();
+             }},
+            [](const std::string& warning) { QFAIL(warning.c_str()); });
+        recorder.RecordLogin(Login(3600, -4));
+        const std::shared_ptr<CEventSink> sink = recorder.EventSink();
+        CReadoutStart start;
+        start.header.serialNumber = "WD001234";
+        QVERIFY(sink->Begin(start));
+        const std::vector<CEventRecord> events = {
+            {1, 2026, 12, 14, 9, 0}, {1, 2026, 12, 14, 9, 5}, {2, 2026, 12, 15, 8, 0}};
+        QCOMPARE(sink->Take(events), events.size());
+        QVERIFY(sink->End(true));
+        recorder.RecordReadout({"WD001234", true, 3, "/r/WD001234.txt", std::string(64, 'b'),
+                                "Events readout completed."});
+        recorder.RecordAction({EServiceAction::ClockSet,
+                               "WD001234",
+                               EActionOutcome::Done,
+                               "Clock set",
+                               "2026-12-15 09:59:00",
+                               "2026-12-15 10:00:00",
+                               "",
+                               "",
+                               {}});
+        recorder.RecordLogin(Login(3550, 2));
+    }
+
+    static CLoginRecord Login(std::uint32_t millivolts, std::int64_t drift) {
+        CLoginRecord login;
+        login.device.serialNumber = "WD001234";
+        login.device.softwareVersion = 5;
+        login.device.batteryMillivolts = millivolts;
+        login.device.batteryPercent = 80;
+        login.device.clockDriftSeconds = drift;
+        return login;
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<history::CHistoryStore> store;
+};
+
 }  // namespace
 
 class HistoryWindowTest : public QObject {
@@ -95,6 +155,7 @@ private slots:
     void ExportsTheSelectedDeviceAsCsvAndPng();
     void AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile();
     void AFailingQueryShowsItsReason();
+    void ShowsWhatARealHistoryRecorded();
     void TheMainWindowOpensItFromItsMenuAndShortcut();
     void ALoginOfAKnownDeviceOffersItsHistory();
 };
@@ -270,6 +331,37 @@ void HistoryWindowTest::AFailingQueryShowsItsReason() {
     QVERIFY(bench.window.Message().isVisible());
     QCOMPARE(bench.window.Timeline().topLevelItemCount(), 0);
     QVERIFY(!Button(bench.window, "Export PNG")->isEnabled());
+}
+
+void HistoryWindowTest::ShowsWhatARealHistoryRecorded() {
+    CRecordedHistory recorded;
+    QVERIFY(recorded.store != nullptr);
+    CHistoryBench bench(recorded.store.get());
+    QVERIFY2(!bench.window.Message().isVisible(), qPrintable(bench.window.Message().text()));
+    QCOMPARE(bench.window.Devices().topLevelItemCount(), 1);
+    const QStringList device = Row(bench.window.Devices().topLevelItem(0));
+    QCOMPARE(device.mid(0, 4),
+             (QStringList{"WD001234", "2026-12-15 10:00:05", "3.55 V", "-0.05 V"}));
+    QStringList kinds;
+    for (const QStringList& row : Rows(bench.window.Timeline())) {
+        kinds << row[1] + " " + row[2];
+    }
+    QCOMPARE(kinds,
+             (QStringList{"Login done", "Events readout done", "Clock set done", "Login done"}));
+
+    const QString path = bench.files.filePath("real.csv");
+    bench.script.ChooseFile(path);
+    QTest::mouseClick(Button(bench.window, "Export CSV"), Qt::LeftButton);
+    QTRY_VERIFY(bench.script.Done());
+    QFile csv(path);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(csv.readAll()),
+             QString("serial_number,row,day,type,type_name,events,recorded_utc,"
+                     "battery_millivolts,clock_drift_seconds\r\n"
+                     "WD001234,events,2026-12-14,1,Radar,2,,,\r\n"
+                     "WD001234,events,2026-12-15,2,Infrared,1,,,\r\n"
+                     "WD001234,visit,,,,,2026-12-15T10:00:00Z,3600,-4\r\n"
+                     "WD001234,visit,,,,,2026-12-15T10:00:05Z,3550,2\r\n"));
 }
 
 void HistoryWindowTest::TheMainWindowOpensItFromItsMenuAndShortcut() {
