@@ -84,12 +84,19 @@ double RoundStep(double rough) {
     return 10 * magnitude;
 }
 
-// An axis over low to high in about `steps` round steps of at least `least`.
+// An axis over low to high in round steps of at least `least`, no more than
+// `steps` of them.
 CAxis RoundAxis(double low, double high, int steps, double least) {
     CAxis axis;
     axis.step = std::max(RoundStep(std::max(high - low, least) / std::max(steps, 1)), least);
-    axis.low = std::floor(low / axis.step) * axis.step;
-    axis.high = std::max(std::ceil(high / axis.step) * axis.step, axis.low + axis.step);
+    for (;;) {
+        axis.low = std::floor(low / axis.step) * axis.step;
+        axis.high = std::max(std::ceil(high / axis.step) * axis.step, axis.low + axis.step);
+        if (axis.Steps() <= std::max(steps, 1)) {
+            break;
+        }
+        axis.step = RoundStep(axis.step * 1.01);
+    }
     axis.decimals = axis.step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(axis.step) - 1e-9));
     return axis;
 }
@@ -283,8 +290,10 @@ void DrawDateLabels(QPainter& painter, const CMetrics& m, const QRectF& plot, qr
     }
 }
 
+// How many value steps the plot in `body` has room for, a label's line and
+// some air each.
 int RowsFor(const CMetrics& m, const QRectF& body) {
-    return std::max(1, static_cast<int>(body.height() / (m.line * 1.6)));
+    return std::max(1, static_cast<int>((body.height() - 2 * m.line) / (m.line * 1.4)));
 }
 
 bool RoomToPlot(const CMetrics& m, const QRectF& body) {

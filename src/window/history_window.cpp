@@ -9,8 +9,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -127,12 +129,12 @@ CHistoryWindow::CHistoryWindow(history::CHistoryQueries* queries, QWidget* paren
     left->addWidget(ListLabel(QStringLiteral("&Devices"), m_devices, this));
     left->addWidget(m_devices);
     auto* right = new QVBoxLayout;
-    right->addWidget(m_charts, 3);
+    right->addWidget(m_charts, 2);
     right->addWidget(ListLabel(QStringLiteral("&Visits and actions"), m_timeline, this));
-    right->addWidget(m_timeline, 2);
+    right->addWidget(m_timeline, 1);
     auto* lists = new QHBoxLayout;
-    lists->addLayout(left, 2);
-    lists->addLayout(right, 5);
+    lists->addLayout(left, 3);
+    lists->addLayout(right, 7);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_exportCsv);
     buttons->addWidget(m_exportPng);
@@ -149,8 +151,11 @@ CHistoryWindow::CHistoryWindow(history::CHistoryQueries* queries, QWidget* paren
     setTabOrder(m_exportPng, refresh);
     setTabOrder(refresh, close);
 
+    // Room for the charts and the lists' columns, on the screen it opens on.
     const QFontMetrics fm(font());
-    resize(fm.horizontalAdvance(QLatin1Char('0')) * 150, fm.height() * 46);
+    const QSize room = screen()->availableGeometry().size() * 9 / 10;
+    resize(std::min(fm.horizontalAdvance(QLatin1Char('0')) * 190, room.width()),
+           std::min(fm.height() * 64, room.height()));
 
     connect(m_devices, &QTreeWidget::currentItemChanged, this, &CHistoryWindow::ShowSelectedDevice);
     connect(m_exportCsv, &QPushButton::clicked, this, &CHistoryWindow::ExportCsv);
