@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "files/file_error_lines.h"
 #include "files/named_file.h"
 #include "frontend/platforms.h"
+#include "history/session_history.h"
 #include "json_report.h"
 #include "modification/modification_sequence.h"
 #include "modification_listing.h"
@@ -359,6 +361,12 @@ int RunOnDevice(const DeviceCommand& command, const GlobalOptions& options, Comm
     char* argv[] = {name, nullptr};
     QCoreApplication application(argc, argv);
     std::string error;
+    std::optional<history::CHistoryLocation> historyAt;
+    if (!history::ChooseHistoryLocation(options.history, options.noHistory, std::getenv, historyAt,
+                                        error)) {
+        err << error << '\n';
+        return kExitUsage;
+    }
     auto platform = frontend::CreatePlatform(options, error);
     if (!platform) {
         err << error << '\n';
@@ -369,6 +377,14 @@ int RunOnDevice(const DeviceCommand& command, const GlobalOptions& options, Comm
     plan.answers.mayPrompt = options.mayPrompt;
 
     CDeviceSession device(std::move(platform), options, plan.answers, err);
+    // What the history says never changes the command's output or result:
+    // its warnings go beside the device's messages, not among them.
+    const std::unique_ptr<history::CSessionHistory> recording =
+        historyAt
+            ? history::CSessionHistory::Start(
+                  *historyAt, device.Session(), history::LocalRecordingContext(TARVIK_VERSION),
+                  [&err](const std::string& text) { err << text << '\n'; })
+            : nullptr;
     const bool ok = device.Connect() && command.execute(device, plan) && !device.Interrupted();
     const CDeviceFields& fields = device.Session().Fields();
     if (options.json) {

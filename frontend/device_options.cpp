@@ -29,6 +29,14 @@ std::optional<int> ParseVendorId(const std::string& text) {
 
 namespace {
 
+// Where the history is kept unless told otherwise, as the help says it.
+#ifdef _WIN32
+constexpr const char* kDefaultHistoryFile = "%APPDATA%\\tarvik\\history.sqlite";
+#else
+constexpr const char* kDefaultHistoryFile =
+    "$XDG_DATA_HOME/tarvik/history.sqlite (XDG_DATA_HOME is ~/.local/share when unset)";
+#endif
+
 // Why a value typed for --vendor-id will not do; empty when it will.
 std::string VendorIdProblem(const std::string& text) {
     return ParseVendorId(text) ? std::string()
@@ -85,6 +93,16 @@ void AddDeviceOptions(CLI::App& app, DeviceOptions& options) {
                    "at most " +
                        SizeText(kMaxSecretFileBytes) + " that only you may read")
         ->type_name("FILE");
+    CLI::Option* history =
+        app.add_option("--history", options.history,
+                       "keep the device history here: a file, or a postgresql:// URI for a team "
+                       "server (also TARVIK_HISTORY; a server password comes from PGPASSWORD or "
+                       "~/.pgpass); recording is on by default, into " +
+                           std::string(kDefaultHistoryFile))
+            ->type_name("PATH|URI");
+    app.add_flag("--no-history", options.noHistory,
+                 "record nothing in the device history for this run")
+        ->excludes(history);
 }
 
 void TakeLastOfRepeatedOptions(CLI::App& app) {
@@ -121,6 +139,10 @@ bool ReadEnvironment(DeviceOptions& options, std::string& error) {
             return false;
         }
         options.servicePassword = secret;
+    }
+    const char* history = std::getenv("TARVIK_HISTORY");
+    if (history != nullptr && options.history.empty()) {
+        options.history = history;
     }
     const char* service = std::getenv("TARVIK_SERVICE_PASSWORD");
     if (service != nullptr && !options.servicePassword) {

@@ -19,13 +19,19 @@ struct DeviceOptions {
     std::optional<int> vendorId;
     std::optional<std::string> servicePassword;
     std::string servicePasswordFile;  // where to read it instead
+    // Where the device history is kept: a file or a postgresql:// URI, from
+    // --history or else TARVIK_HISTORY; empty: the default file. Nothing is
+    // recorded with --no-history.
+    std::string history;
+    bool noHistory = false;
     // For the technician before anything runs: a secret's file that other
     // users may read.
     std::vector<std::string> warnings;
 };
 
-// Adds --simulate[=PROFILE.json], --device, --vendor-id, --service-password
-// and --service-password-file to a command line, each checked as it is read.
+// Adds --simulate[=PROFILE.json], --device, --vendor-id, --service-password,
+// --service-password-file, --history and --no-history to a command line, each
+// checked as it is read.
 void AddDeviceOptions(CLI::App& app, DeviceOptions& options);
 
 // Has every option of a command line, its subcommands' too, take the last
@@ -34,8 +40,8 @@ void AddDeviceOptions(CLI::App& app, DeviceOptions& options);
 void TakeLastOfRepeatedOptions(CLI::App& app);
 
 // The service password from --service-password-file, and the settings from
-// TARVIK_VENDOR_ID and TARVIK_SERVICE_PASSWORD, where the command line gave
-// none: it overrides the environment. Read only by the commands that use
+// TARVIK_VENDOR_ID, TARVIK_SERVICE_PASSWORD and TARVIK_HISTORY, where the
+// command line gave none: it overrides the environment. Read only by the commands that use
 // them. False with a text for the user when a variable is malformed or the
 // file cannot be read.
 bool ReadEnvironment(DeviceOptions& options, std::string& error);

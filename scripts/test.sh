@@ -6,10 +6,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+# The history's tests run on PostgreSQL too, on a throwaway cluster that
+# scripts/with-postgres.sh starts for each run: a server that is missing
+# fails them here instead of skipping them.
+export TARVIK_REQUIRE_POSTGRES=1
 scripts/check-layers.sh
 cmake -S . -B build-test -G Ninja -DTARVIK_SANITIZE=address,undefined
 cmake --build build-test
-ctest --test-dir build-test --output-on-failure
+scripts/with-postgres.sh ctest --test-dir build-test --output-on-failure
 
 # The transport's two threads and the command line that traces from both, once
 # more under ThreadSanitizer.

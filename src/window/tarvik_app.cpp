@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QTimer>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -61,6 +62,11 @@ int CTarvikApp::Run(frontend::DeviceOptions options) {
     for (const std::string& warning : options.warnings) {
         std::cerr << warning << '\n';
     }
+    std::optional<history::CHistoryLocation> historyAt;
+    if (!history::ChooseHistoryLocation(options.history, options.noHistory, std::getenv, historyAt,
+                                        error)) {
+        return Refuse(error);
+    }
     auto platform = frontend::CreatePlatform(options, error);
     if (!platform) {
         return Refuse(error);
@@ -71,8 +77,25 @@ int CTarvikApp::Run(frontend::DeviceOptions options) {
     if (!window.OpenHint().empty()) {
         QTimer::singleShot(0, &window, [&window] { window.ShowMessage(window.OpenHint()); });
     }
+    if (historyAt) {
+        // A history that cannot be written is told in a message of its own,
+        // once the step that wrote to it has returned; the device work goes on.
+        m_history = history::CSessionHistory::Start(
+            *historyAt, window.Session(), history::LocalRecordingContext(TARVIK_VERSION),
+            [&window](const std::string& text) {
+                std::cerr << text << '\n';
+                QTimer::singleShot(0, &window, [&window, text] { window.ShowMessage(text); });
+            });
+    }
     window.exec();
+    // The last records are written, or their loss told, while the session
+    // is still there to be left.
+    m_history.reset();
     return 0;
+}
+
+history::CHistoryQueries* CTarvikApp::HistoryQueries() {
+    return m_history ? &m_history->Store() : nullptr;
 }
 
 }  // namespace tarvik

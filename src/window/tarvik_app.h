@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QApplication>
+#include <memory>
 #include <optional>
 
 #include "frontend/device_options.h"
+#include "history/session_history.h"
 
 namespace tarvik {
 
@@ -16,6 +18,13 @@ public:
     // Opens the window on the device the options choose. The exit status: 0
     // once the window has closed, 2 when the options cannot be used.
     int Run(frontend::DeviceOptions options);
+
+    // The history this run records into, for the windows that show it; null
+    // when recording is off or the history could not be opened.
+    history::CHistoryQueries* HistoryQueries();
+
+private:
+    std::unique_ptr<history::CSessionHistory> m_history;
 };
 
 // Reads the command line before any window system is needed: an exit status
