@@ -87,9 +87,11 @@ int CTarvikApp::Run(frontend::DeviceOptions options) {
                 QTimer::singleShot(0, &window, [&window, text] { window.ShowMessage(text); });
             });
     }
+    window.SetHistory(HistoryQueries());
     window.exec();
     // The last records are written, or their loss told, while the session
     // is still there to be left.
+    window.SetHistory(nullptr);
     m_history.reset();
     return 0;
 }
