@@ -81,7 +81,8 @@ for number in range(4):
     path = f"{work}/visit-{number + 1}.json"
     json.dump(profile, open(path, "w"))
     visits.append({"pcTime": pc.strftime("%Y-%m-%d %H:%M:%S"), "profile": path})
-json.dump(visits, open(f"{work}/visits.json", "w"))
+# A history of their own: the other pictures' runs record into the default one.
+json.dump({"history": f"{work}/visits.sqlite", "visits": visits}, open(f"{work}/visits.json", "w"))
 PY
 mkdir -p "$output"
 HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \

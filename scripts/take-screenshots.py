@@ -13,12 +13,12 @@ of its events readout) the status line's pictures
 window-status-after-login.png, window-status-readout.png and
 window-status-unplugged.png; and from WALK-PROFILE a technician's service
 visit, one picture of the window after each step: walk-1-login.png to
-walk-7-update.png. From VISITS (a JSON list of {"pcTime", "profile"}: the
-PC's time, UTC, and the device at each visit) a run of the window per
-visit, on that PC time (libfaketime), with a login and an events readout;
-after the last login the History window that the window offers:
-history-window.png. Readout files go into the program's readout folder, the
-visits into the program's default history.
+walk-7-update.png. From VISITS (JSON: "history", the file the visits are
+recorded in, and "visits", a list of {"pcTime", "profile"}: the PC's time,
+UTC, and the device at each visit) a run of the window per visit, on that PC
+time (libfaketime), with a login and an events readout; after the last login
+the History window that the window offers: history-window.png. Readout files
+go into the program's readout folder.
 """
 import json
 import os
@@ -290,11 +290,12 @@ def offered_history(window, serial):
 
 def shoot_history(program, visits_file, output):
     with open(visits_file) as listed:
-        visits = json.load(listed)
+        listing = json.load(listed)
+    visits = listing["visits"]
     for number, visit in enumerate(visits, 1):
         with open(visit["profile"]) as device:
             serial = json.load(device)["serialNumber"]
-        with running([program, f"--simulate={visit['profile']}"],
+        with running([program, f"--simulate={visit['profile']}", f"--history={listing['history']}"],
                      on_pc_time(visit["pcTime"])) as process:
             window = window_of(process, MAIN_CAPTION)
             steps = Visit(process, window, "", "", "", "")
