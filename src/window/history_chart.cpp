@@ -1,5 +1,6 @@
 #include "window/history_chart.h"
 
+#include <QAccessibleWidget>
 #include <QDate>
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -575,7 +576,23 @@ QString HistoryChartsSummary(const history::CDeviceChartData& data) {
     return parts.join(QLatin1Char(' '));
 }
 
+namespace {
+
+// The charts are a picture to a screen reader, which reads a picture's
+// description; a plain widget is a filler that it passes over.
+QAccessibleInterface* ChartsAsPicture(const QString& /*className*/, QObject* object) {
+    auto* view = dynamic_cast<CHistoryChartView*>(object);
+    return view != nullptr ? new QAccessibleWidget(view, QAccessible::Graphic) : nullptr;
+}
+
+}  // namespace
+
 CHistoryChartView::CHistoryChartView(QWidget* parent) : QWidget(parent) {
+    static const bool kPictureRoleInstalled = [] {
+        QAccessible::installFactory(ChartsAsPicture);
+        return true;
+    }();
+    static_cast<void>(kPictureRoleInstalled);
     setAccessibleName(QStringLiteral("Charts"));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);

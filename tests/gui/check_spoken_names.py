@@ -45,7 +45,7 @@ HISTORY_EXPECTED = {
     ("push button", "Export PNG"),
     ("push button", "Refresh"),
     ("push button", "Close"),
-    ("filler", "Charts"),
+    ("image", "Charts"),
 }
 # X key codes of the keys that make Ctrl+H.
 KEY_CONTROL = 37
@@ -111,7 +111,7 @@ def history_window_problems(process):
     registry.generateKeyboardEvent(KEY_CONTROL, None, pyatspi.KEY_RELEASE)
     history = window_of(process, HISTORY_CAPTION)
     roles = {pyatspi.ROLE_TREE: "tree", pyatspi.ROLE_PUSH_BUTTON: "push button",
-             pyatspi.ROLE_FILLER: "filler"}
+             pyatspi.ROLE_IMAGE: "image"}
     found = set()
     problems = []
     for control in pyatspi.findAllDescendants(
