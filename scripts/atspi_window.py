@@ -12,11 +12,13 @@ TIMEOUT_SECONDS = 30
 
 
 @contextlib.contextmanager
-def running(argv):
+def running(argv, extra_environment=None):
     """Runs the program on the xcb platform with its accessibility always on,
-    and ends it afterwards. AT_SPI_BUS_ADDRESS stays unset: Qt 6.4 finds the
-    bus through the session bus and does not register otherwise."""
-    environment = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    and ends it afterwards; with extra_environment's variables too.
+    AT_SPI_BUS_ADDRESS stays unset: Qt 6.4 finds the bus through the session
+    bus and does not register otherwise."""
+    environment = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                       **(extra_environment or {}))
     environment.pop("AT_SPI_BUS_ADDRESS", None)
     process = subprocess.Popen(argv, env=environment)
     try:

@@ -13,6 +13,9 @@ packages=(
     # screen reader reads it (Debian's own python3 with pyatspi), and the
     # README's screenshots with the title bars a window manager draws.
     xvfb xauth dbus at-spi2-core python3-pyatspi x11-utils imagemagick openbox
+    # The History window's screenshot: service visits weeks apart, each run
+    # of the window on a PC clock of its own.
+    faketime
     # The device history: Qt SQL's SQLite and PostgreSQL drivers, and a
     # PostgreSQL server that the tests start a throwaway cluster of.
     libqt6sql6-sqlite libqt6sql6-psql postgresql-15

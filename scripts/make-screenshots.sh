@@ -5,8 +5,9 @@
 # login, during an events readout and once the device has been unplugged in
 # the middle of one; and a technician's service visit to one device, step by
 # step (login, events readout, events clear, clock from the PC, features,
-# password change, update), each step's outcome on the status line. Each with
-# the title bars a window manager (openbox) draws, on a virtual X display.
+# password change, update), each step's outcome on the status line; and the
+# History window after four visits to one device weeks apart. Each with the
+# title bars a window manager (openbox) draws, on a virtual X display.
 #
 #   scripts/make-screenshots.sh [OUTPUT-DIR] [SCALE]
 #
@@ -48,9 +49,45 @@ profile["faults"] = [{"on": "WA", "after": 12, "fault": "unplug"},
                      {"on": "WA", "after": 3, "repeat": True, "fault": "late", "ms": 300}]
 json.dump(profile, open(sys.argv[2], "w"))
 PY
+# Four service visits to one device, sixteen days apart, each on a PC clock
+# of its own: the device's battery falls and its clock drifts further ahead
+# from visit to visit, and it holds the events of the days since the visit
+# before, a few of each type a day, more on working days.
+/usr/bin/python3 - examples/profile.json "$work" <<'PY'
+import datetime, json, random, sys
+base = json.load(open(sys.argv[1]))
+work = sys.argv[2]
+chance = random.Random(2011)
+types = (0, 1, 2, 4, 5)  # Beacon, Radar, Infrared, Key, Cover ON
+def record(kind, day, hour, minute):
+    return (kind | (day.year - 2000) << 4 | day.month << 10 | day.day << 14 | hour << 19
+            | minute << 24)
+visits = []
+first = datetime.datetime(2026, 9, 1, 9, 0, 0)
+for number in range(4):
+    pc = first + datetime.timedelta(days=16 * number, hours=number % 2, minutes=7 * number)
+    clock = pc + datetime.timedelta(seconds=-3 + 11 * number)
+    events = []
+    for back in range(16, 0, -1):
+        day = (pc - datetime.timedelta(days=back)).date()
+        for kind in types:
+            for i in range(chance.randint(0, 3) + (3 if day.weekday() < 5 and kind == 0 else 0)):
+                events.append(record(kind, day, 7 + chance.randint(0, 11), chance.randint(0, 59)))
+    profile = dict(base, batteryMillivolts=3650 - 37 * number - 4 * number * number,
+                   batteryPercent=92 - 6 * number, events=events,
+                   clock={"year": clock.year, "month": clock.month, "date": clock.day,
+                          "day": clock.isoweekday(), "hours": clock.hour,
+                          "minutes": clock.minute, "seconds": clock.second})
+    path = f"{work}/visit-{number + 1}.json"
+    json.dump(profile, open(path, "w"))
+    visits.append({"pcTime": pc.strftime("%Y-%m-%d %H:%M:%S"), "profile": path})
+# A history of their own: the other pictures' runs record into the default one.
+json.dump({"history": f"{work}/visits.sqlite", "visits": visits}, open(f"{work}/visits.json", "w"))
+PY
 mkdir -p "$output"
 HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
     XDG_CACHE_HOME=$home/.cache XDG_RUNTIME_DIR=$work/runtime QT_SCALE_FACTOR=$scale \
     scripts/virtual-desktop.sh --window-manager \
     /usr/bin/python3 scripts/take-screenshots.py build/src/tarvik "$work/profile.json" \
-    "$work/app.bup" 271828 4660 "$work/status-profile.json" examples/profile.json "$output"
+    "$work/app.bup" 271828 4660 "$work/status-profile.json" examples/profile.json \
+    "$work/visits.json" "$output"

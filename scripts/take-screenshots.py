@@ -5,7 +5,7 @@ the pictures from the X display with ImageMagick's import. Runs on a desktop
 of scripts/virtual-desktop.sh --window-manager (see make-screenshots.sh):
 
     take-screenshots.py PROGRAM PROFILE IMAGE BOOT-PASSWORD MAGIC STATUS-PROFILE \
-                        WALK-PROFILE OUTPUT-DIR
+                        WALK-PROFILE VISITS OUTPUT-DIR
 
 writes OUTPUT-DIR/window-after-login.png and OUTPUT-DIR/update-progress.png
 from PROFILE; from STATUS-PROFILE (a device that is unplugged in the middle
@@ -13,7 +13,12 @@ of its events readout) the status line's pictures
 window-status-after-login.png, window-status-readout.png and
 window-status-unplugged.png; and from WALK-PROFILE a technician's service
 visit, one picture of the window after each step: walk-1-login.png to
-walk-7-update.png. Readout files go into the program's readout folder.
+walk-7-update.png. From VISITS (JSON: "history", the file the visits are
+recorded in, and "visits", a list of {"pcTime", "profile"}: the PC's time,
+UTC, and the device at each visit) a run of the window per visit, on that PC
+time (libfaketime), with a login and an events readout; after the last login
+the History window that the window offers: history-window.png. Readout files
+go into the program's readout folder.
 """
 import json
 import os
@@ -33,6 +38,8 @@ PROGRESS_CAPTION = "Update Progress"
 READOUT_CAPTION = "Readout Progress"
 PASSWORD_CAPTION = "Password"
 CHANGE_PASSWORD_CAPTION = "Change Password"
+HISTORY_CAPTION = "History"
+FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 STATUS_LINE = "Status"
 INITIAL_SERIAL = "WD000000"
 # What the walk's password change makes of the device's password.
@@ -267,13 +274,50 @@ def shoot_walk(program, profile, image, boot_password, magic, output):
             shoot(process, output, picture)
 
 
+def on_pc_time(utc):
+    """The environment of a program whose clock starts at utc, in UTC, and
+    runs on from there; its timers keep the real monotonic clock."""
+    return {"LD_PRELOAD": FAKETIME_LIBRARY, "FAKETIME": f"@{utc}",
+            "FAKETIME_DONT_FAKE_MONOTONIC": "1", "TZ": "UTC"}
+
+
+def offered_history(window, serial):
+    """The button the window shows after a login of a device it has a history of."""
+    return pyatspi.findDescendant(
+        window, lambda a: a.getRole() in BUTTON_ROLES and a.name == f"History of {serial}"
+        and a.getState().contains(pyatspi.STATE_SHOWING))
+
+
+def shoot_history(program, visits_file, output):
+    with open(visits_file) as listed:
+        listing = json.load(listed)
+    visits = listing["visits"]
+    for number, visit in enumerate(visits, 1):
+        with open(visit["profile"]) as device:
+            serial = json.load(device)["serialNumber"]
+        with running([program, f"--simulate={visit['profile']}", f"--history={listing['history']}"],
+                     on_pc_time(visit["pcTime"])) as process:
+            window = window_of(process, MAIN_CAPTION)
+            steps = Visit(process, window, "", "", "", "")
+            steps.log_in()
+            steps.read_out_events()
+            if number == len(visits):
+                wait_for("the history offered after the login",
+                         lambda: offered_history(window, serial), process).queryAction().doAction(0)
+                window_of(process, HISTORY_CAPTION)
+                shoot(process, output, "history-window.png", HISTORY_CAPTION)
+            press(window, "Quit")
+            process.wait(timeout=10)
+
+
 def main():
-    program, profile, image, boot_password, magic, status_profile, walk_profile, output = \
-        sys.argv[1:]
+    program, profile, image, boot_password, magic, status_profile, walk_profile, visits, \
+        output = sys.argv[1:]
     program = os.path.abspath(program)
     shoot_login_and_update(program, profile, image, boot_password, magic, output)
     shoot_status_line(program, status_profile, output)
     shoot_walk(program, walk_profile, image, boot_password, magic, output)
+    shoot_history(program, visits, output)
 
 
 if __name__ == "__main__":

@@ -54,4 +54,10 @@ std::string EventLine(const CEventRecord& event) {
                   event.month, event.day, event.hour, event.minute);
 }
 
+std::string EventTypeName(int type) {
+    std::string name = kEventTypeNames.at(static_cast<std::size_t>(type));
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name;
+}
+
 }  // namespace tarvik

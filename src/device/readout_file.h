@@ -87,4 +87,8 @@ std::string ReadoutHeaderText(const CReadoutHeader& header);
 // One event line: type name, tab, date, tab, time, CR LF.
 std::string EventLine(const CEventRecord& event);
 
+// The name an event line gives a type (0 to 15), without its padding:
+// "Beacon", "Cover ON", "Type 10".
+std::string EventTypeName(int type);
+
 }  // namespace tarvik

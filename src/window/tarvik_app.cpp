@@ -104,7 +104,10 @@ int CTarvikApp::Run(frontend::DeviceOptions options) {
         if (m_history) {
             m_history->Record(window.Session());
         }
+        window.SetHistory(HistoryQueries());
         window.exec();
+        // The History window reads no more from a history about to go.
+        window.SetHistory(nullptr);
     }
     // The last records are written, or their loss told, once the window and
     // its session are gone.

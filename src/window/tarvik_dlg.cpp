@@ -88,7 +88,7 @@ CTarvikDlg::CTarvikDlg(std::unique_ptr<CHidPlatform> platform, const CSettings& 
     LimitEdits(*this);
     ConnectCommands();
     AddAboutMenuItem();
-    AddReadoutFolderChoice();
+    AddHistoryChoice(AddReadoutFolderChoice());
     // A missing device is reported when the user presses Login; one that is
     // there but cannot be opened is worth a word at once.
     if (!m_runtime.Start()) {
@@ -139,7 +139,7 @@ void CTarvikDlg::AddAboutMenuItem() {
     setToolTip(QStringLiteral("About Tarvik: press F1, or right-click the window's background"));
 }
 
-void CTarvikDlg::AddReadoutFolderChoice() {
+QPushButton* CTarvikDlg::AddReadoutFolderChoice() {
     Session().Readout().m_readoutDirectory = PathForFiles(StoredReadoutFolder());
     auto* menuItem = new QAction(QStringLiteral("Readout folder\u2026"), this);
     connect(menuItem, &QAction::triggered, this, &CTarvikDlg::ChooseReadoutFolder);
@@ -152,6 +152,7 @@ void CTarvikDlg::AddReadoutFolderChoice() {
     button->setToolTip(QStringLiteral("Choose the folder readout files are made in"));
     connect(button, &QPushButton::clicked, this, &CTarvikDlg::ChooseReadoutFolder);
     setTabOrder(Control(Template().tabOrder[Template().tabOrderCount - 1]), button);
+    return button;
 }
 
 void CTarvikDlg::ChooseReadoutFolder() {
@@ -163,6 +164,58 @@ void CTarvikDlg::ChooseReadoutFolder() {
     StoreReadoutFolder(folder);
     Session().Readout().m_readoutDirectory = PathForFiles(folder);
     FieldsToControls();
+}
+
+void CTarvikDlg::AddHistoryChoice(QWidget* before) {
+    auto* menuItem = new QAction(QStringLiteral("History\u2026"), this);
+    menuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    connect(menuItem, &QAction::triggered, this, &CTarvikDlg::ShowHistory);
+    addAction(menuItem);
+    // Under the Folder button, in the column of the command buttons; shown
+    // once a login read a device the history knows.
+    m_historyButton = new QPushButton(QStringLiteral("History\u2026"), this);
+    m_historyButton->setGeometry(CDialogUnits(DialogFont()).ToPixels(480, 250, 50, 14));
+    m_historyButton->setAccessibleName(QStringLiteral("History"));
+    connect(m_historyButton, &QPushButton::clicked, this, &CTarvikDlg::ShowHistory);
+    setTabOrder(before, m_historyButton);
+    m_historyButton->hide();
+}
+
+void CTarvikDlg::SetHistory(history::CHistoryQueries* queries) {
+    m_history = queries;
+    // The window read the history it was made with.
+    delete m_historyWindow;
+    const CSessionStatus status = Session().Status();
+    m_historyOfferedFor = status.FieldsCurrent() ? status.shownDevice : std::string();
+    OfferHistoryOf(m_historyOfferedFor);
+}
+
+void CTarvikDlg::ShowHistory() {
+    const QString serial = QString::fromStdString(Session().Status().shownDevice);
+    if (m_historyWindow == nullptr) {
+        m_historyWindow = new CHistoryWindow(m_history, this);
+        m_historyWindow->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_historyWindow->Refresh(serial);
+    m_historyWindow->show();
+    m_historyWindow->raise();
+    m_historyWindow->activateWindow();
+}
+
+void CTarvikDlg::OfferHistoryOf(const std::string& serial) {
+    std::optional<std::vector<history::CTimelineEntry>> timeline;
+    if (m_history != nullptr && !serial.empty()) {
+        timeline = m_history->Timeline(serial);
+    }
+    // A history that cannot answer now offers nothing; the menu's item still
+    // opens the window, which says why.
+    const bool known = timeline && !timeline->empty();
+    if (known) {
+        const QString name = QStringLiteral("History of %1").arg(QString::fromStdString(serial));
+        m_historyButton->setAccessibleName(name);
+        m_historyButton->setToolTip(name + QStringLiteral(" (Ctrl+H)"));
+    }
+    m_historyButton->setVisible(known);
 }
 
 void CTarvikDlg::ShowAboutBox() {
@@ -323,6 +376,10 @@ std::tm CTarvikDlg::LocalTime() {
 
 void CTarvikDlg::ShowStatus(const CSessionStatus& status) {
     m_statusLine->Show(status);
+    if (status.FieldsCurrent() && status.shownDevice != m_historyOfferedFor) {
+        m_historyOfferedFor = status.shownDevice;
+        OfferHistoryOf(status.shownDevice);
+    }
     ShadeDeviceFields(*this, status.FieldsCurrent());
 }
 

@@ -1,18 +1,23 @@
 #pragma once
 
+#include <QPointer>
 #include <memory>
 #include <string>
 
 #include "app/session_host.h"
 #include "app/tarvik_session.h"
+#include "history/history_queries.h"
 #include "interfaces/settings.h"
 #include "loop/session_runtime.h"
 #include "usb/hid_platform.h"
 #include "window/dialog_builder.h"
 #include "window/error_dlg.h"
+#include "window/history_window.h"
 #include "window/message_box_queue.h"
 #include "window/progress_dlg.h"
 #include "window/status_line_view.h"
+
+class QPushButton;
 
 namespace tarvik {
 
@@ -33,6 +38,13 @@ public:
     const std::string& OpenHint() const { return m_openHint; }
     const CStatusLineView& StatusLine() const { return *m_statusLine; }
     void ShowAboutBox();
+
+    // The history the History window reads; none: the window says that this
+    // run keeps none. Outlives the window.
+    void SetHistory(history::CHistoryQueries* queries);
+    // Opens the History window, or brings it to the front read again, on the
+    // device the fields show.
+    void ShowHistory();
 
     // CSessionHost
     void ShowMessage(const std::string& text) override;
@@ -69,9 +81,14 @@ protected:
 private:
     void ConnectCommands();
     void AddAboutMenuItem();
-    // The context menu's item and the button beside the Events group.
-    void AddReadoutFolderChoice();
+    // The context menu's item and the button beside the Events group; the button.
+    QPushButton* AddReadoutFolderChoice();
     void ChooseReadoutFolder();
+    // The context menu's item and its shortcut, and the button that offers
+    // the history of a device after its login when the history knows it,
+    // after `before` in the tab order.
+    void AddHistoryChoice(QWidget* before);
+    void OfferHistoryOf(const std::string& serial);
     // The PC time button: the clock controls take the PC's local time, to be
     // sent with Set; nothing is sent now.
     void ShowPcTime();
@@ -88,6 +105,11 @@ private:
     CSessionRuntime m_runtime;
     std::string m_openHint;
     CMessageBoxQueue m_messageBoxes;
+    history::CHistoryQueries* m_history = nullptr;
+    QPushButton* m_historyButton = nullptr;
+    // The device whose login the button last offered the history of.
+    std::string m_historyOfferedFor;
+    QPointer<CHistoryWindow> m_historyWindow;
 };
 
 }  // namespace tarvik

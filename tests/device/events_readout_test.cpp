@@ -182,6 +182,18 @@ TEST(ReadoutFile, EventLinesShowTheFieldsAsTheyAre) {
     }
 }
 
+TEST(ReadoutFile, TypeNamesAreTheEventLinesNamesWithoutPadding) {
+    EXPECT_EQ(EventTypeName(0), "Beacon");
+    EXPECT_EQ(EventTypeName(5), "Cover ON");
+    EXPECT_EQ(EventTypeName(9), "Precip OFF");
+    EXPECT_EQ(EventTypeName(15), "None");
+    for (int type = 0; type < 16; ++type) {
+        const std::string line = EventLine({type, 2024, 3, 5, 7, 9});
+        EXPECT_EQ(line.substr(0, line.find_last_not_of(' ', line.find('\t') - 1) + 1),
+                  EventTypeName(type));
+    }
+}
+
 TEST(ReadoutFile, CountersAndSettingsAreUnsignedAndThePulseWidthSigned) {
     CReadoutHeader header;
     header.counters = {42, 4294967295u, 123456, 0, 0, 0, 0, 0, 123498};

@@ -4,7 +4,8 @@ over the accessibility bus (AT-SPI), every edit, combo box and check box must
 have a name to speak, either its own or the label it is labelled by. A combo
 box named only by its current value ("2010") has none; neither has an edit
 named by its own text. The status line, called "Status", must tell in its
-description what a login did.
+description what a login did. Ctrl+H, typed as a user types it, must open
+the History window, whose lists, buttons and charts all have names.
 
 Runs on a desktop of scripts/virtual-desktop.sh:
     check_spoken_names.py PROGRAM [ARGUMENT...]
@@ -35,6 +36,20 @@ AT_LEAST = {"text": 22, "combo box": 4, "check box": 12}
 STATUS_LINE = "Status"
 # What the status line says once the virtual Wardpost is logged in.
 LOGGED_IN = "WD004711 logged in."
+HISTORY_CAPTION = "History"
+# What the History window's controls say, by role.
+HISTORY_EXPECTED = {
+    ("tree", "Devices"),
+    ("tree", "Visits and actions"),
+    ("push button", "Export CSV"),
+    ("push button", "Export PNG"),
+    ("push button", "Refresh"),
+    ("push button", "Close"),
+    ("image", "Charts"),
+}
+# X key codes of the keys that make Ctrl+H.
+KEY_CONTROL = 37
+KEY_H = 43
 NAMED_ROLES = {
     pyatspi.ROLE_TEXT: "text",
     pyatspi.ROLE_ENTRY: "text",
@@ -87,6 +102,33 @@ def status_after_login(window, process):
     return said, None
 
 
+def history_window_problems(process):
+    """Opens the History window with Ctrl+H on the keyboard and says what in
+    it has no name, or that it did not open."""
+    registry = pyatspi.Registry
+    registry.generateKeyboardEvent(KEY_CONTROL, None, pyatspi.KEY_PRESS)
+    registry.generateKeyboardEvent(KEY_H, None, pyatspi.KEY_PRESSRELEASE)
+    registry.generateKeyboardEvent(KEY_CONTROL, None, pyatspi.KEY_RELEASE)
+    history = window_of(process, HISTORY_CAPTION)
+    roles = {pyatspi.ROLE_TREE: "tree", pyatspi.ROLE_PUSH_BUTTON: "push button",
+             pyatspi.ROLE_IMAGE: "image"}
+    found = set()
+    problems = []
+    for control in pyatspi.findAllDescendants(
+            history, lambda a: a.getRole() in roles and a.parent.getRole() == pyatspi.ROLE_DIALOG):
+        role = roles[control.getRole()]
+        print(f"History window: {role:11} {control.name!r}")
+        if not control.name:
+            problems.append(f"a {role} in the History window has no name")
+        found.add((role, control.name))
+    for role, name in sorted(HISTORY_EXPECTED - found):
+        problems.append(f"no {role} called {name!r} in the History window")
+    charts = pyatspi.findDescendant(history, lambda a: a.name == "Charts")
+    if charts is not None and not charts.description:
+        problems.append("the History window's charts say nothing of what they show")
+    return problems
+
+
 def main():
     with running(sys.argv[1:]) as process:
         window = window_of(process, WINDOW_CAPTION)
@@ -114,6 +156,7 @@ def main():
             failures.append(missing)
         else:
             print(f"\nThe status line says: {said!r}")
+        failures += history_window_problems(process)
         if failures:
             print("\nWhat a screen reader cannot name:", *failures, sep="\n  ")
             return 1

@@ -15,6 +15,19 @@
 #include "window_steps.h"
 
 namespace tarvik::test {
+namespace {
+
+// The context menu's item, among the window's others.
+QAction* ReadoutFolderItem(const QWidget& window) {
+    for (QAction* action : window.actions()) {
+        if (action->text() == QStringLiteral("Readout folder\u2026")) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 class ReadoutFolderTest : public QObject {
     Q_OBJECT
@@ -49,9 +62,8 @@ void ReadoutFolderTest::FolderChosenInTheMenuIsRememberedBetweenRuns() {
     QTemporaryDir chosen;
     {
         CWindowBench bench;
-        QCOMPARE(bench.window->actions().size(), 2);
-        QAction* item = bench.window->actions().back();
-        QCOMPARE(item->text(), QString("Readout folder\u2026"));
+        QAction* item = ReadoutFolderItem(*bench.window);
+        QVERIFY(item != nullptr);
         bench.script.ChooseFile(chosen.path());
         item->trigger();
         QTRY_VERIFY(bench.script.Done());
@@ -88,7 +100,7 @@ void ReadoutFolderTest::ReadoutGoesToTheChosenFolderAndShowsItsFullPath() {
     CWindowBench bench;
     LogIn(bench);
     bench.script.ChooseFile(chosen.path());
-    bench.window->actions().back()->trigger();
+    ReadoutFolderItem(*bench.window)->trigger();
     QTRY_VERIFY(bench.script.Done());
     auto* destination = bench.Control<QLineEdit>(kDestinationFileEdit);
     // Already after the choice: where the next readout goes.
