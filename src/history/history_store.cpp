@@ -225,7 +225,9 @@ bool CHistoryStore::BringSchemaUpToDate(std::string& error) {
     }
     // Readers no longer wait for a writer, nor a writer for readers. Set once
     // the schema is in place: a file refused above stays exactly as it was.
-    if (!OnServer() && !RunPragma(QStringLiteral("PRAGMA journal_mode = WAL"), why)) {
+    if (!OnServer() && (!RunPragma(QStringLiteral("PRAGMA journal_mode = WAL"), why) ||
+                        !RunPragma(QStringLiteral("PRAGMA synchronous = NORMAL"), why) ||
+                        !RunPragma(QStringLiteral("PRAGMA cache_size = -65536"), why))) {
         error = at + " cannot be used: " + why;
         return false;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "history/history_store.h"
 #include "history/sql_run.h"
@@ -61,32 +62,59 @@ bool WriteReadoutRows(CHistoryStore& store, const CStoredReadout& readout, std::
     if (readout.events.empty()) {
         return true;
     }
-    if (!query.prepare(QStringLiteral("INSERT INTO events (serial, at, type, ordinal, readout_uid)"
-                                      " VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"))) {
-        error = query.lastError().text().toStdString();
-        return false;
-    }
-    // Equal events of one readout are told apart by their place among them.
+    // Equal events of one readout are told apart by their place among them;
+    // rows go in in key order, which keeps the index's pages in the cache.
+    struct CKeyedEvent {
+        std::int64_t at;
+        int type;
+        int ordinal;
+    };
+    std::vector<CKeyedEvent> keyed;
+    keyed.reserve(readout.events.size());
     std::map<std::pair<std::int64_t, int>, int> seen;
-    std::int64_t first = PackedTime(readout.events.front());
-    std::int64_t last = first;
-    const QVariant serial = Text(readout.stamp.serialNumber);
-    const QVariant readoutUid = Text(readout.stamp.uid);
     for (const CEventRecord& event : readout.events) {
         const std::int64_t at = PackedTime(event);
-        first = std::min(first, at);
-        last = std::max(last, at);
-        const int ordinal = seen[{at, event.type}]++;
-        query.bindValue(0, serial);
-        query.bindValue(1, Number(at));
-        query.bindValue(2, Number(event.type));
-        query.bindValue(3, Number(ordinal));
-        query.bindValue(4, readoutUid);
+        keyed.push_back({at, event.type, seen[{at, event.type}]++});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const CKeyedEvent& a, const CKeyedEvent& b) {
+        return std::tie(a.at, a.type, a.ordinal) < std::tie(b.at, b.type, b.ordinal);
+    });
+    const std::int64_t first = keyed.front().at;
+    const std::int64_t last = keyed.back().at;
+    const QVariant serial = Text(readout.stamp.serialNumber);
+    const QVariant readoutUid = Text(readout.stamp.uid);
+    // Many rows a statement: each statement costs far more than a row.
+    constexpr std::size_t kRowsPerStatement = 200;
+    QString rows;
+    for (std::size_t start = 0; start < keyed.size(); start += kRowsPerStatement) {
+        const std::size_t count = std::min(kRowsPerStatement, keyed.size() - start);
+        if (start == 0 || count != kRowsPerStatement) {
+            rows = QStringLiteral(
+                "INSERT INTO events (serial, at, type, ordinal, readout_uid) VALUES ");
+            for (std::size_t k = 0; k < count; ++k) {
+                rows += k == 0 ? QStringLiteral("(?, ?, ?, ?, ?)")
+                               : QStringLiteral(", (?, ?, ?, ?, ?)");
+            }
+            rows += QStringLiteral(" ON CONFLICT DO NOTHING");
+            if (!query.prepare(rows)) {
+                error = query.lastError().text().toStdString();
+                return false;
+            }
+        }
+        int place = 0;
+        for (std::size_t k = start; k < start + count; ++k) {
+            query.bindValue(place++, serial);
+            query.bindValue(place++, Number(keyed[k].at));
+            query.bindValue(place++, Number(keyed[k].type));
+            query.bindValue(place++, Number(keyed[k].ordinal));
+            query.bindValue(place++, readoutUid);
+        }
         if (!query.exec()) {
             error = query.lastError().text().toStdString();
             return false;
         }
     }
+
     return store.RecountEventDays(readout.stamp.serialNumber, static_cast<int>(first / 10000),
                                   static_cast<int>(last / 10000), error);
 }
