@@ -58,13 +58,13 @@ std::string Lower(std::string text) {
 // An event type as the readout file names it, without its padding.
 std::string TypeName(int type) {
     return type >= 0 && type < static_cast<int>(kReadoutEventTypeNames.size())
-               ? Trimmed(kReadoutEventTypeNames[static_cast<std::size_t>(type)])
+               ? EventTypeName(type)
                : std::to_string(type);
 }
 
 std::optional<int> TypeNumber(const std::string& name) {
     for (std::size_t type = 0; type < kReadoutEventTypeNames.size(); ++type) {
-        if (Lower(Trimmed(kReadoutEventTypeNames[type])) == Lower(Trimmed(name))) {
+        if (Lower(EventTypeName(static_cast<int>(type))) == Lower(Trimmed(name))) {
             return static_cast<int>(type);
         }
     }

@@ -55,7 +55,7 @@ std::string EventLine(const CEventRecord& event) {
 }
 
 std::string EventTypeName(int type) {
-    std::string name = kEventTypeNames.at(static_cast<std::size_t>(type));
+    std::string name = kReadoutEventTypeNames.at(static_cast<std::size_t>(type));
     name.erase(name.find_last_not_of(' ') + 1);
     return name;
 }
