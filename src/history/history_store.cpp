@@ -18,6 +18,8 @@ namespace {
 // file before it gives up: long enough for a large readout, short enough
 // that the window does not seem to hang.
 constexpr int kBusyTimeoutMs = 2000;
+// Held by whoever takes a schema step on a server, for the step's transaction.
+constexpr std::int64_t kSchemaStepLock = 0x74617276696B01;
 
 struct CDriver {
     const char* name;
@@ -185,7 +187,14 @@ bool CHistoryStore::BringSchemaUpToDate(std::string& error) {
         const bool stepped = Write(
             [&](std::string& stepError) {
                 // Another program may have taken this step since the version
-                // was read.
+                // was read. A server, unlike SQLite's BEGIN IMMEDIATE, lets
+                // two programs into here at once: the second waits for the
+                // first's step to end, then sees it taken.
+                QSqlQuery lock(Database());
+                if (OnServer() && !RunSql(lock, QStringLiteral("SELECT pg_advisory_xact_lock(?)"),
+                                          {Number(kSchemaStepLock)}, stepError)) {
+                    return false;
+                }
                 const std::optional<int> now = StoredSchemaVersion(stepError);
                 if (!now) {
                     return false;
@@ -223,8 +232,10 @@ bool CHistoryStore::BringSchemaUpToDate(std::string& error) {
         }
         version = step.version;
     }
-    // Readers no longer wait for a writer, nor a writer for readers. Set once
-    // the schema is in place: a file refused above stays exactly as it was.
+    // Readers no longer wait for a writer, nor a writer for readers; a commit
+    // waits for the disk only at checkpoints, which WAL keeps safe from
+    // corruption; a readout's events fit the cache. Set once the schema is in
+    // place: a file refused above stays exactly as it was.
     if (!OnServer() && (!RunPragma(QStringLiteral("PRAGMA journal_mode = WAL"), why) ||
                         !RunPragma(QStringLiteral("PRAGMA synchronous = NORMAL"), why) ||
                         !RunPragma(QStringLiteral("PRAGMA cache_size = -65536"), why))) {

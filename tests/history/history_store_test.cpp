@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "history/history_schema.h"
 #include "history/readout_rows.h"
@@ -187,6 +189,36 @@ TEST_P(HistoryStoreTest, AFailedSchemaStepLeavesTheDatabaseAsItWas) {
     EXPECT_EQ(note, "kept");
     EXPECT_FALSE(History().Run("SELECT COUNT(*) FROM service_records"));
     EXPECT_FALSE(History().Run("SELECT COUNT(*) FROM schema_version"));
+}
+
+TEST_P(HistoryStoreTest, ProgramsOpeningANewHistoryAtOnceAllFindItReady) {
+    // Two technicians' first runs against a new team server, say: each
+    // program makes the schema unless another has.
+    constexpr int kPrograms = 4;
+    std::atomic<int> waiting{kPrograms};
+    std::vector<std::string> errors(kPrograms);
+    std::vector<std::thread> programs;
+    for (int k = 0; k < kPrograms; ++k) {
+        programs.emplace_back([&, k] {
+            --waiting;
+            while (waiting > 0) {
+                std::this_thread::yield();
+            }
+            std::string error;
+            if (!CHistoryStore::Open(History().Location(), error)) {
+                errors[static_cast<std::size_t>(k)] = error.empty() ? "not opened" : error;
+            }
+        });
+    }
+    for (std::thread& program : programs) {
+        program.join();
+    }
+    for (const std::string& error : errors) {
+        EXPECT_EQ(error, "");
+    }
+    std::string steps;
+    ASSERT_TRUE(History().Run("SELECT COUNT(*) FROM schema_version", &steps));
+    EXPECT_EQ(steps, std::to_string(history::SchemaSteps().size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, HistoryStoreTest, kBothDatabases, DatabaseName);
