@@ -16,11 +16,11 @@ cmake --build build-test
 scripts/with-postgres.sh ctest --test-dir build-test --output-on-failure
 
 # The transport's two threads and the command line that traces from both, once
-# more under ThreadSanitizer.
+# more under ThreadSanitizer; the command line's history runs on PostgreSQL too.
 cmake -S . -B build-tsan -G Ninja -DTARVIK_SANITIZE=thread
 cmake --build build-tsan --target ring_stress_tests transport_tests windows_backend_tests \
     cli_tests terminal_prompt_tests
-ctest --test-dir build-tsan -L tsan --output-on-failure
+scripts/with-postgres.sh ctest --test-dir build-tsan -L tsan --output-on-failure
 
 # The .deb, installed and checked as a technician's administrator would.
 scripts/check-package.sh
