@@ -5,7 +5,9 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "history/history_schema.h"
 #include "history/history_store_state.h"
@@ -236,13 +238,36 @@ bool CHistoryStore::BringSchemaUpToDate(std::string& error) {
     // waits for the disk only at checkpoints, which WAL keeps safe from
     // corruption; a readout's events fit the cache. Set once the schema is in
     // place: a file refused above stays exactly as it was.
-    if (!OnServer() && (!RunPragma(QStringLiteral("PRAGMA journal_mode = WAL"), why) ||
-                        !RunPragma(QStringLiteral("PRAGMA synchronous = NORMAL"), why) ||
-                        !RunPragma(QStringLiteral("PRAGMA cache_size = -65536"), why))) {
+    if (!OnServer() &&
+        (!UseWriteAheadLog(why) || !RunPragma(QStringLiteral("PRAGMA synchronous = NORMAL"), why) ||
+         !RunPragma(QStringLiteral("PRAGMA cache_size = -65536"), why))) {
         error = at + " cannot be used: " + why;
         return false;
     }
     return true;
+}
+
+bool CHistoryStore::UseWriteAheadLog(std::string& error) {
+    // The file keeps the mode. Switching needs the file to itself, and
+    // SQLite does not wait for that as it waits for a write: another program
+    // opening the same new history at the same moment may hold it, or may
+    // have switched it already.
+    const auto giveUp =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        QSqlQuery query(Database());
+        if (RunSql(query, QStringLiteral("PRAGMA journal_mode = WAL"), {}, error) && query.next() &&
+            query.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            if (error.empty()) {
+                error = "its journal could not be switched to write-ahead logging";
+            }
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 bool CHistoryStore::RunPragma(const QString& pragma, std::string& error) {

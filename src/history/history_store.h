@@ -67,6 +67,8 @@ private:
     explicit CHistoryStore(std::unique_ptr<CState> state);
     std::optional<int> StoredSchemaVersion(std::string& error);
     bool BringSchemaUpToDate(std::string& error);
+    // Puts a SQLite file in write-ahead-log mode, waiting for it as a write waits.
+    bool UseWriteAheadLog(std::string& error);
     bool RunPragma(const QString& pragma, std::string& error);
     bool Begin(std::string& error);
     std::unique_ptr<CState> m_state;
