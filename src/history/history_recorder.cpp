@@ -76,15 +76,9 @@ private:
 // The rows of one record, written inside a write.
 using CRows = std::function<bool(CHistoryStore& store, std::string& error)>;
 
+// A login's own row: what it read.
 bool WriteLoginRows(CHistoryStore& store, const CRecordStamp& stamp, const CDeviceState& device,
                     std::string& error) {
-    bool added = false;
-    if (!WriteRecordRow(store, stamp, added, error)) {
-        return false;
-    }
-    if (!added) {
-        return true;
-    }
     const CCounters& counters = device.counters;
     const CDeviceParameters& parameters = device.settings.parameters;
     const bool clockRead = device.clockDriftSeconds.has_value();
@@ -124,15 +118,9 @@ bool WriteLoginRows(CHistoryStore& store, const CRecordStamp& stamp, const CDevi
         error);
 }
 
+// An action's own row: before and after, the file sent.
 bool WriteActionRows(CHistoryStore& store, const CRecordStamp& stamp, const CActionRecord& action,
                      std::string& error) {
-    bool added = false;
-    if (!WriteRecordRow(store, stamp, added, error)) {
-        return false;
-    }
-    if (!added) {
-        return true;
-    }
     QSqlQuery query(store.Database());
     return RunSql(
         query,
@@ -240,7 +228,10 @@ void CHistoryRecorder::RecordLogin(const CLoginRecord& login) {
     const CRecordStamp stamp =
         m_state->Stamp(EServiceAction::Login, login.device.serialNumber, EActionOutcome::Done, "");
     m_state->Keep([stamp, device = login.device](CHistoryStore& store, std::string& error) {
-        return WriteLoginRows(store, stamp, device, error);
+        return WriteRecordRows(
+            store, stamp,
+            [&](std::string& ownError) { return WriteLoginRows(store, stamp, device, ownError); },
+            error);
     });
 }
 
@@ -263,7 +254,10 @@ void CHistoryRecorder::RecordAction(const CActionRecord& action) {
     const CRecordStamp stamp =
         m_state->Stamp(action.action, action.serialNumber, action.outcome, action.message);
     m_state->Keep([stamp, action](CHistoryStore& store, std::string& error) {
-        return WriteActionRows(store, stamp, action, error);
+        return WriteRecordRows(
+            store, stamp,
+            [&](std::string& ownError) { return WriteActionRows(store, stamp, action, ownError); },
+            error);
     });
 }
 

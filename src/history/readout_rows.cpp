@@ -23,8 +23,8 @@ std::int64_t PackedTime(const CEventRecord& event) {
 
 }  // namespace
 
-bool WriteRecordRow(CHistoryStore& store, const CRecordStamp& stamp, bool& added,
-                    std::string& error) {
+bool WriteRecordRows(CHistoryStore& store, const CRecordStamp& stamp,
+                     const std::function<bool(std::string& error)>& ownRows, std::string& error) {
     QSqlQuery query(store.Database());
     if (!RunSql(query,
                 QStringLiteral("INSERT INTO service_records (uid, kind, serial, recorded_utc,"
@@ -36,18 +36,13 @@ bool WriteRecordRow(CHistoryStore& store, const CRecordStamp& stamp, bool& added
                 error)) {
         return false;
     }
-    added = query.numRowsAffected() > 0;
-    return true;
+    return query.numRowsAffected() == 0 || ownRows(error);
 }
 
-bool WriteReadoutRows(CHistoryStore& store, const CStoredReadout& readout, std::string& error) {
-    bool added = false;
-    if (!WriteRecordRow(store, readout.stamp, added, error)) {
-        return false;
-    }
-    if (!added) {
-        return true;
-    }
+namespace {
+
+// A readout's own rows: how it ended, and its events.
+bool WriteReadoutOwnRows(CHistoryStore& store, const CStoredReadout& readout, std::string& error) {
     QSqlQuery query(store.Database());
     if (!RunSql(query,
                 QStringLiteral("INSERT INTO readouts (uid, started_utc, ended_utc, complete,"
@@ -117,6 +112,15 @@ bool WriteReadoutRows(CHistoryStore& store, const CStoredReadout& readout, std::
 
     return store.RecountEventDays(readout.stamp.serialNumber, static_cast<int>(first / 10000),
                                   static_cast<int>(last / 10000), error);
+}
+
+}  // namespace
+
+bool WriteReadoutRows(CHistoryStore& store, const CStoredReadout& readout, std::string& error) {
+    return WriteRecordRows(
+        store, readout.stamp,
+        [&](std::string& ownError) { return WriteReadoutOwnRows(store, readout, ownError); },
+        error);
 }
 
 }  // namespace tarvik::history

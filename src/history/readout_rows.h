@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,10 +37,11 @@ struct CStoredReadout {
     std::vector<CEventRecord> events;
 };
 
-// Writes a record's row inside a write of the caller's, once: `added` is
-// false when a row with its uid was there already, which stays as it is.
-bool WriteRecordRow(CHistoryStore& store, const CRecordStamp& stamp, bool& added,
-                    std::string& error);
+// Writes a record's row inside a write of the caller's, then, only when it
+// is new, its kind's own rows through `ownRows`: a record whose uid is there
+// already stays as it is.
+bool WriteRecordRows(CHistoryStore& store, const CRecordStamp& stamp,
+                     const std::function<bool(std::string& error)>& ownRows, std::string& error);
 
 // Writes a readout's rows inside a write of the caller's: the record (kept
 // once: a uid already there leaves everything as it is), the readout, and
