@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "csv_text.h"
+#include "files/csv_text.h"
 #include "protocol/text_encoding.h"
 
 namespace tarvik::cli {

@@ -1,6 +1,6 @@
-#include "csv_text.h"
+#include "files/csv_text.h"
 
-namespace tarvik::cli {
+namespace tarvik {
 namespace {
 
 std::string CsvField(const std::string& text) {
@@ -24,4 +24,4 @@ std::string CsvRecord(const std::vector<std::string>& fields) {
     return record + "\r\n";
 }
 
-}  // namespace tarvik::cli
+}  // namespace tarvik
