@@ -108,23 +108,13 @@ bool WantedSettings(CDeviceSession& device, const CommandPlan& plan, CFeatureSet
     for (const auto& [setting, value] : plan.numbers) {
         wanted.parameters.*setting = value;
     }
-    bool ruleSpoke = false;
-    for (const auto& [feature, on] : plan.features) {
-        if (wanted.features.Has(feature) == on) {
-            continue;
-        }
-        wanted.features.Set(feature, on);
-        CFeatureClick rule = ApplyFeatureClick(wanted.features, read.sensorsFitted, feature);
-        wanted.features = rule.boxes;
-        if (!rule.message.empty()) {
-            device.Host().ShowMessage(rule.message);
-            ruleSpoke = true;
-        }
+    const CSwitchedFeatures switched =
+        SwitchFeatures(wanted.features, read.sensorsFitted, plan.features);
+    wanted.features = switched.features;
+    for (const std::string& message : switched.messages) {
+        device.Host().ShowMessage(message);
     }
-    const bool allAsAsked = std::all_of(
-        plan.features.begin(), plan.features.end(),
-        [&](const auto& asked) { return wanted.features.Has(asked.first) == asked.second; });
-    if (ruleSpoke || !allAsAsked) {
+    if (!switched.asAsked) {
         device.Host().ShowMessage(
             "Nothing written: the feature settings asked for are not possible on this device.");
         return false;

@@ -118,4 +118,25 @@ CFeatureClick ApplyFeatureClick(CFeatureWord boxes, std::uint32_t sensorsFitted,
     }
 }
 
+CSwitchedFeatures SwitchFeatures(CFeatureWord features, std::uint32_t sensorsFitted,
+                                 const std::vector<std::pair<EFeature, bool>>& switches) {
+    CSwitchedFeatures result{features, {}, true};
+    for (const auto& [feature, on] : switches) {
+        if (result.features.Has(feature) == on) {
+            continue;
+        }
+        result.features.Set(feature, on);
+        CFeatureClick rule = ApplyFeatureClick(result.features, sensorsFitted, feature);
+        result.features = rule.boxes;
+        if (!rule.message.empty()) {
+            result.messages.push_back(std::move(rule.message));
+        }
+    }
+    result.asAsked = result.messages.empty();
+    for (const auto& [feature, on] : switches) {
+        result.asAsked = result.asAsked && result.features.Has(feature) == on;
+    }
+    return result;
+}
+
 }  // namespace tarvik

@@ -28,19 +28,6 @@ constexpr std::array<SequenceAction, 11> kSequenceActions = {{
     {kTechnicianStepsNumber, EServiceAction::CommandsSent},
 }};
 
-struct ParameterName {
-    std::uint32_t CDeviceParameters::*member;
-    const char* name;
-};
-// In the order the settings write sends them after the feature word.
-constexpr std::array<ParameterName, 5> kParameterNames = {{
-    {&CDeviceParameters::pulseWidth, "pulseWidth"},
-    {&CDeviceParameters::sensorBlinkCount, "sensorBlinkCount"},
-    {&CDeviceParameters::sensorPause, "sensorPause"},
-    {&CDeviceParameters::keyBlinkCount, "keyBlinkCount"},
-    {&CDeviceParameters::keyBlinkPause, "keyBlinkPause"},
-}};
-
 }  // namespace
 
 std::optional<EServiceAction> ServiceActionOf(int sequenceNumber) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -25,6 +26,20 @@ struct CDeviceParameters {
     }
     bool operator!=(const CDeviceParameters& other) const { return !(*this == other); }
 };
+
+// Each parameter with the name its field, option, report key and template use.
+struct ParameterName {
+    std::uint32_t CDeviceParameters::*member;
+    const char* name;
+};
+// In the order the settings write sends them after the feature word.
+constexpr std::array<ParameterName, 5> kParameterNames = {{
+    {&CDeviceParameters::pulseWidth, "pulseWidth"},
+    {&CDeviceParameters::sensorBlinkCount, "sensorBlinkCount"},
+    {&CDeviceParameters::sensorPause, "sensorPause"},
+    {&CDeviceParameters::keyBlinkCount, "keyBlinkCount"},
+    {&CDeviceParameters::keyBlinkPause, "keyBlinkPause"},
+}};
 
 // What the Set Features command writes: the feature word and the parameters.
 // A front end hands them over as entered; the command checks them.
