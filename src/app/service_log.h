@@ -21,6 +21,8 @@ enum class EServiceAction {
     SoftwareUpdate,
     ModificationSent,
     CommandsSent,
+    // A whole service visit, its report in the record's new value.
+    ServiceVisit,
 };
 
 // How the action went: done, stopped on its way, or not started at all.

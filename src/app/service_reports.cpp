@@ -107,6 +107,8 @@ CActionRecord CTarvikSession::ActionRecordOf(EServiceAction action, const CSeque
         case EServiceAction::EventsCleared:
         // The password change says that it changed, and nothing more.
         case EServiceAction::PasswordChanged:
+        // A visit is reported whole by the visit itself, not by a sequence.
+        case EServiceAction::ServiceVisit:
             break;
     }
     return record;

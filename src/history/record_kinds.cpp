@@ -23,6 +23,7 @@ constexpr CKindName kKinds[] = {
     {EServiceAction::SoftwareUpdate, "software-update", true},
     {EServiceAction::ModificationSent, "modification-sent", true},
     {EServiceAction::CommandsSent, "commands-sent", true},
+    {EServiceAction::ServiceVisit, "service-visit", true},
 };
 
 }  // namespace
