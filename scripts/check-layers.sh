@@ -7,7 +7,9 @@
 #   backends beside the core, knowing only the interfaces and the protocol's
 #   frames; the virtual device beside usb; files (reading a file the
 #   technician names) beside interfaces; history (the device history on Qt
-#   SQL) above the core, below the front ends.
+#   SQL) above the core, below the front ends; frontend (what both front ends
+#   share: their device options, HID services and the files they read) above
+#   usb, the virtual device and the device's data.
 # The core folders must also stay free of Qt: they build and run without it.
 #
 # Usage: check-layers.sh [ROOT]   (ROOT defaults to the project's folder)
@@ -29,7 +31,7 @@ declare -A allowed=(
     [src/loop]="interfaces protocol engine device update modification app usb"
     [src/window]="interfaces protocol engine device update modification app usb loop frontend files history"
     [sim]="interfaces protocol usb"
-    [frontend]="interfaces protocol usb sim files"
+    [frontend]="interfaces protocol engine device usb sim files"
     [cli]="interfaces protocol engine device update modification app usb loop frontend files history"
 )
 core_folders="src/interfaces src/files src/protocol src/engine src/device src/update src/modification src/app"
