@@ -157,7 +157,6 @@ CHistoryWindow::CHistoryWindow(history::CHistoryQueries* queries, QWidget* paren
     m_batteryFilter->setAccessibleName(QStringLiteral("Battery below"));
     m_batteryFilter->setToolTip(
         QStringLiteral("Only the devices whose battery at the last login was below this"));
-    m_shownCount->setAccessibleName(QStringLiteral("Devices shown"));
     auto* filters = new QGridLayout;
     filters->addWidget(m_dueFilter, 0, 0);
     filters->addWidget(m_dueDays, 0, 1);
