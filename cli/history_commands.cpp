@@ -137,7 +137,7 @@ int QueryFailed(const HistoryRun& run) {
 }
 
 // A whole number from 0 to `most`, digits only.
-std::optional<std::int64_t> Count(const std::string& text, std::int64_t most) {
+std::optional<std::int64_t> WholeNumber(const std::string& text, std::int64_t most) {
     const bool digits =
         !text.empty() && text.size() <= 6 &&
         std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
@@ -150,7 +150,7 @@ std::optional<std::int64_t> Count(const std::string& text, std::int64_t most) {
 // The fleet filters given to "devices", checked: false with a usage error.
 bool DeviceFilterOf(const HistoryPlan& plan, history::CDeviceFilter& filter, std::string& error) {
     if (plan.due) {
-        filter.dueDays = Count(*plan.due, history::kMaxDueDays);
+        filter.dueDays = WholeNumber(*plan.due, history::kMaxDueDays);
         if (!filter.dueDays) {
             error = "--due: expected a number of days from 0 to " +
                     std::to_string(history::kMaxDueDays) + ", not \"" + *plan.due + "\"";
@@ -158,7 +158,7 @@ bool DeviceFilterOf(const HistoryPlan& plan, history::CDeviceFilter& filter, std
         }
     }
     if (plan.batteryBelow) {
-        const auto limit = Count(*plan.batteryBelow, history::kMaxBatteryLimitMillivolts);
+        const auto limit = WholeNumber(*plan.batteryBelow, history::kMaxBatteryLimitMillivolts);
         if (!limit) {
             error = "--battery-below: expected millivolts from 0 to " +
                     std::to_string(history::kMaxBatteryLimitMillivolts) + ", not \"" +
@@ -669,7 +669,7 @@ std::string UsageProblem(const std::string& name, const GlobalOptions& options,
         return "--csv writes one file per table: give --out FOLDER";
     }
     if (name == "prune") {
-        if (!Count(plan.olderThan, 999999)) {
+        if (!WholeNumber(plan.olderThan, 999999)) {
             return "--older-than: expected a number of days, not \"" + plan.olderThan + "\"";
         }
     }
