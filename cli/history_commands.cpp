@@ -15,6 +15,7 @@
 #include "answer_table.h"
 #include "device/readout_file.h"
 #include "exit_status.h"
+#include "history/device_filter.h"
 #include "history/history_copy.h"
 #include "history/history_location.h"
 #include "history/history_schema.h"
@@ -135,7 +136,45 @@ int QueryFailed(const HistoryRun& run) {
     return Failed(run, "The history could not answer: " + run.store.LastError());
 }
 
+// A whole number from 0 to `most`, digits only.
+std::optional<std::int64_t> WholeNumber(const std::string& text, std::int64_t most) {
+    const bool digits =
+        !text.empty() && text.size() <= 6 &&
+        std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+    if (!digits || std::stoll(text) > most) {
+        return std::nullopt;
+    }
+    return std::stoll(text);
+}
+
+// The fleet filters given to "devices", checked: false with a usage error.
+bool DeviceFilterOf(const HistoryPlan& plan, history::CDeviceFilter& filter, std::string& error) {
+    if (plan.due) {
+        filter.dueDays = WholeNumber(*plan.due, history::kMaxDueDays);
+        if (!filter.dueDays) {
+            error = "--due: expected a number of days from 0 to " +
+                    std::to_string(history::kMaxDueDays) + ", not \"" + *plan.due + "\"";
+            return false;
+        }
+    }
+    if (plan.batteryBelow) {
+        const auto limit = WholeNumber(*plan.batteryBelow, history::kMaxBatteryLimitMillivolts);
+        if (!limit) {
+            error = "--battery-below: expected millivolts from 0 to " +
+                    std::to_string(history::kMaxBatteryLimitMillivolts) + ", not \"" +
+                    *plan.batteryBelow + "\"";
+            return false;
+        }
+        filter.batteryBelowMillivolts = static_cast<int>(*limit);
+    }
+    return true;
+}
+
 int Devices(const HistoryRun& run) {
+    history::CDeviceFilter filter;
+    std::string error;
+    // Checked before the history was opened.
+    DeviceFilterOf(run.plan, filter, error);
     const auto devices = run.store.Devices();
     if (!devices) {
         return QueryFailed(run);
@@ -148,13 +187,22 @@ int Devices(const HistoryRun& run) {
                        {"eventsSincePreviousVisit", "EVENTS SINCE PREVIOUS VISIT"},
                        {"daysSinceLastService", "DAYS SINCE SERVICE"}},
                       {}};
-    for (const history::CDeviceSummary& device : *devices) {
+    for (const history::CDeviceSummary& device : history::Filtered(*devices, filter)) {
         table.rows.push_back(
             {device.serialNumber, device.lastVisitUtc, Optional(device.softwareVersion),
              Optional(device.batteryMillivolts), Optional(device.batteryTrendMillivolts),
              device.eventsSincePreviousVisit, Optional(device.daysSinceLastService)});
     }
-    return Answer(run, table, "devices", Json::object(), "devices in the history");
+    Json head = Json::object();
+    if (filter.dueDays) {
+        head["dueDays"] = *filter.dueDays;
+    }
+    if (filter.batteryBelowMillivolts) {
+        head["batteryBelowMillivolts"] = *filter.batteryBelowMillivolts;
+    }
+    const bool filtered = filter.dueDays || filter.batteryBelowMillivolts;
+    return Answer(run, table, "devices", head,
+                  filtered ? "matching devices in the history" : "devices in the history");
 }
 
 int Show(const HistoryRun& run) {
@@ -514,8 +562,20 @@ struct HistoryCommand {
 const HistoryCommand kHistoryCommands[] = {
     {"devices",
      "every device: last visit, software version, battery at the last visit and its trend, "
-     "events since the previous visit, days since the last service",
-     [](CLI::App& c, HistoryPlan& p) { AddCsv(c, p); }, Devices, false},
+     "events since the previous visit, days since the last service (none when never serviced); "
+     "--due and --battery-below narrow the list, together to the devices that meet both",
+     [](CLI::App& c, HistoryPlan& p) {
+         c.add_option("--due", p.due,
+                      "only the devices not serviced (readout, clear, write, update or service "
+                      "visit) for DAYS days or more, and those never serviced")
+             ->type_name("DAYS");
+         c.add_option("--battery-below", p.batteryBelow,
+                      "only the devices whose battery at the last login was below MV millivolts "
+                      "(a device never logged in has no reading and is left out)")
+             ->type_name("MV");
+         AddCsv(c, p);
+     },
+     Devices, false},
     {"show", "a device's timeline of visits and actions",
      [](CLI::App& c, HistoryPlan& p) {
          AddSerial(c, p, true);
@@ -586,6 +646,11 @@ std::string UsageProblem(const std::string& name, const GlobalOptions& options,
     if (plan.csv && options.json) {
         return "--csv and --json exclude each other";
     }
+    if (name == "devices") {
+        history::CDeviceFilter filter;
+        std::string error;
+        return DeviceFilterOf(plan, filter, error) ? "" : error;
+    }
     if (name == "events") {
         history::CEventQuery query;
         std::string error;
@@ -604,10 +669,7 @@ std::string UsageProblem(const std::string& name, const GlobalOptions& options,
         return "--csv writes one file per table: give --out FOLDER";
     }
     if (name == "prune") {
-        const bool digits = !plan.olderThan.empty() && plan.olderThan.size() <= 6 &&
-                            std::all_of(plan.olderThan.begin(), plan.olderThan.end(),
-                                        [](unsigned char c) { return std::isdigit(c) != 0; });
-        if (!digits) {
+        if (!WholeNumber(plan.olderThan, 999999)) {
             return "--older-than: expected a number of days, not \"" + plan.olderThan + "\"";
         }
     }

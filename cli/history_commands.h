@@ -1,6 +1,7 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ struct HistoryPlan {
     std::string olderThan;
     std::string out;
     std::string uri;
+    // The fleet filters of "devices".
+    std::optional<std::string> due;
+    std::optional<std::string> batteryBelow;
     std::vector<std::string> files;
     bool csv = false;
 };

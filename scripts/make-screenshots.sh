@@ -6,8 +6,9 @@
 # the middle of one; and a technician's service visit to one device, step by
 # step (login, events readout, events clear, clock from the PC, features,
 # password change, update), each step's outcome on the status line; and the
-# History window after four visits to one device weeks apart. Each with the
-# title bars a window manager (openbox) draws, on a virtual X display.
+# History window after four visits to one device weeks apart, among a fleet
+# of three, its battery filter on. Each with the title bars a window manager
+# (openbox) draws, on a virtual X display.
 #
 #   scripts/make-screenshots.sh [OUTPUT-DIR] [SCALE]
 #
@@ -63,6 +64,14 @@ def record(kind, day, hour, minute):
     return (kind | (day.year - 2000) << 4 | day.month << 10 | day.day << 14 | hour << 19
             | minute << 24)
 visits = []
+# Two other devices of the fleet, visited once before: one with a fresh
+# battery, one with a low one. The History window is shown with its battery
+# filter on, which leaves the low one and the device of the four visits.
+for serial, millivolts, pc in (("WD002011", 3620, datetime.datetime(2026, 3, 10, 10, 0, 0)),
+                               ("WD002012", 3390, datetime.datetime(2026, 8, 12, 14, 30, 0))):
+    path = f"{work}/{serial}.json"
+    json.dump(dict(base, serialNumber=serial, batteryMillivolts=millivolts), open(path, "w"))
+    visits.append({"pcTime": pc.strftime("%Y-%m-%d %H:%M:%S"), "profile": path})
 first = datetime.datetime(2026, 9, 1, 9, 0, 0)
 for number in range(4):
     pc = first + datetime.timedelta(days=16 * number, hours=number % 2, minutes=7 * number)
@@ -82,7 +91,8 @@ for number in range(4):
     json.dump(profile, open(path, "w"))
     visits.append({"pcTime": pc.strftime("%Y-%m-%d %H:%M:%S"), "profile": path})
 # A history of their own: the other pictures' runs record into the default one.
-json.dump({"history": f"{work}/visits.sqlite", "visits": visits}, open(f"{work}/visits.json", "w"))
+json.dump({"history": f"{work}/visits.sqlite", "visits": visits, "batteryBelow": 3550},
+          open(f"{work}/visits.json", "w"))
 PY
 mkdir -p "$output"
 HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \

@@ -15,9 +15,10 @@ window-status-unplugged.png; and from WALK-PROFILE a technician's service
 visit, one picture of the window after each step: walk-1-login.png to
 walk-7-update.png. From VISITS (JSON: "history", the file the visits are
 recorded in, and "visits", a list of {"pcTime", "profile"}: the PC's time,
-UTC, and the device at each visit) a run of the window per visit, on that PC
-time (libfaketime), with a login and an events readout; after the last login
-the History window that the window offers: history-window.png. Readout files
+UTC, and the device at each visit; "batteryBelow", the limit of the battery
+filter) a run of the window per visit, on that PC time (libfaketime), with a
+login and an events readout; after the last login the History window that
+the window offers, its battery filter on: history-window.png. Readout files
 go into the program's readout folder.
 """
 import json
@@ -288,6 +289,23 @@ def offered_history(window, serial):
         and a.getState().contains(pyatspi.STATE_SHOWING))
 
 
+def filter_by_battery(process, history, millivolts):
+    """Ticks the History window's battery filter and sets its limit, until the
+    window says that it shows fewer devices than it has."""
+    limit = pyatspi.findDescendant(
+        history, lambda a: a.getRole() == pyatspi.ROLE_SPIN_BUTTON
+        and a.name == "Battery limit in millivolts")
+    pyatspi.findDescendant(
+        history, lambda a: a.getRole() == pyatspi.ROLE_CHECK_BOX
+        and a.name == "Battery below").queryAction().doAction(0)
+    limit.queryValue().currentValue = millivolts
+    def narrowed(label):  # "2 of 3 devices shown"
+        words = label.name.split()
+        return label.name.endswith(" shown") and len(words) == 5 and words[0] != words[2]
+    wait_for("the battery filter applied", lambda: pyatspi.findDescendant(
+        history, lambda a: a.getRole() == pyatspi.ROLE_LABEL and narrowed(a)), process)
+
+
 def shoot_history(program, visits_file, output):
     with open(visits_file) as listed:
         listing = json.load(listed)
@@ -304,7 +322,8 @@ def shoot_history(program, visits_file, output):
             if number == len(visits):
                 wait_for("the history offered after the login",
                          lambda: offered_history(window, serial), process).queryAction().doAction(0)
-                window_of(process, HISTORY_CAPTION)
+                history = window_of(process, HISTORY_CAPTION)
+                filter_by_battery(process, history, listing["batteryBelow"])
                 shoot(process, output, "history-window.png", HISTORY_CAPTION)
             press(window, "Quit")
             process.wait(timeout=10)

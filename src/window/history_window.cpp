@@ -1,8 +1,10 @@
 #include "window/history_window.h"
 
+#include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImageWriter>
@@ -10,6 +12,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -80,6 +83,19 @@ QLabel* ListLabel(const QString& text, QWidget* list, QWidget* parent) {
     return label;
 }
 
+// A filter's limit: off, and not to be changed, until its box is ticked.
+QSpinBox* FilterLimit(const QString& name, int most, int value, const QString& suffix,
+                      QCheckBox* box, QWidget* parent) {
+    auto* limit = new QSpinBox(parent);
+    limit->setAccessibleName(name);
+    limit->setRange(0, most);
+    limit->setValue(value);
+    limit->setSuffix(suffix);
+    limit->setEnabled(false);
+    QObject::connect(box, &QCheckBox::toggled, limit, &QWidget::setEnabled);
+    return limit;
+}
+
 // Writes a file whole or not at all: what was there stays until the new
 // content is complete. The reason when it could not.
 QString SaveFile(const QString& path, const std::function<bool(QSaveFile&)>& write) {
@@ -101,6 +117,15 @@ CHistoryWindow::CHistoryWindow(history::CHistoryQueries* queries, QWidget* paren
     : QDialog(parent),
       m_queries(queries),
       m_message(new QLabel(this)),
+      m_dueFilter(new QCheckBox(QStringLiteral("D&ue: not serviced for"), this)),
+      m_dueDays(FilterLimit(QStringLiteral("Days not serviced"),
+                            static_cast<int>(history::kMaxDueDays), 180, QStringLiteral(" days"),
+                            m_dueFilter, this)),
+      m_batteryFilter(new QCheckBox(QStringLiteral("Battery &below"), this)),
+      m_batteryLimit(FilterLimit(QStringLiteral("Battery limit in millivolts"),
+                                 history::kMaxBatteryLimitMillivolts, 3300, QStringLiteral(" mV"),
+                                 m_batteryFilter, this)),
+      m_shownCount(new QLabel(this)),
       m_devices(MakeList(QStringLiteral("Devices"), kDeviceColumns, this)),
       m_charts(new CHistoryChartView(this)),
       m_timeline(MakeList(QStringLiteral("Visits and actions"), kTimelineColumns, this)),
@@ -125,7 +150,23 @@ CHistoryWindow::CHistoryWindow(history::CHistoryQueries* queries, QWidget* paren
         button->setAutoDefault(false);
     }
 
+    m_dueFilter->setAccessibleName(QStringLiteral("Due: not serviced for"));
+    m_dueFilter->setToolTip(
+        QStringLiteral("Only the devices not serviced for this many days, and those never "
+                       "serviced"));
+    m_batteryFilter->setAccessibleName(QStringLiteral("Battery below"));
+    m_batteryFilter->setToolTip(
+        QStringLiteral("Only the devices whose battery at the last login was below this"));
+    auto* filters = new QGridLayout;
+    filters->addWidget(m_dueFilter, 0, 0);
+    filters->addWidget(m_dueDays, 0, 1);
+    filters->addWidget(m_batteryFilter, 1, 0);
+    filters->addWidget(m_batteryLimit, 1, 1);
+    filters->setColumnStretch(2, 1);
+
     auto* left = new QVBoxLayout;
+    left->addLayout(filters);
+    left->addWidget(m_shownCount);
     left->addWidget(ListLabel(QStringLiteral("&Devices"), m_devices, this));
     left->addWidget(m_devices);
     auto* right = new QVBoxLayout;
@@ -145,6 +186,10 @@ CHistoryWindow::CHistoryWindow(history::CHistoryQueries* queries, QWidget* paren
     all->addWidget(m_message);
     all->addLayout(lists, 1);
     all->addLayout(buttons);
+    setTabOrder(m_dueFilter, m_dueDays);
+    setTabOrder(m_dueDays, m_batteryFilter);
+    setTabOrder(m_batteryFilter, m_batteryLimit);
+    setTabOrder(m_batteryLimit, m_devices);
     setTabOrder(m_devices, m_timeline);
     setTabOrder(m_timeline, m_exportCsv);
     setTabOrder(m_exportCsv, m_exportPng);
@@ -158,6 +203,14 @@ CHistoryWindow::CHistoryWindow(history::CHistoryQueries* queries, QWidget* paren
            std::min(fm.height() * 64, room.height()));
 
     connect(m_devices, &QTreeWidget::currentItemChanged, this, &CHistoryWindow::ShowSelectedDevice);
+    // The list follows the filters at once.
+    const auto refilter = [this] { ShowDevices(SelectedSerial()); };
+    for (QCheckBox* box : {m_dueFilter, m_batteryFilter}) {
+        connect(box, &QCheckBox::toggled, this, refilter);
+    }
+    for (QSpinBox* limit : {m_dueDays, m_batteryLimit}) {
+        connect(limit, &QSpinBox::valueChanged, this, refilter);
+    }
     connect(m_exportCsv, &QPushButton::clicked, this, &CHistoryWindow::ExportCsv);
     connect(m_exportPng, &QPushButton::clicked, this, &CHistoryWindow::ExportPng);
     connect(refresh, &QPushButton::clicked, this, [this] { Refresh(); });
@@ -172,12 +225,9 @@ QString CHistoryWindow::SelectedSerial() const {
 
 void CHistoryWindow::Refresh(const QString& serial) {
     const QString wanted = serial.isEmpty() ? SelectedSerial() : serial;
-    {
-        // Filled whole before a device is shown.
-        const QSignalBlocker quiet(m_devices);
-        m_devices->clear();
-    }
+    m_allDevices.clear();
     if (m_queries == nullptr) {
+        ShowDevices(wanted);
         ShowDeviceless(
             QStringLiteral("No history in this run: recording is off (--no-history), "
                            "or the history could not be opened."));
@@ -185,18 +235,37 @@ void CHistoryWindow::Refresh(const QString& serial) {
     }
     const auto devices = m_queries->Devices();
     if (!devices) {
+        ShowDevices(wanted);
         ShowDeviceless(QueryFailure());
         return;
     }
+    m_allDevices = *devices;
+    ShowDevices(wanted);
     if (devices->empty()) {
         ShowDeviceless(
             QStringLiteral("No devices in the history yet: a device is added at its first login."));
-        return;
     }
+}
+
+history::CDeviceFilter CHistoryWindow::Filter() const {
+    history::CDeviceFilter filter;
+    if (m_dueFilter->isChecked()) {
+        filter.dueDays = m_dueDays->value();
+    }
+    if (m_batteryFilter->isChecked()) {
+        filter.batteryBelowMillivolts = m_batteryLimit->value();
+    }
+    return filter;
+}
+
+void CHistoryWindow::ShowDevices(const QString& wanted) {
+    const std::vector<history::CDeviceSummary> shown = history::Filtered(m_allDevices, Filter());
     QTreeWidgetItem* selected = nullptr;
     {
+        // Filled whole before a device is shown.
         const QSignalBlocker quiet(m_devices);
-        for (const history::CDeviceSummary& device : *devices) {
+        m_devices->clear();
+        for (const history::CDeviceSummary& device : shown) {
             auto* item = new QTreeWidgetItem(
                 m_devices,
                 {Text(device.serialNumber), UtcText(device.lastVisitUtc),
@@ -208,8 +277,15 @@ void CHistoryWindow::Refresh(const QString& serial) {
                 selected = item;
             }
         }
+        m_devices->setCurrentItem(selected);
     }
-    m_devices->setCurrentItem(selected);
+    const auto all = static_cast<qulonglong>(m_allDevices.size());
+    m_shownCount->setText(
+        QStringLiteral("%1 of %2 %3 shown")
+            .arg(static_cast<qulonglong>(shown.size()))
+            .arg(all)
+            .arg(all == 1 ? QStringLiteral("device") : QStringLiteral("devices")));
+    m_shownCount->setVisible(all > 0);
     ShowSelectedDevice();
 }
 

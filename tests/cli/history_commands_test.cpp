@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QSqlQuery>
 #include <QVariant>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "device/readout_file.h"
 #include "history/history_copy.h"
 #include "history/history_databases.h"
+#include "history/history_recorder.h"
 #include "protocol/event_record.h"
 
 namespace tarvik::cli {
@@ -452,6 +454,103 @@ TEST_P(HistoryCommandsTest, AReadoutIsInTheHistoryWithTheProfilesEvents) {
     EXPECT_EQ(shown(), expected);
 }
 
+// Five devices seen at different times, as the recorder keeps them: the
+// fleet filters pick those due for service and those with a low battery.
+TEST_P(HistoryCommandsTest, ListsTheDevicesDueForServiceOrWithALowBattery) {
+    {
+        const std::unique_ptr<history::CHistoryStore> store = History().Open();
+        ASSERT_TRUE(store);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QDateTime at;
+        history::CHistoryRecorder recorder(
+            *store,
+            {"anna", "bench-1", "1.4.0",
+             [&at] { return at.toString("yyyy-MM-dd'T'HH:mm:ss'Z'").toStdString(); }},
+            [](const std::string& warning) { ADD_FAILURE() << warning; });
+        const auto login = [&](const char* serial, std::uint32_t millivolts, qint64 daysAgo) {
+            at = now.addDays(-daysAgo);
+            CLoginRecord record;
+            record.device.serialNumber = serial;
+            record.device.softwareVersion = 5;
+            record.device.batteryMillivolts = millivolts;
+            recorder.RecordLogin(record);
+        };
+        const auto serviced = [&](const char* serial, EServiceAction action, qint64 secondsAgo) {
+            at = now.addSecs(-secondsAgo);
+            recorder.RecordAction(
+                {action, serial, EActionOutcome::Done, "Done", "", "", "", "", {}});
+        };
+        constexpr qint64 kDay = 86400;
+        // Serviced 40 days ago, battery fine.
+        login("WP0100", 3600, 40);
+        serviced("WP0100", EServiceAction::EventsCleared, 40 * kDay);
+        // Serviced 30 days and an hour ago, battery low; refused since.
+        login("WP0200", 3200, 31);
+        serviced("WP0200", EServiceAction::ServiceVisit, 30 * kDay + 3600);
+        at = now.addDays(-1);
+        recorder.RecordAction({EServiceAction::ClockSet,
+                               "WP0200",
+                               EActionOutcome::Refused,
+                               "Wrong password.",
+                               "",
+                               "",
+                               "",
+                               "",
+                               {}});
+        // Serviced two days ago, battery low.
+        login("WP0300", 3100, 2);
+        serviced("WP0300", EServiceAction::ClockSet, 2 * kDay);
+        // Never serviced, battery at the limit.
+        login("WP0400", 3250, 3);
+        // Serviced 100 days ago, never logged in: no battery reading.
+        serviced("WP0500", EServiceAction::EventsCleared, 100 * kDay);
+    }
+    const auto listed = [](std::vector<std::string> args) {
+        args.insert(args.begin(), "devices");
+        const Json devices = JsonOf(args)["devices"];
+        std::string serials;
+        for (const Json& device : devices) {
+            serials += (serials.empty() ? "" : " ") + device["serialNumber"].get<std::string>();
+        }
+        return serials;
+    };
+    EXPECT_EQ(listed({}), "WP0100 WP0200 WP0300 WP0400 WP0500");
+    EXPECT_EQ(listed({"--due", "30"}), "WP0100 WP0200 WP0400 WP0500");
+    EXPECT_EQ(listed({"--due", "31"}), "WP0100 WP0400 WP0500");
+    EXPECT_EQ(listed({"--battery-below", "3250"}), "WP0200 WP0300");
+    EXPECT_EQ(listed({"--due", "30", "--battery-below", "3250"}), "WP0200");
+    EXPECT_EQ(listed({"--due", "0", "--battery-below", "65535"}), "WP0100 WP0200 WP0300 WP0400");
+
+    const Json head = JsonOf({"devices", "--due=30", "--battery-below=3300"});
+    EXPECT_EQ(head["dueDays"], 30);
+    EXPECT_EQ(head["batteryBelowMillivolts"], 3300);
+    ASSERT_EQ(head["devices"].size(), 2u);
+    EXPECT_EQ(head["devices"][1]["serialNumber"], "WP0400");
+    EXPECT_TRUE(head["devices"][1]["daysSinceLastService"].is_null());
+
+    // As a person reads it: never serviced shows "-".
+    const Result table = Run({"devices", "--due", "31"});
+    ASSERT_EQ(table.status, 0) << table.err;
+    std::istringstream lines(table.out);
+    std::vector<std::string> days;
+    for (std::string line; std::getline(lines, line);) {
+        days.push_back(line.substr(line.find_last_of(' ') + 1));
+    }
+    EXPECT_EQ(days, (std::vector<std::string>{"SERVICE", "40", "-", "100"}));
+    const Result none = Run({"devices", "--battery-below", "0"});
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out, "No matching devices in the history.\n");
+
+    const Result csv = Run({"devices", "--battery-below", "3250", "--csv"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const auto records = ParseCsv(csv.out);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0][0], "serialNumber");
+    EXPECT_EQ(records[1][0], "WP0200");
+    EXPECT_EQ(records[1][6], "30");
+    EXPECT_EQ(records[2][0], "WP0300");
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, HistoryCommandsTest, test::kBothDatabases, test::DatabaseName);
 
 class HistoryCommandLineTest : public CliTest {
@@ -489,6 +588,19 @@ TEST_F(HistoryCommandLineTest, RefusesBadInputAsAUsageError) {
          "history export: --csv writes one file per table: give --out FOLDER\n"},
         {{"devices", "--no-history"},
          "history devices: --no-history leaves no history to work on\n"},
+        {{"devices", "--due", "-1"},
+         "history devices: --due: expected a number of days from 0 to 36500, not \"-1\"\n"},
+        {{"devices", "--due", "a month"},
+         "history devices: --due: expected a number of days from 0 to 36500, not \"a month\"\n"},
+        {{"devices", "--due", "36501"},
+         "history devices: --due: expected a number of days from 0 to 36500, not \"36501\"\n"},
+        {{"devices", "--due", "30", "--battery-below", "3.3"},
+         "history devices: --battery-below: expected millivolts from 0 to 65535, not \"3.3\"\n"},
+        {{"devices", "--battery-below", "99999999999999999999"},
+         "history devices: --battery-below: expected millivolts from 0 to 65535, not "
+         "\"99999999999999999999\"\n"},
+        {{"devices", "--battery-below", ""},
+         "history devices: --battery-below: expected millivolts from 0 to 65535, not \"\"\n"},
         {{"prune", "--older-than", "a week"},
          "history prune: --older-than: expected a number of days, not \"a week\"\n"},
     };

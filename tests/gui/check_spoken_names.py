@@ -5,7 +5,8 @@ have a name to speak, either its own or the label it is labelled by. A combo
 box named only by its current value ("2010") has none; neither has an edit
 named by its own text. The status line, called "Status", must tell in its
 description what a login did. Ctrl+H, typed as a user types it, must open
-the History window, whose lists, buttons and charts all have names.
+the History window, whose lists, filters, buttons and charts all have
+names.
 
 Runs on a desktop of scripts/virtual-desktop.sh:
     check_spoken_names.py PROGRAM [ARGUMENT...]
@@ -46,6 +47,10 @@ HISTORY_EXPECTED = {
     ("push button", "Refresh"),
     ("push button", "Close"),
     ("image", "Charts"),
+    ("check box", "Due: not serviced for"),
+    ("spin button", "Days not serviced"),
+    ("check box", "Battery below"),
+    ("spin button", "Battery limit in millivolts"),
 }
 # X key codes of the keys that make Ctrl+H.
 KEY_CONTROL = 37
@@ -111,7 +116,8 @@ def history_window_problems(process):
     registry.generateKeyboardEvent(KEY_CONTROL, None, pyatspi.KEY_RELEASE)
     history = window_of(process, HISTORY_CAPTION)
     roles = {pyatspi.ROLE_TREE: "tree", pyatspi.ROLE_PUSH_BUTTON: "push button",
-             pyatspi.ROLE_IMAGE: "image"}
+             pyatspi.ROLE_IMAGE: "image", pyatspi.ROLE_CHECK_BOX: "check box",
+             pyatspi.ROLE_SPIN_BUTTON: "spin button"}
     found = set()
     problems = []
     for control in pyatspi.findAllDescendants(

@@ -2,10 +2,12 @@
 // one's visits and charts, its exports, what it says without a history or
 // when the history fails; and how the main window opens it.
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTreeWidget>
 #include <QtTest>
 #include <memory>
@@ -151,6 +153,7 @@ class HistoryWindowTest : public QObject {
 private slots:
     void SaysWhenThereIsNoHistoryOrNoDevice();
     void ListsTheDevicesAndShowsTheSelectedOnesVisits();
+    void TheFiltersNarrowTheListAtOnce();
     void KeyboardReachesEveryControlAndEscapeCloses();
     void ExportsTheSelectedDeviceAsCsvAndPng();
     void AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile();
@@ -219,14 +222,93 @@ void HistoryWindowTest::ListsTheDevicesAndShowsTheSelectedOnesVisits() {
     QCOMPARE(bench.window.SelectedSerial(), QString("WD009999"));
 }
 
+// Four devices: serviced 200 days ago, exactly 180 days ago with a low
+// battery, 10 days ago with a lower one, and never serviced nor logged in.
+void HistoryWindowTest::TheFiltersNarrowTheListAtOnce() {
+    CFakeHistory history;
+    history.devices = {
+        {"WD000001", "2026-06-01T08:00:00Z", 5, 3600, {}, 0, 200},
+        {"WD000002", "2026-06-21T08:00:00Z", 5, 3200, {}, 0, 180},
+        {"WD000003", "2026-12-08T08:00:00Z", 5, 3100, {}, 0, 10},
+        {"WD000004", "2026-12-01T08:00:00Z", {}, {}, {}, 0, {}},
+    };
+    history.timelines["WD000003"] = {
+        {"u1", "2026-12-08T08:00:00Z", "events-clear", "done", "", "", "anna", "bench-1", "1.4.0"}};
+    CHistoryBench bench(&history);
+    CHistoryWindow& window = bench.window;
+    const auto shown = [&window] {
+        QStringList serials;
+        for (const QStringList& row : Rows(window.Devices())) {
+            serials << row[0];
+        }
+        return serials.join(' ');
+    };
+    QCOMPARE(shown(), QString("WD000001 WD000002 WD000003 WD000004"));
+    QCOMPARE(window.ShownCount().text(), QString("4 of 4 devices shown"));
+    QVERIFY(!window.DueDays().isEnabled());
+    QVERIFY(!window.BatteryLimit().isEnabled());
+    QCOMPARE(window.DueDays().value(), 180);
+    QCOMPARE(window.BatteryLimit().value(), 3300);
+    window.Devices().setCurrentItem(window.Devices().topLevelItem(2));
+    QCOMPARE(window.SelectedSerial(), QString("WD000003"));
+
+    // Due alone: exactly 180 days is due, never serviced is due.
+    QTest::mouseClick(&window.DueFilter(), Qt::LeftButton);
+    QVERIFY(window.DueDays().isEnabled());
+    QCOMPARE(shown(), QString("WD000001 WD000002 WD000004"));
+    QCOMPARE(window.ShownCount().text(), QString("3 of 4 devices shown"));
+    QCOMPARE(Rows(window.Devices()).last().last(), QString("never"));
+    // The one selected is hidden: the first shown is, with its visits.
+    QCOMPARE(window.SelectedSerial(), QString("WD000001"));
+    QCOMPARE(window.Timeline().topLevelItemCount(), 0);
+    window.DueDays().setFocus();
+    QTest::keyClick(&window.DueDays(), Qt::Key_Up);
+    QCOMPARE(shown(), QString("WD000001 WD000004"));
+
+    // Battery alone: equal to the limit is not below it; no reading is not low.
+    QTest::mouseClick(&window.DueFilter(), Qt::LeftButton);
+    QTest::mouseClick(&window.BatteryFilter(), Qt::LeftButton);
+    QCOMPARE(shown(), QString("WD000002 WD000003"));
+    window.BatteryLimit().setFocus();
+    window.BatteryLimit().selectAll();
+    QTest::keyClicks(&window.BatteryLimit(), "3200");
+    QCOMPARE(window.BatteryLimit().value(), 3200);
+    QCOMPARE(shown(), QString("WD000003"));
+    QCOMPARE(window.SelectedSerial(), QString("WD000003"));
+    QCOMPARE(window.Timeline().topLevelItemCount(), 1);
+    QCOMPARE(window.ShownCount().text(), QString("1 of 4 devices shown"));
+
+    // Both: a device must meet both.
+    window.BatteryLimit().setValue(3300);
+    window.DueDays().setValue(180);
+    QTest::mouseClick(&window.DueFilter(), Qt::LeftButton);
+    QCOMPARE(shown(), QString("WD000002"));
+    // None left: nothing selected, nothing to export; a new read keeps the filters.
+    window.BatteryLimit().setValue(3000);
+    QCOMPARE(shown(), QString());
+    QCOMPARE(window.ShownCount().text(), QString("0 of 4 devices shown"));
+    QVERIFY(window.SelectedSerial().isEmpty());
+    QCOMPARE(window.Timeline().topLevelItemCount(), 0);
+    QVERIFY(!Button(window, "Export CSV")->isEnabled());
+    history.devices.push_back({"WD000005", "2026-01-01T08:00:00Z", 5, 2900, {}, 0, 300});
+    QTest::mouseClick(Button(window, "Refresh"), Qt::LeftButton);
+    QCOMPARE(shown(), QString("WD000005"));
+    QCOMPARE(window.ShownCount().text(), QString("1 of 5 devices shown"));
+    QVERIFY(Button(window, "Export CSV")->isEnabled());
+}
+
 void HistoryWindowTest::KeyboardReachesEveryControlAndEscapeCloses() {
     CFakeHistory history;
     FillTwoDevices(history);
     CHistoryBench bench(&history);
     CHistoryWindow& window = bench.window;
     bench.window.activateWindow();
-    window.Devices().setFocus();
-    QList<QWidget*> order = {&window.Devices(), &window.Timeline()};
+    window.DueFilter().setFocus();
+    // A filter's limit is reached once its box is ticked.
+    QTest::keyClick(&window.DueFilter(), Qt::Key_Space);
+    QVERIFY(window.DueFilter().isChecked());
+    QList<QWidget*> order = {&window.DueFilter(), &window.DueDays(), &window.BatteryFilter(),
+                             &window.Devices(), &window.Timeline()};
     for (const char* name : {"Export CSV", "Export PNG", "Refresh", "Close"}) {
         order << Button(window, name);
     }
