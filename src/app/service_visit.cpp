@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/feature_interlocks.h"
+#include "app/result_words.h"
 #include "app/tarvik_session.h"
 #include "app/value_checks.h"
 #include "app/visit_report_file.h"
@@ -375,13 +376,14 @@ void CServiceVisit::TakeIn(EVisitStep step) {
             m_report.readoutFile = readout.path;
             m_report.eventsRead = readout.eventsWritten;
             m_report.readoutComplete = readout.complete;
-            const std::string events = std::to_string(readout.eventsWritten) + " events";
             if (readout.complete) {
-                Set(step, EVisitStepState::Done, events + " read into " + readout.path);
+                Set(step, EVisitStepState::Done,
+                    EventsText(readout.eventsWritten) + " read into " + readout.path);
             } else {
+                // The session's own words say how far it came, and where it is.
+                const std::string said = m_session.Status().lastResult;
                 Set(step, EVisitStepState::Failed,
-                    "the readout did not complete (" + m_session.Status().lastResult + ")" +
-                        (readout.path.empty() ? "" : "; " + readout.path + " holds " + events));
+                    said.empty() ? "the readout did not complete" : said);
             }
             return;
         }
