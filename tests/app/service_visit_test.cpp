@@ -226,5 +226,36 @@ TEST_F(ServiceVisitTest, FailedStepSaysWhyAndTheSafeStepsStillRun) {
     }
 }
 
+TEST_F(ServiceVisitTest, StoppedVisitSkipsWhatIsLeftAndKeepsItsReport) {
+    sim::CWardpostProfile profile = DriftingDevice();
+    profile.events.assign(500, profile.events[0]);
+    profile.counters = {500, 0, 0, 0, 0, 0, 0, 0};
+    CVirtualBench bench(profile);
+    bench.host.localTime = LocalTimeOf(2024, 1, 31, 15, 45, 2);
+    bench.session.Readout().m_readoutDirectory = m_directory.Path();
+    bench.session.SetServiceLog(&m_log);
+    bench.Run(20);
+    CServiceVisit visit(bench.session, CVisitPlan{});
+    ASSERT_TRUE(visit.StartNextStep());
+    RunUntilIdle(bench);
+    ASSERT_TRUE(visit.StartNextStep());  // the readout
+    bench.Run(200);
+    bench.session.Cancel();
+    visit.Stop("stopped by the technician");
+    RunUntilIdle(bench);
+
+    EXPECT_FALSE(visit.StartNextStep());
+    EXPECT_TRUE(visit.Ended());
+    const CVisitReport& report = visit.Report();
+    EXPECT_EQ(StatesOf(report), (States{State::Done, State::Failed, State::Skipped, State::Skipped,
+                                        State::Skipped, State::Skipped, State::Skipped}));
+    EXPECT_EQ(TextOf(report, EVisitStep::SetClock), "stopped by the technician");
+    EXPECT_FALSE(report.ok);
+    EXPECT_EQ(bench.device.Events().size(), 500u);
+    EXPECT_FALSE(report.reportFile.empty());
+    ASSERT_EQ(m_log.visits.size(), 1u);
+    EXPECT_EQ(m_log.visits[0].outcome, EActionOutcome::Failed);
+}
+
 }  // namespace
 }  // namespace tarvik::test
