@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -56,12 +57,20 @@ TEST_F(VisitCommand, WholeVisitKeepsItsReportBesideTheReadoutAndOnceInTheHistory
           "Set clock: done - clock set to the PC's",
           "Battery: warning - Battery low: 2900 mV (15 %)",
           "Settings: done - written as the template: pulseWidth 1000 (template: 600)",
-          "Final login: done - read back: clock 0 s off, settings as written", "Result: OK"}) {
+          "Final login: done - read back: clock ", "settings as written", "Result: OK"}) {
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
     }
-    // The readout file beside it, named as the report is but for "_visit".
-    const std::string readout = reports[0].substr(0, reports[0].size() - 10) + ".txt";
-    EXPECT_TRUE(fs::exists(m_dir / readout)) << readout;
+    // The readout file beside it.
+    std::vector<std::string> readouts;
+    for (const std::string& name : Files(".txt")) {
+        if (name != reports[0]) {
+            readouts.push_back(name);
+        }
+    }
+    ASSERT_EQ(readouts.size(), 1u);
+    EXPECT_NE(report.find("6 events read into " + (m_dir / readouts[0]).string() + "\n"),
+              std::string::npos)
+        << report;
 
     const Json timeline =
         ParseJson(RunTool({history, "history", "show", "WD004711", "--json"}))["timeline"];
@@ -97,7 +106,8 @@ TEST_F(VisitCommand, JsonHasTheVisitBesideTheDeviceFieldsAsTheFinalLoginReadThem
                                                 "settings done", "final-login done"}));
     EXPECT_EQ(visit["eventsRead"], 6);
     EXPECT_EQ(visit["readoutComplete"], true);
-    EXPECT_EQ(visit["clockDriftAfter"], 0);
+    // The clock runs on between the set and the read-back.
+    EXPECT_LT(std::abs(visit["clockDriftAfter"].get<int>()), 2) << visit["clockDriftAfter"];
     EXPECT_EQ(visit["batteryMillivolts"], 3456);
     EXPECT_EQ(visit["settingsDifferences"],
               Json::parse(R"([{"name": "pulseWidth", "device": "1000", "wanted": "600"}])"));
