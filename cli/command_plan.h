@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/service_visit.h"
 #include "console_host.h"
 #include "device/feature_settings.h"
 #include "json_report.h"
@@ -35,6 +36,7 @@ struct CommandPlan {
     bool updateInBootLoader = false;    // update --in-boot-loader
     std::vector<std::string> warnings;  // for the technician before the command runs
     std::deque<std::string> texts;      // commands for "send"
+    CVisitPlan visit;                   // visit
 
     // Printed as it is, or put into the JSON document under its key.
     Json result = Json::object();

@@ -19,7 +19,6 @@
 #include "update/update_image.h"
 
 namespace tarvik::cli {
-namespace {
 
 std::optional<std::uint32_t> ParseUnsigned(const std::string& text) {
     if (text.empty() || text.size() > 10 ||
@@ -32,6 +31,8 @@ std::optional<std::uint32_t> ParseUnsigned(const std::string& text) {
     }
     return static_cast<std::uint32_t>(value);
 }
+
+namespace {
 
 // An option whose value is kept as typed, to be checked once all are read.
 void AddTextOption(CLI::App& command, CommandPlan& plan, const std::string& name,

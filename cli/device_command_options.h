@@ -1,6 +1,8 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "command_plan.h"
@@ -22,5 +24,8 @@ extern const CommandArguments kReadoutArguments;
 extern const CommandArguments kModifyArguments;
 extern const CommandArguments kUpdateArguments;
 extern const CommandArguments kSendArguments;
+
+// A whole number of digits only that fits 32 bits; none for anything else.
+std::optional<std::uint32_t> ParseUnsigned(const std::string& text);
 
 }  // namespace tarvik::cli

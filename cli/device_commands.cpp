@@ -33,6 +33,7 @@
 #include "modification/modification_sequence.h"
 #include "modification_listing.h"
 #include "sessionless_commands.h"
+#include "visit_command.h"
 #include "write_verification.h"
 
 namespace tarvik::cli {
@@ -325,6 +326,13 @@ const DeviceCommand kDeviceCommands[] = {
      kUpdateArguments, Update, nullptr},
     {"send", "send command texts and print each answer (needs --password)", kSendArguments, Send,
      nullptr},
+    {"visit",
+     "a service visit: login, readout, clear (asks: give --yes), clock set when it drifts, "
+     "battery check, settings compared with --template (written with --apply-settings, needs "
+     "--password), a final login that reads it all back; prints the visit report and keeps it "
+     "as a file beside the readout file. Ctrl-C stops the running step as it stops that step's own "
+     "command, and skips the rest",
+     kVisitArguments, Visit, nullptr},
 };
 
 // Runs one device command to its end; returns the exit status.

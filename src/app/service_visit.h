@@ -3,10 +3,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/command_outcome.h"
 #include "device/settings_template.h"
 
 namespace tarvik {
@@ -87,19 +89,68 @@ public:
     // sequence was started; false, once the visit has ended, after the
     // report file is written and the visit is reported to the service log.
     bool StartNextStep();
+    // The technician stops the visit (a Cancel, Ctrl-C): once the running
+    // sequence has ended, the next StartNextStep takes it in, skips every
+    // step left with `why`, and ends the visit as failed.
+    void Stop(std::string why);
     bool Ended() const { return m_ended; }
     const std::vector<CVisitStepResult>& Steps() const { return m_report.steps; }
     const CVisitReport& Report() const { return m_report; }
 
 private:
+    // Starts `step`'s sequence: true when one runs; otherwise the step's
+    // result is set already.
+    bool Begin(EVisitStep step);
+    bool BeginLogin();
+    bool BeginReadout();
+    bool BeginClear();
+    bool BeginClock();
+    void CheckBattery();
+    bool BeginSettings();
+    bool BeginFinalLogin();
+    // How the sequence `step` started has ended.
+    void TakeIn(EVisitStep step);
+    void TakeInLogin();
+    void TakeInFinalLogin();
+    // Why a step that acts on the device may not, as its skip text; empty
+    // when it may: the visit's login is there, on the same connection.
+    std::string DeviceBlocked();
+    // A command that was refused: the step fails with its message, or is
+    // skipped when the technician said no.
+    // skipped with `cancelled`, when it has one, where the technician said no.
+    void Refused(EVisitStep step, const CCommandOutcome& outcome, const std::string& cancelled);
+    void Set(EVisitStep step, EVisitStepState state, const std::string& text);
+    void Warn(EVisitStep step, std::string text);
+    // Writes the report file and tells the service log.
+    void End();
+
     CTarvikSession& m_session;
     CVisitPlan m_plan;
     CVisitReport m_report;
     bool m_ended = false;
+    std::tm m_startTime{};
+    std::size_t m_next = 0;
+    std::optional<EVisitStep> m_running;
+    // The connection the visit's login (or the session's, without one) was on.
+    std::optional<std::uint32_t> m_loginConnection;
+    // Why no step may act on the device any more; empty while they may.
+    std::string m_deviceBlocked;
+    // Why every step left is skipped; empty unless the visit was stopped.
+    std::string m_stopped;
+    bool m_noEventMemory = false;
+    bool m_clockSet = false;
 };
+
+// A step's name in a report ("Clear events") and as a key ("clear-events").
+const char* VisitStepCaption(EVisitStep step);
+const char* VisitStepKey(EVisitStep step);
+// A state in a word: "pending", "running", "done", "warning", "failed", "skipped".
+const char* VisitStepStateWord(EVisitStepState state);
 
 // The report as a short text, for the terminal, the window and the file the
 // site keeps.
 std::string VisitReportText(const CVisitReport& report);
+// The report in one line, for a history's list of actions.
+std::string VisitSummary(const CVisitReport& report);
 
 }  // namespace tarvik

@@ -122,6 +122,19 @@ void CTarvikSession::NoticeConnection() {
     }
 }
 
+std::optional<std::uint32_t> CTarvikSession::DeviceConnection() const {
+    if (!m_transport.IsConnected()) {
+        return std::nullopt;
+    }
+    return m_transport.ConnectionNumber();
+}
+
+void CTarvikSession::RecordVisit(const CActionRecord& visit) {
+    if (m_serviceLog != nullptr) {
+        m_serviceLog->RecordAction(visit);
+    }
+}
+
 void CTarvikSession::ShowRecoveryAdviceIfDue() {
     if (m_update.m_recoveryAdviceDue) {
         m_update.m_recoveryAdviceDue = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -118,6 +119,13 @@ public:
     // The last login on this connection got no answer at all, as from a
     // device whose boot loader runs.
     bool LastLoginUnanswered() const { return m_lastLoginUnanswered; }
+    // Which connection the device is on; none while no device is connected.
+    // A visit compares it with its login's, so as never to act on another device.
+    std::optional<std::uint32_t> DeviceConnection() const;
+    // The PC's local time, as the session's host tells it.
+    std::tm LocalTime() const { return m_host.LocalTime(); }
+    // Tells the service log of a whole service visit, once it has ended.
+    void RecordVisit(const CActionRecord& visit);
 
 private:
     // CSequenceListener

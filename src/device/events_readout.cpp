@@ -26,22 +26,15 @@ constexpr std::size_t kTotalCount = 8;
 // name_2.txt, name_3.txt, ...: an earlier readout is never overwritten.
 // m_destinationFile becomes the name tried last.
 bool CreateReadoutFile(CEventsReadout& readout) {
-    const std::filesystem::path wanted(readout.m_fields.m_destinationFile);
-    for (unsigned copy = 1;; ++copy) {
-        readout.m_fields.m_destinationFile =
-            copy == 1
-                ? wanted.string()
-                : wanted.stem().string() + "_" + std::to_string(copy) + wanted.extension().string();
-        switch (readout.m_readoutFile.Create(readout.FilePath(), *readout.m_fileCalls)) {
-            case ENewFile::Created:
-                readout.m_fileMade = true;
-                return true;
-            case ENewFile::NameTaken:
-                break;
-            case ENewFile::Failed:
-                return false;
-        }
+    const ENewFile made =
+        CreateUnderFreeName(readout.m_fields.m_destinationFile, [&readout](const std::string&) {
+            return readout.m_readoutFile.Create(readout.FilePath(), *readout.m_fileCalls);
+        });
+    if (made != ENewFile::Created) {
+        return false;
     }
+    readout.m_fileMade = true;
+    return true;
 }
 
 void ShowWriteFailure(const CEventsReadout& readout, CMessageBoxes& messages) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <filesystem>
 #include <limits>
 
 #ifdef _WIN32
@@ -152,6 +153,19 @@ void CNewFile::NoteError() {
     // The first failure is the reason; what fails after it follows from it.
     if (!m_error && errno != 0) {
         m_error = std::error_code(errno, std::generic_category());
+    }
+}
+
+ENewFile CreateUnderFreeName(std::string& name,
+                             const std::function<ENewFile(const std::string& name)>& create) {
+    const std::filesystem::path wanted(name);
+    for (unsigned copy = 1;; ++copy) {
+        name = copy == 1 ? wanted.string()
+                         : wanted.stem().string() + "_" + std::to_string(copy) +
+                               wanted.extension().string();
+        if (const ENewFile made = create(name); made != ENewFile::NameTaken) {
+            return made;
+        }
     }
 }
 

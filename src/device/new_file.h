@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <system_error>
 
@@ -64,5 +65,12 @@ private:
     int m_descriptor = -1;
     std::error_code m_error;
 };
+
+// Creates a new file named `name` or, when a file of that name exists
+// already, under the first free name_2.ext, name_3.ext, ...: an earlier file
+// is never overwritten. `create` makes the file of a name (in whatever folder
+// it belongs); `name` becomes the name tried last.
+ENewFile CreateUnderFreeName(std::string& name,
+                             const std::function<ENewFile(const std::string& name)>& create);
 
 }  // namespace tarvik
