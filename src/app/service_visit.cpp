@@ -348,7 +348,7 @@ bool CServiceVisit::BeginSettings() {
         // not want: not the technician's choice to leave them, so a failure.
         Refused(EVisitStep::Settings,
                 {outcome.refusal, outcome.refusal == ERefusal::Cancelled
-                                      ? "nothing written: the password was not given"
+                                      ? "nothing written: no correct password was given"
                                       : outcome.message},
                 {});
     }
@@ -453,7 +453,7 @@ void CServiceVisit::TakeInFinalLogin() {
         }
     }
     if (!notAsWritten.empty()) {
-        Set(step, EVisitStepState::Failed, "" + Joined(notAsWritten));
+        Set(step, EVisitStepState::Failed, Joined(notAsWritten));
         return;
     }
     std::string text = "read back";

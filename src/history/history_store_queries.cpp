@@ -112,8 +112,11 @@ std::string TimelineDetails(const QSqlQuery& row) {
                        Column(row, 15).empty() ? "" : "SHA-256 " + Column(row, 15)});
     }
     if (!row.value(16).isNull()) {
+        // A visit's report is kept whole, in the record and in its file; its
+        // line in the timeline names the file, and the message sums it up.
+        const bool report = Column(row, 2) == RecordKind(EServiceAction::ServiceVisit);
         const std::string oldValue = Column(row, 16);
-        const std::string newValue = Column(row, 17);
+        const std::string newValue = report ? std::string() : Column(row, 17);
         const std::optional<std::int64_t> lines = OptionalNumber(row, 20);
         return Joined({oldValue.empty() && newValue.empty() ? "" : oldValue + " → " + newValue,
                        Column(row, 18), Column(row, 19).empty() ? "" : "SHA-256 " + Column(row, 19),

@@ -182,7 +182,7 @@ TEST_F(ServiceVisitTest, FailedStepSaysWhyAndTheSafeStepsStillRun) {
          false,
          {},
          EVisitStep::Settings,
-         "the password was not given",
+         "no correct password was given",
          {State::Done, State::Done, State::Done, State::Done, State::Done, State::Failed,
           State::Done}},
         {"no login asked for and none there",

@@ -85,6 +85,8 @@ TEST_F(VisitCommand, WholeVisitKeepsItsReportBesideTheReadoutAndOnceInTheHistory
     EXPECT_EQ(visits[0]["message"], "Service visit done (1 warning)");
     const std::string details = visits[0]["details"];
     EXPECT_NE(details.find("SHA-256 " + Sha256Hex(report)), std::string::npos) << details;
+    // The timeline's line names the report's file; the report itself stays in it.
+    EXPECT_EQ(details.find("Service visit of"), std::string::npos) << details;
 }
 
 TEST_F(VisitCommand, JsonHasTheVisitBesideTheDeviceFieldsAsTheFinalLoginReadThem) {
@@ -150,7 +152,7 @@ TEST_F(VisitCommand, ExitStatusSaysWhetherEveryStepAskedForDidItsWork) {
          "{}",
          {"--template", "{\"parameters\": {\"pulseWidth\": 600}}", "--apply-settings"},
          1,
-         {"Settings: failed - nothing written: the password was not given", "Result: FAILED"}},
+         {"Settings: failed - nothing written: no correct password was given", "Result: FAILED"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
