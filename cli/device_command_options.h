@@ -22,5 +22,8 @@ extern const CommandArguments kReadoutArguments;
 extern const CommandArguments kModifyArguments;
 extern const CommandArguments kUpdateArguments;
 extern const CommandArguments kSendArguments;
+extern const CommandArguments kSaveTemplateArguments;
+extern const CommandArguments kTemplateArguments;
+extern const CommandArguments kApplyTemplateArguments;
 
 }  // namespace tarvik::cli

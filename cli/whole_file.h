@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace tarvik::cli {
+
+// Writes `text` as the file at `path`, whole or not at all: a failure on the
+// way (a full disk) leaves no part of a file behind, and a file that was
+// there before is as it was. Without `replace`, a file of that name is never
+// overwritten. False with a text naming the file and why.
+bool WriteWholeFile(const std::string& path, const std::string& text, bool replace,
+                    std::string& error);
+
+}  // namespace tarvik::cli
