@@ -34,8 +34,9 @@ void MarkDifferingField(QWidget& control, const std::optional<std::string>& devi
     static const QColor kDiffering(255, 226, 140);
     const QPalette ordinary = QApplication::palette(&control);
     QPalette palette = control.palette();
-    // Edits fill their box with Base; check boxes their whole row with Window.
-    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Window}) {
+    // Edits fill their box with Base, check boxes their indicator; the
+    // background role fills a check box's whole row.
+    for (const QPalette::ColorRole role : {QPalette::Base, control.backgroundRole()}) {
         for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
             palette.setColor(group, role, deviceValue ? kDiffering : ordinary.color(group, role));
         }
