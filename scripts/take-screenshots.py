@@ -32,7 +32,7 @@ import time
 import pyatspi
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from atspi_window import running, wait_for, window_of
+from atspi_window import choose_file, running, wait_for, window_of
 
 MAIN_CAPTION = "Wardpost 2011 Tool"
 MESSAGE_CAPTION = "Tarvik"
@@ -328,14 +328,7 @@ def shoot_settings_template(program, profile, output):
         window = window_of(process, MAIN_CAPTION)
         Visit(process, window, "", "", "", "").log_in()
         press(window, "Load settings template")
-        chooser = window_of(process, TEMPLATE_CHOOSER_CAPTION)
-        # Typed into the file name box, as a technician may.
-        file_name = pyatspi.findDescendant(
-            chooser, lambda a: a.getRole() in EDIT_ROLES and "name" in a.name.lower())
-        if file_name is None:
-            sys.exit("take-screenshots: no file name box in the template chooser")
-        file_name.queryEditableText().setTextContents(path)
-        press(chooser, "Open")
+        choose_file(process, TEMPLATE_CHOOSER_CAPTION, path)
         key = control(window, (pyatspi.ROLE_CHECK_BOX,), "Key")
         wait_for("the template's fields marked", lambda: "Differs" in key.description, process)
         shoot(process, output, "settings-template.png")
