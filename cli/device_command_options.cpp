@@ -20,6 +20,7 @@
 #include "modification/modification_sequence.h"
 #include "update/magic_number.h"
 #include "update/update_image.h"
+#include "whole_file.h"
 
 namespace tarvik::cli {
 namespace {
@@ -331,7 +332,7 @@ bool CheckSaveTemplate(const CLI::App&, CommandPlan& plan, std::string& error) {
     std::error_code ignored;
     if (!plan.replaceFile && std::filesystem::symlink_status(plan.templateFile, ignored).type() !=
                                  std::filesystem::file_type::not_found) {
-        error = plan.templateFile + " exists: give --force to replace it";
+        error = FileExistsText(plan.templateFile);
         return false;
     }
     return CheckWritableFolder(FolderOf(plan.templateFile), error);

@@ -31,6 +31,10 @@ bool WriteNewFile(const std::string& path, const std::string& text, std::error_c
 
 }  // namespace
 
+std::string FileExistsText(const std::string& path) {
+    return path + " exists: give --force to replace it";
+}
+
 bool WriteWholeFile(const std::string& path, const std::string& text, bool replace,
                     std::string& error) {
     std::error_code reason;
@@ -39,7 +43,7 @@ bool WriteWholeFile(const std::string& path, const std::string& text, bool repla
             return true;
         }
         error = reason == std::errc::file_exists
-                    ? path + " exists: give --force to replace it"
+                    ? FileExistsText(path)
                     : "Unable to write " + path + FolderLine(FolderOf(path)) + ReasonLine(reason);
         return false;
     }

@@ -73,9 +73,10 @@ void CSettingsComparison::Mark(const std::optional<CFeatureSettings>& device) {
         device ? ShownValues(*device) : std::vector<CShownValue>{};
     m_comparing = m_comparing && std::any_of(values.begin(), values.end(), Differs);
     if (!m_comparing) {
-        for (const int id : ControlIds()) {
+        for (const int id : m_marked ? ControlIds() : std::vector<int>{}) {
             MarkDifferingField(*m_window.Control(id), std::nullopt);
         }
+        m_marked = false;
         return;
     }
     for (const CShownValue& value : values) {
@@ -83,6 +84,7 @@ void CSettingsComparison::Mark(const std::optional<CFeatureSettings>& device) {
             *m_window.Control(value.controlId),
             Differs(value) ? std::optional<std::string>(value.device) : std::nullopt);
     }
+    m_marked = true;
 }
 
 std::vector<CSettingsComparison::CShownValue> CSettingsComparison::ShownValues(

@@ -26,6 +26,8 @@ public:
     // the comparison a Load started lasts; it ends, and no control is
     // marked, once none differs or there is nothing to compare with.
     void Mark(const std::optional<CFeatureSettings>& device);
+    // Some control differs from the device since a Load.
+    bool Comparing() const { return m_comparing; }
     // The controls Mark looks at, so that a front end marks again when one
     // changes.
     static std::vector<int> ControlIds();
@@ -43,6 +45,7 @@ private:
 
     const CTemplateDialog& m_window;
     bool m_comparing = false;
+    bool m_marked = false;  // some control may be marked
 };
 
 }  // namespace tarvik

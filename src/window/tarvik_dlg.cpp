@@ -278,6 +278,9 @@ void CTarvikDlg::LoadSettingsTemplate() {
         ShowMessage(message);
     }
     MarkDifferingSettings();
+    if (!m_settingsComparison.Comparing()) {
+        ShowMessage("The device holds the settings of this template.");
+    }
 }
 
 void CTarvikDlg::MarkDifferingSettings() {

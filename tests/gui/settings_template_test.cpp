@@ -132,6 +132,14 @@ void SettingsTemplateTest::OnlyAfterALoginAndNeverFromABadFile() {
     QVERIFY(!bench.Control<QCheckBox>(kKeySensorBox)->isChecked());
     QCOMPARE(bench.Control<QLineEdit>(kSensorPauseEdit)->text(), QString("500"));
     QCOMPARE(Marked(bench), (QMap<int, QString>{}));
+    // One the device already holds marks nothing, and says so.
+    bench.script.ChooseFile(WriteTemplate(bench, R"({"parameters": {"sensorPause": 500}})"))
+        .Press();
+    QTest::mouseClick(LoadButton(bench), Qt::LeftButton);
+    QTRY_VERIFY(bench.script.Done());
+    QCOMPARE(bench.script.Texts().back(),
+             QString("The device holds the settings of this template."));
+    QCOMPARE(Marked(bench), (QMap<int, QString>{}));
 }
 
 void SettingsTemplateTest::RulesHoldAndANewLoginEndsTheComparison() {
