@@ -5,9 +5,10 @@
 # login, during an events readout and once the device has been unplugged in
 # the middle of one; and a technician's service visit to one device, step by
 # step (login, events readout, events clear, clock from the PC, features,
-# password change, update), each step's outcome on the status line; and the
-# History window after four visits to one device weeks apart. Each with the
-# title bars a window manager (openbox) draws, on a virtual X display.
+# password change, update), each step's outcome on the status line; the
+# History window after four visits to one device weeks apart; and a settings
+# template loaded into the Features group, its differing fields marked. Each
+# with the title bars a window manager (openbox) draws, on a virtual X display.
 #
 #   scripts/make-screenshots.sh [OUTPUT-DIR] [SCALE]
 #
