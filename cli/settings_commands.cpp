@@ -25,8 +25,14 @@ void ReportDifferences(const std::vector<CSettingDifference>& differences, Comma
     plan.result["differences"] = JsonRows(table);
 }
 
+// The template without what this device does not keep.
+CSettingsTemplate KeptTemplate(CDeviceSession& device, const CSettingsTemplate& wanted) {
+    return KeptBy(wanted, device.Session().Device().softwareVersion);
+}
+
 std::vector<CSettingDifference> Differences(CDeviceSession& device, const CommandPlan& plan) {
-    return TemplateDifferences(device.Session().Device().settings, *plan.settingsTemplate);
+    return TemplateDifferences(device.Session().Device().settings,
+                               KeptTemplate(device, *plan.settingsTemplate));
 }
 
 }  // namespace
@@ -35,8 +41,8 @@ bool SaveSettings(CDeviceSession& device, CommandPlan& plan) {
     if (!device.LogIn()) {
         return false;
     }
-    const std::string text =
-        frontend::SettingsTemplateText(TemplateOf(device.Session().Device().settings));
+    const std::string text = frontend::SettingsTemplateText(
+        KeptTemplate(device, TemplateOf(device.Session().Device().settings)));
     std::string error;
     if (!WriteWholeFile(plan.templateFile, text, plan.replaceFile, error)) {
         device.Host().ShowMessage(error);
@@ -69,7 +75,7 @@ bool ApplySettings(CDeviceSession& device, CommandPlan& plan) {
         plan.summary = "The device holds the template's settings: nothing written.\n";
         return true;
     }
-    const CSettingsTemplate& wanted = *plan.settingsTemplate;
+    const CSettingsTemplate wanted = KeptTemplate(device, *plan.settingsTemplate);
     CFeatureSettings settings;
     const std::string changes = plan.summary;
     plan.summary = "Written:\n";

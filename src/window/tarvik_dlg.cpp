@@ -273,8 +273,9 @@ void CTarvikDlg::LoadSettingsTemplate() {
     if (!loggedIn()) {
         return;
     }
+    const CDeviceState& device = *Session().KnownOnDevice();
     for (const std::string& message :
-         m_settingsComparison.Load(wanted, Session().KnownOnDevice()->sensorsFitted)) {
+         m_settingsComparison.Load(KeptBy(wanted, device.softwareVersion), device.sensorsFitted)) {
         ShowMessage(message);
     }
     MarkDifferingSettings();

@@ -73,6 +73,24 @@ TEST_F(SettingsCommands, SavedTemplateMatchesItsDeviceAndNamesWhereAnotherDiffer
     EXPECT_EQ(report["ok"], true);
 }
 
+// A device before software version 5 keeps no blink and pause settings:
+// its template has none, and a template's are neither compared nor written.
+TEST_F(SettingsCommands, BlinkSettingsOnlyWhereTheDeviceKeepsThem) {
+    const std::string old = (m_dir / "old.json").string();
+    const std::string current = (m_dir / "current.json").string();
+    const std::string oldDevice = Profile(R"({"softwareVersion": 4})");
+    ASSERT_EQ(RunTool({oldDevice, "settings", "save", old}).status, 0);
+    EXPECT_EQ(TextOf(old).find("Blink"), std::string::npos) << TextOf(old);
+    EXPECT_EQ(TextOf(old).find("sensorPause"), std::string::npos) << TextOf(old);
+    ASSERT_EQ(RunTool({"--simulate", "settings", "save", current}).status, 0);
+
+    const Result diff = RunTool({oldDevice, "settings", "diff", current});
+    EXPECT_EQ(diff.status, 0) << diff.out;
+    const Result apply = RunTool({oldDevice, "settings", "apply", current});
+    EXPECT_EQ(apply.status, 0) << apply.err;
+    EXPECT_EQ(RunTool({"--simulate", "settings", "diff", old}).status, 0);
+}
+
 // As diff(1): 2 when there was nothing to compare, so that a script tells
 // it from a device that differs.
 TEST_F(SettingsCommands, DiffThatCouldNotCompareExitsWithTwo) {
@@ -148,6 +166,10 @@ TEST_F(SettingsCommands, ApplyWritesOnlyWhatTheTemplateNames) {
     EXPECT_EQ(again.out.rfind("The device holds the template's settings: nothing written.\n", 0),
               0u)
         << again.out;
+    // What the template leaves out is not compared: the other device's pulse width neither.
+    const Result other = RunTool({Profile(kOtherDevice), "settings", "diff", file});
+    EXPECT_EQ(other.status, 1) << other.err;
+    EXPECT_EQ(other.out, "SETTING      DEVICE  TEMPLATE\nsensorPause  500     900\n");
 }
 
 TEST_F(SettingsCommands, ApplyWritesNothingTheDeviceCannotTakeAsAsked) {
