@@ -23,7 +23,9 @@ constexpr const char* kFooter =
     "Exit status: 0 when the command did what it says; 1 when the command text, the\n"
     "bytes, a precondition, a refused or not applied value, the device or a sequence\n"
     "stopped it, or the output could not be written; 2 for a usage error; 130 when\n"
-    "Ctrl-C stopped it.";
+    "Ctrl-C stopped it.\n"
+    "settings diff, as diff(1): 0 when no setting differs from the template, 1 when\n"
+    "some do, 2 when they could not be compared (template, device, login).";
 
 // The commands that need no device session.
 struct ConsoleCommands {

@@ -11,6 +11,7 @@
 #include "app/service_visit.h"
 #include "console_host.h"
 #include "device/feature_settings.h"
+#include "device/settings_template.h"
 #include "json_report.h"
 
 namespace tarvik::cli {
@@ -37,11 +38,17 @@ struct CommandPlan {
     std::vector<std::string> warnings;  // for the technician before the command runs
     std::deque<std::string> texts;      // commands for "send"
     CVisitPlan visit;                   // visit
+    // settings save, diff and apply: the template's file, and what it holds
+    // (save: --force, to replace a file of that name).
+    std::string templateFile;
+    std::optional<CSettingsTemplate> settingsTemplate;
+    bool replaceFile = false;
 
     // Printed as it is, or put into the JSON document under its key.
     Json result = Json::object();
     std::string summary;
     bool partialResults = false;  // the summary is worth printing even after a failure
+    int doneStatus = 0;           // the exit status when it did its work (settings diff: 1)
 };
 
 }  // namespace tarvik::cli

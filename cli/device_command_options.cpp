@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <iterator>
 #include <optional>
 #include <regex>
@@ -10,13 +11,16 @@
 #include "cli_options.h"
 #include "device/device_clock.h"
 #include "device/feature_settings.h"
+#include "files/file_error_lines.h"
 #include "files/named_file.h"
 #include "files/writable_folder.h"
 #include "frontend/local_time.h"
 #include "frontend/secret_file.h"
+#include "frontend/settings_template_file.h"
 #include "modification/modification_sequence.h"
 #include "update/magic_number.h"
 #include "update/update_image.h"
+#include "whole_file.h"
 
 namespace tarvik::cli {
 
@@ -314,6 +318,49 @@ bool CheckSend(const CLI::App&, CommandPlan& plan, std::string& error) {
     return true;
 }
 
+void AddTemplateFile(CLI::App& command, CommandPlan& plan, const std::string& description) {
+    command.add_option("FILE", plan.words, description)->required()->expected(1);
+}
+
+void DefineSaveTemplate(CLI::App& command, CommandPlan& plan) {
+    AddTemplateFile(command, plan, "the settings template to make");
+    command.add_flag("--force", plan.replaceFile, "replace FILE when it exists");
+}
+
+// Before the login: a template that could not be made is not worth one.
+bool CheckSaveTemplate(const CLI::App&, CommandPlan& plan, std::string& error) {
+    plan.templateFile = plan.words.front();
+    std::error_code ignored;
+    if (!plan.replaceFile && std::filesystem::symlink_status(plan.templateFile, ignored).type() !=
+                                 std::filesystem::file_type::not_found) {
+        error = FileExistsText(plan.templateFile);
+        return false;
+    }
+    return CheckWritableFolder(FolderOf(plan.templateFile), error);
+}
+
+void DefineTemplate(CLI::App& command, CommandPlan& plan) {
+    AddTemplateFile(command, plan,
+                    "the settings template: JSON, {\"features\": {NAME: true|false}, "
+                    "\"parameters\": {NAME: N}}, naming only what it fixes");
+}
+
+// The template is read before the login: one that cannot be read touches no device.
+bool CheckTemplate(const CLI::App&, CommandPlan& plan, std::string& error) {
+    plan.templateFile = plan.words.front();
+    CSettingsTemplate settings;
+    if (!frontend::ReadSettingsTemplateFile(plan.templateFile, settings, error)) {
+        return false;
+    }
+    plan.settingsTemplate = settings;
+    return true;
+}
+
+void DefineApplyTemplate(CLI::App& command, CommandPlan& plan) {
+    DefineTemplate(command, plan);
+    AddNoVerify(command, plan);
+}
+
 }  // namespace
 
 const CommandArguments kNoArguments = {DefineNothing, CheckNothing};
@@ -324,5 +371,8 @@ const CommandArguments kReadoutArguments = {DefineReadout, CheckReadout};
 const CommandArguments kModifyArguments = {DefineModify, CheckModify};
 const CommandArguments kUpdateArguments = {DefineUpdate, CheckUpdate};
 const CommandArguments kSendArguments = {DefineSend, CheckSend};
+const CommandArguments kSaveTemplateArguments = {DefineSaveTemplate, CheckSaveTemplate};
+const CommandArguments kTemplateArguments = {DefineTemplate, CheckTemplate};
+const CommandArguments kApplyTemplateArguments = {DefineApplyTemplate, CheckTemplate};
 
 }  // namespace tarvik::cli

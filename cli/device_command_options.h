@@ -24,6 +24,9 @@ extern const CommandArguments kReadoutArguments;
 extern const CommandArguments kModifyArguments;
 extern const CommandArguments kUpdateArguments;
 extern const CommandArguments kSendArguments;
+extern const CommandArguments kSaveTemplateArguments;
+extern const CommandArguments kTemplateArguments;
+extern const CommandArguments kApplyTemplateArguments;
 
 // A whole number of digits only that fits 32 bits; none for anything else.
 std::optional<std::uint32_t> ParseUnsigned(const std::string& text);

@@ -15,7 +15,6 @@
 #include <optional>
 #include <sstream>
 
-#include "app/feature_interlocks.h"
 #include "app/value_checks.h"
 #include "device/device_clock.h"
 #include "device/device_state.h"
@@ -34,6 +33,8 @@
 #include "modification_listing.h"
 #include "sessionless_commands.h"
 #include "visit_command.h"
+#include "settings_commands.h"
+#include "settings_write.h"
 #include "write_verification.h"
 
 namespace tarvik::cli {
@@ -52,6 +53,21 @@ struct DeviceCommand {
     const CommandArguments& arguments;
     Execute execute;
     Summarize summarize;  // may be null: the command's own summary says it all
+    // A command of a group ("settings save") names its group here.
+    const char* group = nullptr;
+    // The exit status when the command could not do its work.
+    int failedStatus = kExitFailed;
+};
+
+// The groups of commands, each a command with its own subcommands.
+struct CommandGroup {
+    const char* name;
+    const char* description;
+};
+constexpr CommandGroup kCommandGroups[] = {
+    {"settings",
+     "the device's features and parameters against a settings template (JSON, by name): "
+     "save, diff, apply"},
 };
 
 // Logs in, then runs one user command; true when the sequence it started did
@@ -99,48 +115,18 @@ bool SetClock(CDeviceSession& device, CommandPlan& plan) {
     return written && (!plan.verify || VerifyClock(device, clock, text, plan));
 }
 
-// The settings as the login read them, with the options' changes. Each
-// feature that changes goes through the check-box rules, in the order given;
-// false, after the rules' messages and a word that nothing is written, when
-// the device cannot take the features as asked.
-bool WantedSettings(CDeviceSession& device, const CommandPlan& plan, CFeatureSettings& wanted) {
-    const CDeviceState& read = device.Session().Device();
-    wanted = read.settings;
-    for (const auto& [setting, value] : plan.numbers) {
-        wanted.parameters.*setting = value;
-    }
-    const CSwitchedFeatures switched =
-        SwitchFeatures(wanted.features, read.sensorsFitted, plan.features);
-    wanted.features = switched.features;
-    for (const std::string& message : switched.messages) {
-        device.Host().ShowMessage(message);
-    }
-    if (!switched.asAsked) {
-        device.Host().ShowMessage(
-            "Nothing written: the feature settings asked for are not possible on this device.");
-        return false;
-    }
-    return true;
-}
-
-// The values as the window checks them, before a password is asked for
-// them; the device's software version says which it keeps.
-bool ValuesTaken(CDeviceSession& device, const CFeatureSettings& wanted) {
-    const std::string refusal =
-        FeatureSettingsRefusal(wanted, device.Session().Fields().m_softwareVersionNumber);
-    if (!refusal.empty()) {
-        device.Host().ShowMessage(refusal);
-    }
-    return refusal.empty();
-}
-
 bool SetFeatures(CDeviceSession& device, CommandPlan& plan) {
     plan.summary = "Written:\n";
+    if (!device.LogIn()) {
+        return false;
+    }
+    CDeviceParameters parameters = device.Session().Device().settings.parameters;
+    for (const auto& [setting, value] : plan.numbers) {
+        parameters.*setting = value;
+    }
     CFeatureSettings wanted;
-    const bool written =
-        device.LogIn() && WantedSettings(device, plan, wanted) && ValuesTaken(device, wanted) &&
-        device.Run([&](CTarvikSession& s) { return s.SetFeatures(Given(wanted)); });
-    return written && (!plan.verify || VerifyFeatures(device, plan));
+    return WantedSettings(device, parameters, plan.features, wanted) &&
+           WriteSettings(device, wanted, plan);
 }
 
 bool ChangePassword(CDeviceSession& device, CommandPlan& plan) {
@@ -317,6 +303,19 @@ const DeviceCommand kDeviceCommands[] = {
      "clear the event memory and the counters. The device allows it only after a complete "
      "readout in the same run, so this alone is always refused: use readout --clear",
      kNoArguments, ClearEvents, CountersBlock},
+    {"save",
+     "save the device's features and parameters as a settings template FILE (JSON, by name, no "
+     "password); an existing FILE only with --force",
+     kSaveTemplateArguments, SaveSettings, nullptr, "settings"},
+    {"diff",
+     "the settings that differ from the template FILE (only those it names): exit status 0 "
+     "when none does, 1 when some do, 2 when they could not be compared (template, device, "
+     "login)",
+     kTemplateArguments, DiffSettings, nullptr, "settings", kExitNotCompared},
+    {"apply",
+     "write the settings that differ from the template FILE, as set-features does (needs "
+     "--password), then read them back; those it does not name are left as they are",
+     kApplyTemplateArguments, ApplySettings, FeaturesAndParameters, "settings"},
     {"modify", "send the commands of a modification file", kModifyArguments, Modify, nullptr},
     {"update",
      "load new device software (after a login, which it runs first, unless --in-boot-loader). "
@@ -350,7 +349,7 @@ int RunOnDevice(const DeviceCommand& command, const GlobalOptions& options, Comm
                                  {"ok", false}})
                     << '\n';
             }
-            return kExitFailed;
+            return command.failedStatus;
         }
     }
     // Qt's event loop runs the session.
@@ -402,25 +401,36 @@ int RunOnDevice(const DeviceCommand& command, const GlobalOptions& options, Comm
     if (device.Interrupted()) {
         return kExitInterrupted;
     }
-    return ok ? kExitOk : kExitFailed;
+    return ok ? plan.doneStatus : command.failedStatus;
 }
 
 }  // namespace
 
 void AddDeviceCommands(CLI::App& app, CommandPlan& plan) {
+    for (const CommandGroup& group : kCommandGroups) {
+        app.add_subcommand(group.name, group.description)->require_subcommand(1);
+    }
     for (const DeviceCommand& command : kDeviceCommands) {
-        command.arguments.define(*app.add_subcommand(command.name, command.description), plan);
+        CLI::App& parent = command.group ? *app.get_subcommand(command.group) : app;
+        command.arguments.define(*parent.add_subcommand(command.name, command.description), plan);
     }
 }
 
 int RunDeviceCommand(const CLI::App& chosen, const GlobalOptions& options, CommandPlan& plan,
                      std::ostream& out, std::ostream& err) {
-    const DeviceCommand& command =
-        *std::find_if(std::begin(kDeviceCommands), std::end(kDeviceCommands),
-                      [&](const DeviceCommand& c) { return chosen.get_name() == c.name; });
+    // A group's command is the one chosen under it.
+    const bool inGroup =
+        std::any_of(std::begin(kCommandGroups), std::end(kCommandGroups),
+                    [&](const CommandGroup& g) { return chosen.get_name() == g.name; });
+    const CLI::App& leaf = inGroup ? *chosen.get_subcommands().front() : chosen;
+    const std::string group = inGroup ? chosen.get_name() : std::string();
+    const DeviceCommand& command = *std::find_if(
+        std::begin(kDeviceCommands), std::end(kDeviceCommands), [&](const DeviceCommand& c) {
+            return leaf.get_name() == c.name && group == (c.group ? c.group : "");
+        });
     std::string error;
-    if (!command.arguments.check(chosen, plan, error)) {
-        err << command.name << ": " << error << '\n';
+    if (!command.arguments.check(leaf, plan, error)) {
+        err << (inGroup ? group + " " : std::string()) << command.name << ": " << error << '\n';
         return kExitUsage;
     }
     for (const std::string& warning : plan.warnings) {

@@ -58,3 +58,19 @@ def window_of(process, caption):
         return None
 
     return wait_for(f"window \"{caption}\" on the accessibility bus", probe, process)
+
+
+def choose_file(process, caption, path):
+    """Answers the program's file chooser with this caption with path, typed
+    into its file name box as a user may, and Open."""
+    chooser = window_of(process, caption)
+    file_name = pyatspi.findDescendant(
+        chooser, lambda a: a.getRole() == pyatspi.ROLE_TEXT and "name" in a.name.lower())
+    if file_name is None:
+        sys.exit(f"no file name box in \"{caption}\"")
+    file_name.queryEditableText().setTextContents(path)
+    open_button = pyatspi.findDescendant(
+        chooser, lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == "Open")
+    if open_button is None:
+        sys.exit(f"no Open button in \"{caption}\"")
+    open_button.queryAction().doAction(0)

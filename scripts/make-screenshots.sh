@@ -5,10 +5,11 @@
 # login, during an events readout and once the device has been unplugged in
 # the middle of one; and a technician's service visit to one device, step by
 # step (login, events readout, events clear, clock from the PC, features,
-# password change, update), each step's outcome on the status line; and the
+# password change, update), each step's outcome on the status line; the
 # History window after four visits to one device weeks apart, among a fleet
-# of three, its battery filter on. Each with the title bars a window manager
-# (openbox) draws, on a virtual X display.
+# of three, its battery filter on; and a settings template loaded into the
+# Features group, its differing fields marked. Each with the title bars a
+# window manager (openbox) draws, on a virtual X display.
 #
 #   scripts/make-screenshots.sh [OUTPUT-DIR] [SCALE]
 #

@@ -18,19 +18,22 @@ recorded in, and "visits", a list of {"pcTime", "profile"}: the PC's time,
 UTC, and the device at each visit; "batteryBelow", the limit of the battery
 filter) a run of the window per visit, on that PC time (libfaketime), with a
 login and an events readout; after the last login the History window that
-the window offers, its battery filter on: history-window.png. Readout files
-go into the program's readout folder.
+the window offers, its battery filter on: history-window.png. From
+WALK-PROFILE again, a settings template loaded after a login, the fields that
+differ from the device marked: settings-template.png. Readout files go into
+the program's readout folder.
 """
 import json
 import os
 import subprocess
 import sys
+import tempfile
 import time
 
 import pyatspi
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from atspi_window import running, wait_for, window_of
+from atspi_window import choose_file, running, wait_for, window_of
 
 MAIN_CAPTION = "Wardpost 2011 Tool"
 MESSAGE_CAPTION = "Tarvik"
@@ -40,6 +43,11 @@ READOUT_CAPTION = "Readout Progress"
 PASSWORD_CAPTION = "Password"
 CHANGE_PASSWORD_CAPTION = "Change Password"
 HISTORY_CAPTION = "History"
+TEMPLATE_CHOOSER_CAPTION = "Choose a settings template"
+# A template for the walk's device: its key sensor and pulse width differ,
+# its events readout and sensor pause are as the device has them.
+SETTINGS_TEMPLATE = {"features": {"keySensor": True, "eventsReadout": True},
+                     "parameters": {"pulseWidth": 1000, "sensorPause": 800}}
 FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 STATUS_LINE = "Status"
 INITIAL_SERIAL = "WD000000"
@@ -329,6 +337,22 @@ def shoot_history(program, visits_file, output):
             process.wait(timeout=10)
 
 
+def shoot_settings_template(program, profile, output):
+    """The window after a settings template was loaded into the Features group."""
+    with tempfile.TemporaryDirectory() as folder, \
+            running([program, f"--simulate={profile}"]) as process:
+        path = os.path.join(folder, "fleet.json")
+        with open(path, "w") as template:
+            json.dump(SETTINGS_TEMPLATE, template)
+        window = window_of(process, MAIN_CAPTION)
+        Visit(process, window, "", "", "", "").log_in()
+        press(window, "Load settings template")
+        choose_file(process, TEMPLATE_CHOOSER_CAPTION, path)
+        key = control(window, (pyatspi.ROLE_CHECK_BOX,), "Key")
+        wait_for("the template's fields marked", lambda: "Differs" in key.description, process)
+        shoot(process, output, "settings-template.png")
+
+
 def main():
     program, profile, image, boot_password, magic, status_profile, walk_profile, visits, \
         output = sys.argv[1:]
@@ -337,6 +361,7 @@ def main():
     shoot_status_line(program, status_profile, output)
     shoot_walk(program, walk_profile, image, boot_password, magic, output)
     shoot_history(program, visits, output)
+    shoot_settings_template(program, walk_profile, output)
 
 
 if __name__ == "__main__":

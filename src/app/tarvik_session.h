@@ -106,6 +106,9 @@ public:
 
     // What the tool knows of the device, as its answers and the writes since left it.
     const CDeviceState& Device() const { return m_device.state; }
+    // What the device holds as far as the tool knows: what the last login
+    // read, and the clock and settings written since; none before a login.
+    const std::optional<CDeviceState>& KnownOnDevice() const { return m_knownOnDevice; }
     // The window's view of it, which the front end's data exchange edits.
     CDeviceFields& Fields() { return m_fields; }
     const CDeviceFields& Fields() const { return m_fields; }

@@ -3,6 +3,9 @@
 namespace tarvik {
 namespace {
 
+// The first software version that keeps the blink and pause settings.
+constexpr std::uint8_t kBlinkSettingsFromVersion = 5;
+
 const char* OnOff(bool on) {
     return on ? "on" : "off";
 }
@@ -47,6 +50,18 @@ std::vector<std::pair<EFeature, bool>> TemplateFeatures(const CSettingsTemplate&
         }
     }
     return switched;
+}
+
+CSettingsTemplate KeptBy(const CSettingsTemplate& wanted, std::uint8_t softwareVersion) {
+    CSettingsTemplate kept = wanted;
+    if (softwareVersion < kBlinkSettingsFromVersion) {
+        for (std::size_t i = 0; i < kParameterNames.size(); ++i) {
+            if (kParameterNames[i].member != &CDeviceParameters::pulseWidth) {
+                kept.parameters[i].reset();
+            }
+        }
+    }
+    return kept;
 }
 
 CDeviceParameters TemplateParameters(const CDeviceParameters& parameters,

@@ -47,6 +47,11 @@ std::vector<CSettingDifference> TemplateDifferences(const CFeatureSettings& sett
 // The features the template switches, in bit order, each with the state it wants.
 std::vector<std::pair<EFeature, bool>> TemplateFeatures(const CSettingsTemplate& wanted);
 
+// `wanted` without what a device of `softwareVersion` does not keep: before
+// version 5, the blink counts and pauses, which its login does not read and
+// its settings write does not send.
+CSettingsTemplate KeptBy(const CSettingsTemplate& wanted, std::uint8_t softwareVersion);
+
 // `parameters` with the template's in place of those it fixes.
 CDeviceParameters TemplateParameters(const CDeviceParameters& parameters,
                                      const CSettingsTemplate& wanted);

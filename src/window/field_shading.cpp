@@ -1,5 +1,6 @@
 #include "window/field_shading.h"
 
+#include <QApplication>
 #include <QPalette>
 #include <QWidget>
 
@@ -26,6 +27,27 @@ void ShadeDeviceFields(const CTemplateDialog& window, bool current) {
         }
         control.setPalette(greyed);
     }
+}
+
+void MarkDifferingField(QWidget& control, const std::optional<std::string>& deviceValue) {
+    // A pale amber behind the value, dark text on it in every style.
+    static const QColor kDiffering(255, 226, 140);
+    const QPalette ordinary = QApplication::palette(&control);
+    QPalette palette = control.palette();
+    // Edits fill their box with Base, check boxes their indicator; the
+    // background role fills a check box's whole row.
+    for (const QPalette::ColorRole role : {QPalette::Base, control.backgroundRole()}) {
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, role, deviceValue ? kDiffering : ordinary.color(group, role));
+        }
+    }
+    control.setPalette(palette);
+    control.setAutoFillBackground(deviceValue.has_value());
+    const QString says = deviceValue ? QStringLiteral("Differs from the device, which holds: %1")
+                                           .arg(QString::fromStdString(*deviceValue))
+                                     : QString();
+    control.setToolTip(says);
+    control.setAccessibleDescription(says);
 }
 
 }  // namespace tarvik

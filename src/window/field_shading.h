@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "window/dialog_builder.h"
 
 namespace tarvik {
@@ -9,5 +12,11 @@ namespace tarvik {
 // before a login, and once the device they were read from has gone. Only
 // their colours change: they keep their values and stay editable.
 void ShadeDeviceFields(const CTemplateDialog& window, bool current);
+
+// A control whose value is not what the device holds, marked as such: a
+// background of its own, and a tooltip and accessible description that say
+// what the device holds (`deviceValue`). None: back to unmarked. Only the
+// background changes: the greying of ShadeDeviceFields stays.
+void MarkDifferingField(QWidget& control, const std::optional<std::string>& deviceValue);
 
 }  // namespace tarvik

@@ -18,6 +18,7 @@
 #include "app/control_ids.h"
 #include "device/field_view.h"
 #include "frontend/local_time.h"
+#include "frontend/settings_template_file.h"
 #include "window/control_exchange.h"
 #include "window/dialog_exchange.h"
 #include "window/field_shading.h"
@@ -89,6 +90,7 @@ CTarvikDlg::CTarvikDlg(std::unique_ptr<CHidPlatform> platform, const CSettings& 
     ConnectCommands();
     AddAboutMenuItem();
     AddHistoryChoice(AddReadoutFolderChoice());
+    AddTemplateChoice(m_historyButton);
     // A missing device is reported when the user presses Login; one that is
     // there but cannot be opened is worth a word at once.
     if (!m_runtime.Start()) {
@@ -216,6 +218,76 @@ void CTarvikDlg::OfferHistoryOf(const std::string& serial) {
         m_historyButton->setToolTip(name + QStringLiteral(" (Ctrl+H)"));
     }
     m_historyButton->setVisible(known);
+}
+
+void CTarvikDlg::AddTemplateChoice(QWidget* before) {
+    auto* menuItem = new QAction(QStringLiteral("Load settings template\u2026"), this);
+    connect(menuItem, &QAction::triggered, this, &CTarvikDlg::LoadSettingsTemplate);
+    addAction(menuItem);
+    // Above the Features group's Set button, which writes what it loads.
+    auto* button = new QPushButton(QStringLiteral("Load template\u2026"), this);
+    button->setGeometry(CDialogUnits(DialogFont()).ToPixels(386, 307, 60, 14));
+    button->setAccessibleName(QStringLiteral("Load settings template"));
+    button->setToolTip(
+        QStringLiteral("Put a settings template's values into the features and mark those that "
+                       "differ from the device; Set writes them"));
+    connect(button, &QPushButton::clicked, this, &CTarvikDlg::LoadSettingsTemplate);
+    setTabOrder(before, button);
+    // Marked again as the technician edits: a field edited back to the
+    // device's value is no longer marked.
+    for (const int id : CSettingsComparison::ControlIds()) {
+        if (auto* box = qobject_cast<QCheckBox*>(Control(id))) {
+            connect(box, &QCheckBox::toggled, this, &CTarvikDlg::MarkDifferingSettings);
+        } else {
+            connect(ControlAs<QLineEdit>(id), &QLineEdit::textChanged, this,
+                    &CTarvikDlg::MarkDifferingSettings);
+        }
+    }
+}
+
+void CTarvikDlg::LoadSettingsTemplate() {
+    const auto loggedIn = [this] {
+        return Session().Status().FieldsCurrent() && Session().KnownOnDevice() &&
+               Session().Engine().Idle();
+    };
+    if (!loggedIn()) {
+        ShowMessage(
+            "Please do a Login first. \nA settings template is compared with the settings the "
+            "login read from the device.");
+        return;
+    }
+    QFileDialog chooser(this, QStringLiteral("Choose a settings template"), QString(),
+                        QStringLiteral("Settings Templates (*.json)"));
+    chooser.setFileMode(QFileDialog::ExistingFile);
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) {
+        return;
+    }
+    const std::string path = PathForFiles(chooser.selectedFiles().front());
+    CSettingsTemplate wanted;
+    std::string error;
+    if (!frontend::ReadSettingsTemplateFile(path, wanted, error)) {
+        ShowMessage("The settings template was not loaded: nothing changed.\n" + error);
+        return;
+    }
+    // The device may have gone while the chooser was open.
+    if (!loggedIn()) {
+        return;
+    }
+    const CDeviceState& device = *Session().KnownOnDevice();
+    for (const std::string& message :
+         m_settingsComparison.Load(KeptBy(wanted, device.softwareVersion), device.sensorsFitted)) {
+        ShowMessage(message);
+    }
+    MarkDifferingSettings();
+    if (!m_settingsComparison.Comparing()) {
+        ShowMessage("The device holds the settings of this template.");
+    }
+}
+
+void CTarvikDlg::MarkDifferingSettings() {
+    const std::optional<CDeviceState>& device = Session().KnownOnDevice();
+    m_settingsComparison.Mark(device ? std::optional<CFeatureSettings>(device->settings)
+                                     : std::nullopt);
 }
 
 void CTarvikDlg::ShowAboutBox() {
@@ -381,6 +453,9 @@ void CTarvikDlg::ShowStatus(const CSessionStatus& status) {
         OfferHistoryOf(status.shownDevice);
     }
     ShadeDeviceFields(*this, status.FieldsCurrent());
+    // After the greying, whose palette it keeps; a login or a write may have
+    // changed what the device holds.
+    MarkDifferingSettings();
 }
 
 }  // namespace tarvik

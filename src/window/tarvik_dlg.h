@@ -15,6 +15,7 @@
 #include "window/history_window.h"
 #include "window/message_box_queue.h"
 #include "window/progress_dlg.h"
+#include "window/settings_comparison.h"
 #include "window/status_line_view.h"
 
 class QPushButton;
@@ -89,6 +90,15 @@ private:
     // after `before` in the tab order.
     void AddHistoryChoice(QWidget* before);
     void OfferHistoryOf(const std::string& serial);
+    // The context menu's item and the button in the Features group that load
+    // a settings template into the group's controls; after `before` in the
+    // tab order.
+    void AddTemplateChoice(QWidget* before);
+    // Only after a login: the chosen template's values go into the controls,
+    // and those that differ from the device are marked, to be written by Set.
+    void LoadSettingsTemplate();
+    // Marks the Features group's controls that differ from the device.
+    void MarkDifferingSettings();
     // The PC time button: the clock controls take the PC's local time, to be
     // sent with Set; nothing is sent now.
     void ShowPcTime();
@@ -110,6 +120,7 @@ private:
     // The device whose login the button last offered the history of.
     std::string m_historyOfferedFor;
     QPointer<CHistoryWindow> m_historyWindow;
+    CSettingsComparison m_settingsComparison{*this};
 };
 
 }  // namespace tarvik

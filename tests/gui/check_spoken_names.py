@@ -4,21 +4,25 @@ over the accessibility bus (AT-SPI), every edit, combo box and check box must
 have a name to speak, either its own or the label it is labelled by. A combo
 box named only by its current value ("2010") has none; neither has an edit
 named by its own text. The status line, called "Status", must tell in its
-description what a login did. Ctrl+H, typed as a user types it, must open
-the History window, whose lists, filters, buttons and charts all have
-names.
+description what a login did. A settings template loaded after the login
+must leave each field that differs from the device saying so, and what the
+device holds, in its description, and no other. Ctrl+H, typed as a user
+types it, must open the History window, whose lists, filters, buttons and
+charts all have names.
 
 Runs on a desktop of scripts/virtual-desktop.sh:
     check_spoken_names.py PROGRAM [ARGUMENT...]
 """
+import json
 import os
 import sys
+import tempfile
 
 import pyatspi
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "scripts"))
-from atspi_window import running, wait_for, window_of  # noqa: E402
+from atspi_window import choose_file, running, wait_for, window_of  # noqa: E402
 
 WINDOW_CAPTION = "Wardpost 2011 Tool"
 # What a screen reader must say for the controls it reads most wrongly when
@@ -38,6 +42,16 @@ STATUS_LINE = "Status"
 # What the status line says once the virtual Wardpost is logged in.
 LOGGED_IN = "WD004711 logged in."
 HISTORY_CAPTION = "History"
+TEMPLATE_CHOOSER_CAPTION = "Choose a settings template"
+# A template for the virtual Wardpost, whose key sensor is off and pulse
+# width 1000 ms: those two differ; its events readout is on already.
+SETTINGS_TEMPLATE = {"features": {"keySensor": True, "eventsReadout": True},
+                     "parameters": {"pulseWidth": 700}}
+# What the fields say then, by role and name; no other says it differs.
+TEMPLATE_MARKS = {
+    ("check box", "Key"): "Differs from the device, which holds: off",
+    ("text", "OUT 2 Pulse Width [ms]"): "Differs from the device, which holds: 1000",
+}
 # What the History window's controls say, by role.
 HISTORY_EXPECTED = {
     ("tree", "Devices"),
@@ -107,6 +121,38 @@ def status_after_login(window, process):
     return said, None
 
 
+def template_mark_problems(window, process):
+    """Loads a settings template by its button and says which field's
+    description does not say what TEMPLATE_MARKS wants, or says that a field
+    differs that does not."""
+    load = pyatspi.findDescendant(
+        window, lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON
+        and a.name == "Load settings template")
+    if load is None:
+        return ["no button called 'Load settings template'"]
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "fleet.json")
+        with open(path, "w") as template:
+            json.dump(SETTINGS_TEMPLATE, template)
+        load.queryAction().doAction(0)
+        choose_file(process, TEMPLATE_CHOOSER_CAPTION, path)
+        fields = pyatspi.findAllDescendants(
+            window, lambda a: a.getRole() in (pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_TEXT))
+        wait_for("the template's fields marked",
+                 lambda: any(field.description.startswith("Differs") for field in fields),
+                 process)
+    problems = []
+    for field in fields:
+        key = (NAMED_ROLES[field.getRole()], spoken_name(field, NAMED_ROLES[field.getRole()]))
+        wanted = TEMPLATE_MARKS.get(key)
+        said = field.description
+        wrong = said != wanted if wanted else said.startswith("Differs")
+        if wrong:
+            problems.append(f"{key[0]} {key[1]!r} describes itself as {said!r}, "
+                            f"not {wanted or 'as the device'!r}")
+    return problems
+
+
 def history_window_problems(process):
     """Opens the History window with Ctrl+H on the keyboard and says what in
     it has no name, or that it did not open."""
@@ -163,6 +209,9 @@ def main():
         else:
             print(f"\nThe status line says: {said!r}")
         failures += history_window_problems(process)
+        # After Ctrl+H: the file chooser takes the keyboard's focus with it.
+        if not missing:
+            failures += template_mark_problems(window, process)
         if failures:
             print("\nWhat a screen reader cannot name:", *failures, sep="\n  ")
             return 1

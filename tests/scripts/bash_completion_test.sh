@@ -55,7 +55,7 @@ check() {  # LINE WANTED UNWANTED: each a word that must, or must not, be offere
     done
 }
 
-check "tarvik-cli " "info set-features --simulate=" ""
+check "tarvik-cli " "info set-features settings --simulate=" ""
 check "tarvik-cli set-features --p" "--pulse-width --password" ""
 check "tarvik-cli --simulate set-features --key" "--key-sensor --key-blink-count --key-blink-pause" ""
 check "tarvik-cli set-features --key-sensor " "on off" "--pulse-width"
@@ -76,6 +76,10 @@ check "tarvik-cli history prune --" "--older-than --yes" "--csv"
 check "tarvik-cli history devices --" "--due --battery-below --csv --json" "--older-than"
 check "tarvik-cli history devices --due " "" "--battery-below devices"
 check "tarvik-cli history show WP1 --" "--csv" "--due --battery-below"
+check "tarvik-cli settings " "save diff apply" "info device.json"
+check "tarvik-cli settings diff " "device.json" "image.bup notes.txt --force"
+check "tarvik-cli settings save --" "--force --json" "--no-verify"
+check "tarvik-cli settings apply --" "--no-verify --password" "--force"
 check "tarvik-cli info --h" "--history --help" ""
 check "tarvik-cli --no-" "--no-history" ""
 exit $((failures > 0))
