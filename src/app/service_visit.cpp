@@ -308,8 +308,10 @@ bool CServiceVisit::BeginSettings() {
         Set(EVisitStep::Settings, EVisitStepState::Skipped, "no settings template");
         return false;
     }
-    const CSettingsTemplate& wantedTemplate = *m_plan.settingsTemplate;
     const CDeviceState& device = m_session.Device();
+    // An older device is held only to the settings it keeps.
+    const CSettingsTemplate wantedTemplate =
+        KeptBy(*m_plan.settingsTemplate, device.softwareVersion);
     m_report.settingsDifferences = TemplateDifferences(device.settings, wantedTemplate);
     const std::vector<CSettingDifference>& differences = m_report.settingsDifferences;
     if (differences.empty()) {
@@ -446,8 +448,8 @@ void CServiceVisit::TakeInFinalLogin() {
         }
     }
     if (m_report.settingsApplied) {
-        const std::vector<CSettingDifference> left =
-            TemplateDifferences(device.settings, *m_plan.settingsTemplate);
+        const std::vector<CSettingDifference> left = TemplateDifferences(
+            device.settings, KeptBy(*m_plan.settingsTemplate, device.softwareVersion));
         if (!left.empty()) {
             notAsWritten.push_back("settings not as written: " + DifferencesText(left));
         }

@@ -157,6 +157,26 @@ TEST_F(ServiceVisitTest, DeviceWithoutAnEventMemoryHasNoReadoutAndIsStillOk) {
               std::vector<std::string>{"WD004711_20240131_154502_visit.txt"});
 }
 
+TEST_F(ServiceVisitTest, OlderDeviceIsHeldOnlyToTheSettingsItKeeps) {
+    sim::CWardpostProfile profile = sim::DefaultWardpostProfile();
+    profile.softwareVersion = 4;  // keeps no blink counts or pauses
+    CVirtualBench bench(profile);
+    bench.host.confirmAnswers = {true};
+    bench.host.typedPasswords = {"wardp0st"};
+    CVisitPlan plan;
+    plan.settingsTemplate.emplace();
+    plan.settingsTemplate->parameters[0] = 600;  // pulseWidth
+    plan.settingsTemplate->parameters[1] = 7;    // sensorBlinkCount
+    plan.applySettings = true;
+
+    const CVisitReport& report = Visit(bench, plan);
+
+    EXPECT_TRUE(report.ok) << VisitReportText(report);
+    EXPECT_EQ(report.settingsDifferences,
+              (std::vector<CSettingDifference>{{"pulseWidth", "1000", "600"}}));
+    EXPECT_EQ(bench.device.Parameters().at(kPulseWidth), 600u);
+}
+
 TEST_F(ServiceVisitTest, FailedStepSaysWhyAndTheSafeStepsStillRun) {
     const struct {
         const char* name;
