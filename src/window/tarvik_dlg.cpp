@@ -89,6 +89,7 @@ CTarvikDlg::CTarvikDlg(std::unique_ptr<CHidPlatform> platform, const CSettings& 
     ConnectCommands();
     AddAboutMenuItem();
     AddHistoryChoice(AddReadoutFolderChoice());
+    AddServiceVisitChoice();
     // A missing device is reported when the user presses Login; one that is
     // there but cannot be opened is worth a word at once.
     if (!m_runtime.Start()) {
@@ -98,6 +99,8 @@ CTarvikDlg::CTarvikDlg(std::unique_ptr<CHidPlatform> platform, const CSettings& 
 }
 
 CTarvikDlg::~CTarvikDlg() {
+    // Its visit works on the session, which goes before the window's children.
+    delete m_visitWindow;
     m_readoutProgress.Destroy();
     m_updateProgress.Destroy();
 }
@@ -216,6 +219,31 @@ void CTarvikDlg::OfferHistoryOf(const std::string& serial) {
         m_historyButton->setToolTip(name + QStringLiteral(" (Ctrl+H)"));
     }
     m_historyButton->setVisible(known);
+}
+
+void CTarvikDlg::AddServiceVisitChoice() {
+    auto* menuItem = new QAction(QStringLiteral("Service visit\u2026"), this);
+    connect(menuItem, &QAction::triggered, this, &CTarvikDlg::ShowServiceVisit);
+    addAction(menuItem);
+    // Under Password, in the column of the command buttons; after the
+    // controls added beside the template's in the tab order.
+    auto* button = new QPushButton(QStringLiteral("Service visit\u2026"), this);
+    button->setGeometry(CDialogUnits(DialogFont()).ToPixels(480, 150, 50, 14));
+    button->setAccessibleName(QStringLiteral("Service visit"));
+    button->setToolTip(
+        QStringLiteral("Log in, read out, clear, set the clock, check the battery and the "
+                       "settings, as a checklist"));
+    connect(button, &QPushButton::clicked, this, &CTarvikDlg::ShowServiceVisit);
+    setTabOrder(m_historyButton, button);
+}
+
+void CTarvikDlg::ShowServiceVisit() {
+    if (m_visitWindow == nullptr) {
+        m_visitWindow = new CServiceVisitDlg(Session(), this);
+    }
+    m_visitWindow->show();
+    m_visitWindow->raise();
+    m_visitWindow->activateWindow();
 }
 
 void CTarvikDlg::ShowAboutBox() {
@@ -381,6 +409,9 @@ void CTarvikDlg::ShowStatus(const CSessionStatus& status) {
         OfferHistoryOf(status.shownDevice);
     }
     ShadeDeviceFields(*this, status.FieldsCurrent());
+    if (m_visitWindow != nullptr) {
+        m_visitWindow->StatusChanged();
+    }
 }
 
 }  // namespace tarvik

@@ -15,6 +15,7 @@
 #include "window/history_window.h"
 #include "window/message_box_queue.h"
 #include "window/progress_dlg.h"
+#include "window/service_visit_dlg.h"
 #include "window/status_line_view.h"
 
 class QPushButton;
@@ -45,6 +46,10 @@ public:
     // Opens the History window, or brings it to the front read again, on the
     // device the fields show.
     void ShowHistory();
+    // Opens the Service visit window, or brings it to the front as it was.
+    void ShowServiceVisit();
+    // The Service visit window once it has been opened.
+    CServiceVisitDlg* ServiceVisitWindow() const { return m_visitWindow; }
 
     // CSessionHost
     void ShowMessage(const std::string& text) override;
@@ -89,6 +94,8 @@ private:
     // after `before` in the tab order.
     void AddHistoryChoice(QWidget* before);
     void OfferHistoryOf(const std::string& serial);
+    // The context menu's item and the button under the command buttons.
+    void AddServiceVisitChoice();
     // The PC time button: the clock controls take the PC's local time, to be
     // sent with Set; nothing is sent now.
     void ShowPcTime();
@@ -110,6 +117,7 @@ private:
     // The device whose login the button last offered the history of.
     std::string m_historyOfferedFor;
     QPointer<CHistoryWindow> m_historyWindow;
+    QPointer<CServiceVisitDlg> m_visitWindow;
 };
 
 }  // namespace tarvik

@@ -434,8 +434,8 @@ void MainWindowTest::LoginWithoutDeviceSaysSo() {
 
 void MainWindowTest::AboutBoxFromTheMenu() {
     CWindowBench bench;
-    // The readout folder's and the history's items follow it.
-    QCOMPARE(bench.window->actions().size(), 3);
+    // The readout folder's, the history's and the service visit's items follow it.
+    QCOMPARE(bench.window->actions().size(), 4);
     QAction* about = bench.window->actions().front();
     QCOMPARE(about->text(), QString("&About Tarvik..."));
     QString shown;
