@@ -68,6 +68,12 @@ constexpr int kLowestClockThreshold = 1;
 constexpr int kHighestClockThreshold = 3600;
 constexpr int kHighestBatteryThreshold = 99999;
 
+// How much of what a step did shows on a line, and of the report at once,
+// in characters and lines.
+constexpr int kStepTextColumns = 56;
+constexpr int kReportColumns = 100;
+constexpr int kReportLines = 24;
+
 std::size_t Index(EVisitStep step) {
     return static_cast<std::size_t>(step);
 }
@@ -137,6 +143,10 @@ CServiceVisitDlg::CServiceVisitDlg(CTarvikSession& session, QWidget* parent)
     m_report->setAccessibleName(QStringLiteral("Visit report"));
     m_report->setPlaceholderText(QStringLiteral("The visit's report shows here when it ends."));
     m_report->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The whole report of a visit without scrolling, its paths on one line.
+    m_report->setMinimumSize(
+        QFontMetrics(m_report->font()).horizontalAdvance(QLatin1Char('x')) * kReportColumns,
+        QFontMetrics(m_report->font()).lineSpacing() * kReportLines);
     m_reportFile->setAccessibleName(QStringLiteral("Report file"));
     m_start->setAccessibleName(QStringLiteral("Start"));
     m_start->setToolTip(QStringLiteral("Run the ticked steps on the device on the line"));
@@ -163,7 +173,8 @@ CServiceVisitDlg::CServiceVisitDlg(CTarvikSession& session, QWidget* parent)
         line.box->setChecked(defaults.steps[i]);
         line.state = new QLabel(this);
         line.text = SelectableLine(this);
-        line.text->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 36);
+        line.text->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) *
+                                   kStepTextColumns);
         connect(line.box, &QCheckBox::toggled, this, &CServiceVisitDlg::EnableControls);
 
         auto* step = new QHBoxLayout;
@@ -416,6 +427,10 @@ void CServiceVisitDlg::ShowEnd() {
             : QStringLiteral("Report file: %1")
                   .arg(QFileInfo(PathForDisplay(report.reportFile)).absoluteFilePath()));
     EnableControls();
+    // The report is what the technician waits for, wherever the last message
+    // box left the focus.
+    raise();
+    activateWindow();
 }
 
 void CServiceVisitDlg::EnableControls() {
