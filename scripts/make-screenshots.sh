@@ -6,8 +6,9 @@
 # the middle of one; and a technician's service visit to one device, step by
 # step (login, events readout, events clear, clock from the PC, features,
 # password change, update), each step's outcome on the status line; and the
-# History window after four visits to one device weeks apart. Each with the
-# title bars a window manager (openbox) draws, on a virtual X display.
+# History window after four visits to one device weeks apart; and the Service
+# visit window after a whole visit. Each with the title bars a window manager
+# (openbox) draws, on a virtual X display.
 #
 #   scripts/make-screenshots.sh [OUTPUT-DIR] [SCALE]
 #
@@ -84,10 +85,14 @@ for number in range(4):
 # A history of their own: the other pictures' runs record into the default one.
 json.dump({"history": f"{work}/visits.sqlite", "visits": visits}, open(f"{work}/visits.json", "w"))
 PY
+# The organisation's settings as a template: the device's pulse width is off.
+cat >"$work/fleet-template.json" <<'JSON'
+{"features": {"eventsReadout": true, "beaconSensor": true}, "parameters": {"pulseWidth": 1000}}
+JSON
 mkdir -p "$output"
 HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
     XDG_CACHE_HOME=$home/.cache XDG_RUNTIME_DIR=$work/runtime QT_SCALE_FACTOR=$scale \
     scripts/virtual-desktop.sh --window-manager \
     /usr/bin/python3 scripts/take-screenshots.py build/src/tarvik "$work/profile.json" \
     "$work/app.bup" 271828 4660 "$work/status-profile.json" examples/profile.json \
-    "$work/visits.json" "$output"
+    "$work/visits.json" "$work/fleet-template.json" "$output"
