@@ -330,7 +330,8 @@ const DeviceCommand kDeviceCommands[] = {
      "a service visit: login, readout, clear (asks: give --yes), clock set when it drifts, "
      "battery check, settings compared with --template (written with --apply-settings, needs "
      "--password), a final login that reads it all back; prints the visit report and keeps it "
-     "as a file beside the readout file. Ctrl-C stops the visit after the step that runs",
+     "as a file beside the readout file. Ctrl-C stops the running step as it stops that step's own "
+     "command, and skips the rest",
      kVisitArguments, Visit, nullptr},
 };
 

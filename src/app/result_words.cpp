@@ -7,6 +7,11 @@
 #include "device/count_text.h"
 
 namespace tarvik {
+
+std::string EventsText(std::uint32_t count) {
+    return CountText(count) + (count == 1 ? " event" : " events");
+}
+
 namespace {
 
 struct SuccessWords {
@@ -55,10 +60,6 @@ std::string WhyStopped(const CSequenceEnd& end, const CEndFacts& facts) {
         }
     }
     return {};
-}
-
-std::string EventsText(std::uint32_t count) {
-    return CountText(count) + (count == 1 ? " event" : " events");
 }
 
 std::string ReadoutWords(const CSequenceEnd& end, const CEndFacts& facts) {

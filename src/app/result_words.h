@@ -23,6 +23,9 @@ struct CEndFacts {
     CReadoutResult readout;
 };
 
+// "1 event", "20,000 events".
+std::string EventsText(std::uint32_t count);
+
 // What an ended sequence did, in the technician's words, for the status line:
 // "Counters read.", "Readout incomplete (cancelled): 412 events in …".
 std::string ResultInWords(const CSequence& sequence, const CSequenceEnd& end,

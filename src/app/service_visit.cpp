@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/feature_interlocks.h"
+#include "app/result_words.h"
 #include "app/tarvik_session.h"
 #include "app/value_checks.h"
 #include "app/visit_report_file.h"
@@ -205,8 +206,11 @@ void CServiceVisit::TakeInLogin() {
     m_loginConnection = m_session.DeviceConnection();
     m_report.serialNumber = device.serialNumber;
     m_report.clockDriftBefore = device.clockDriftSeconds;
-    m_report.batteryMillivolts = device.batteryMillivolts;
-    m_report.batteryPercent = device.batteryPercent;
+    // A device whose software reports no battery leaves its field empty.
+    if (!m_session.Fields().m_batteryVoltage.empty()) {
+        m_report.batteryMillivolts = device.batteryMillivolts;
+        m_report.batteryPercent = device.batteryPercent;
+    }
 }
 
 bool CServiceVisit::BeginReadout() {
@@ -253,7 +257,8 @@ bool CServiceVisit::BeginClear() {
 bool CServiceVisit::BeginClock() {
     const std::optional<std::int64_t> drift = m_report.clockDriftBefore;
     if (!drift) {
-        Set(EVisitStep::SetClock, EVisitStepState::Failed,
+        // As the battery: a device whose software reports no clock.
+        Set(EVisitStep::SetClock, EVisitStepState::Skipped,
             "the login read no clock, so its drift is not known");
         return false;
     }
@@ -276,8 +281,13 @@ bool CServiceVisit::BeginClock() {
 }
 
 void CServiceVisit::CheckBattery() {
-    const std::uint32_t millivolts = m_report.batteryMillivolts.value_or(0);
-    const std::uint32_t percent = m_report.batteryPercent.value_or(0);
+    if (!m_report.batteryMillivolts || !m_report.batteryPercent) {
+        Set(EVisitStep::CheckBattery, EVisitStepState::Skipped,
+            "the device's software reports no battery");
+        return;
+    }
+    const std::uint32_t millivolts = *m_report.batteryMillivolts;
+    const std::uint32_t percent = *m_report.batteryPercent;
     const std::string values =
         std::to_string(millivolts) + " mV (" + std::to_string(percent) + " %)";
     const std::optional<std::uint32_t> below = m_plan.batteryBelowMillivolts;
@@ -362,7 +372,9 @@ void CServiceVisit::TakeIn(EVisitStep step) {
     const std::string failed = m_session.Status().lastResult;
     switch (step) {
         case EVisitStep::Login:
-            if (succeeded && m_session.Fields().m_loggedIn) {
+            // A login has done its work once it read the device, also where
+            // the device's software is too old for some of its steps.
+            if (m_session.Fields().m_loggedIn) {
                 TakeInLogin();
                 Set(step, EVisitStepState::Done, "logged in to " + m_report.serialNumber);
             } else {
@@ -375,13 +387,14 @@ void CServiceVisit::TakeIn(EVisitStep step) {
             m_report.readoutFile = readout.path;
             m_report.eventsRead = readout.eventsWritten;
             m_report.readoutComplete = readout.complete;
-            const std::string events = std::to_string(readout.eventsWritten) + " events";
             if (readout.complete) {
-                Set(step, EVisitStepState::Done, events + " read into " + readout.path);
+                Set(step, EVisitStepState::Done,
+                    EventsText(readout.eventsWritten) + " read into " + readout.path);
             } else {
+                // The session's own words say how far it came, and where it is.
+                const std::string said = m_session.Status().lastResult;
                 Set(step, EVisitStepState::Failed,
-                    "the readout did not complete (" + m_session.Status().lastResult + ")" +
-                        (readout.path.empty() ? "" : "; " + readout.path + " holds " + events));
+                    said.empty() ? "the readout did not complete" : said);
             }
             return;
         }
@@ -414,7 +427,7 @@ void CServiceVisit::TakeIn(EVisitStep step) {
 void CServiceVisit::TakeInFinalLogin() {
     constexpr EVisitStep step = EVisitStep::FinalLogin;
     const CDeviceState& device = m_session.Device();
-    if (!m_session.Engine().Succeeded() || !m_session.Fields().m_loggedIn) {
+    if (!m_session.Fields().m_loggedIn) {
         Set(step, EVisitStepState::Failed, "nothing read back: " + m_session.Status().lastResult);
         return;
     }

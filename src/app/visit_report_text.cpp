@@ -2,6 +2,7 @@
 // its steps and states.
 #include <utility>
 
+#include "app/result_words.h"
 #include "app/service_visit.h"
 
 namespace tarvik {
@@ -74,8 +75,8 @@ std::string VisitReportText(const CVisitReport& report) {
     }
     text += "\n";
     if (!report.readoutFile.empty()) {
-        text += "Readout file: " + report.readoutFile + " (" + std::to_string(report.eventsRead) +
-                " events" + (report.readoutComplete ? "" : ", incomplete") + ")\n";
+        text += "Readout file: " + report.readoutFile + " (" + EventsText(report.eventsRead) +
+                (report.readoutComplete ? "" : ", incomplete") + ")\n";
     }
     text += "Clock drift: before " + Drift(report.clockDriftBefore) + ", after " +
             Drift(report.clockDriftAfter) + "\n";
