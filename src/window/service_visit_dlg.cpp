@@ -336,9 +336,8 @@ void CServiceVisitDlg::reject() {
     if (!m_cancelled) {
         m_cancelled = true;
         m_visit->Stop("the technician stopped the visit");
+        // Its end changes the status, and the visit ends after it.
         m_session.Cancel();
-        // Between two steps nothing runs that could end and say so.
-        PostNextStep();
     }
 }
 
@@ -362,7 +361,7 @@ void CServiceVisitDlg::PostNextStep() {
 
 void CServiceVisitDlg::NextStep() {
     // While a sequence runs, its end changes the status, which calls again.
-    if (!VisitRunning() || m_starting || !m_session.Engine().Idle()) {
+    if (!VisitRunning() || !m_session.Engine().Idle()) {
         return;
     }
     // A message box may be open in the middle of the session's own work (the
@@ -374,15 +373,10 @@ void CServiceVisitDlg::NextStep() {
                 Qt::UniqueConnection);
         return;
     }
-    m_starting = true;
     const bool started = m_visit->StartNextStep();
-    m_starting = false;
     ShowSteps();
     if (!started) {
         ShowEnd();
-    } else if (m_session.Engine().Idle()) {
-        // It has ended already, with no change of status to tell of it.
-        PostNextStep();
     }
 }
 

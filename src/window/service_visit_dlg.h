@@ -92,9 +92,6 @@ private:
     std::unique_ptr<CServiceVisit> m_visit;
     // A call of NextStep is on its way through the event loop.
     bool m_stepPosted = false;
-    // NextStep is starting a step: the windows a step opens run the event
-    // loop, and the step must not start another.
-    bool m_starting = false;
     bool m_cancelled = false;
 };
 

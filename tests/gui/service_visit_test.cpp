@@ -138,6 +138,8 @@ private slots:
     void ChecklistRunsByClicksAndShowsItsReport();
     void FailedStepSkipsTheStepsThatDependOnIt_data();
     void FailedStepSkipsTheStepsThatDependOnIt();
+    void TemplateIsWrittenAfterThePasswordDialog_data();
+    void TemplateIsWrittenAfterThePasswordDialog();
     void CancelEndsTheVisitWithWhatItHas();
     void StartRefusesAPlanItCannotTake_data();
     void StartRefusesAPlanItCannotTake();
@@ -255,6 +257,43 @@ void ServiceVisitTest::FailedStepSkipsTheStepsThatDependOnIt() {
     QVERIFY(!visit.StepText(EVisitStep::ClearEvents).text().isEmpty());
     bench.platform->WithDevice([](sim::CVirtualWardpost& d) { QVERIFY(!d.Events().empty()); });
     QVERIFY(visit.StartButton().isEnabled());
+}
+
+void ServiceVisitTest::TemplateIsWrittenAfterThePasswordDialog_data() {
+    QTest::addColumn<bool>("passwordGiven");
+    QTest::addColumn<QStringList>("states");
+    QTest::addColumn<unsigned>("pulseWidth");
+    QTest::newRow("password given")
+        << true << QStringList{"done", "skipped", "skipped", "skipped", "skipped", "done", "done"}
+        << 1500u;
+    QTest::newRow("password dialog cancelled")
+        << false
+        << QStringList{"done", "skipped", "skipped", "skipped", "skipped", "failed", "done"}
+        << 1000u;
+}
+
+void ServiceVisitTest::TemplateIsWrittenAfterThePasswordDialog() {
+    QFETCH(bool, passwordGiven);
+    QFETCH(QStringList, states);
+    QFETCH(unsigned, pulseWidth);
+    CWindowBench bench;
+    CServiceVisitDlg& visit = OpenVisit(bench);
+    for (EVisitStep step : {EVisitStep::Readout, EVisitStep::ClearEvents, EVisitStep::SetClock,
+                            EVisitStep::CheckBattery}) {
+        QTest::mouseClick(&visit.StepBox(step), Qt::LeftButton);
+    }
+    visit.TemplateFile().setText(WriteTemplate(bench, R"({"parameters": {"pulseWidth": 1500}})"));
+    QTest::mouseClick(&visit.ApplyTemplate(), Qt::LeftButton);
+    // The window's own password dialog, with the device's password.
+    bench.script.Fill({{kPasswordEdit, QStringLiteral("wardp0st")}},
+                      passwordGiven ? kOkId : kCancelId);
+    QTest::mouseClick(&visit.StartButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!visit.Report().toPlainText().isEmpty(), 20000);
+    QVERIFY(bench.script.Done());
+    QCOMPARE(bench.script.Boxes().size(), std::size_t{0});
+    QCOMPARE(StateWords(visit), states);
+    bench.platform->WithDevice(
+        [&](sim::CVirtualWardpost& d) { QCOMPARE(d.Parameters().at(0x251), pulseWidth); });
 }
 
 void ServiceVisitTest::CancelEndsTheVisitWithWhatItHas() {
