@@ -40,7 +40,7 @@ constexpr std::array<StepCaption, kVisitStepCount> kStepCaptions = {{
     {"Cl&ear the events", "Clear the events"},
     {"Set the &clock if it is off by", "Set the clock"},
     {"Check the &battery: warn below", "Check the battery"},
-    {"Compare the &settings with the template", "Compare the settings"},
+    {"Compare the se&ttings with the template", "Compare the settings"},
     {"&Final login to verify", "Final login"},
 }};
 
@@ -155,6 +155,31 @@ CServiceVisitDlg::CServiceVisitDlg(CTarvikSession& session, QWidget* parent)
         button->setAutoDefault(false);
     }
 
+    auto* reportLabel = new QLabel(QStringLiteral("Visit re&port"), this);
+    reportLabel->setBuddy(m_report);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_start);
+    buttons->addWidget(m_close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(StepLines());
+    layout->addWidget(m_readoutFolder);
+    layout->addWidget(reportLabel);
+    layout->addWidget(m_report, 1);
+    layout->addWidget(m_reportFile);
+    layout->addLayout(buttons);
+
+    connect(m_chooseTemplate, &QPushButton::clicked, this, &CServiceVisitDlg::ChooseTemplateFile);
+    connect(m_start, &QPushButton::clicked, this, &CServiceVisitDlg::Start);
+    connect(m_close, &QPushButton::clicked, this, &CServiceVisitDlg::reject);
+    ShowSteps();
+    EnableControls();
+}
+
+CServiceVisitDlg::~CServiceVisitDlg() = default;
+
+QLayout* CServiceVisitDlg::StepLines() {
+    const CVisitPlan defaults;
     auto* steps = new QGridLayout;
     steps->setColumnStretch(2, 1);
     steps->setHorizontalSpacing(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 2);
@@ -208,28 +233,8 @@ CServiceVisitDlg::CServiceVisitDlg(CTarvikSession& session, QWidget* parent)
             steps->addLayout(apply, row, 0);
         }
     }
-    auto* reportLabel = new QLabel(QStringLiteral("Visit &report"), this);
-    reportLabel->setBuddy(m_report);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_start);
-    buttons->addWidget(m_close);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(steps);
-    layout->addWidget(m_readoutFolder);
-    layout->addWidget(reportLabel);
-    layout->addWidget(m_report, 1);
-    layout->addWidget(m_reportFile);
-    layout->addLayout(buttons);
-
-    connect(m_chooseTemplate, &QPushButton::clicked, this, &CServiceVisitDlg::ChooseTemplateFile);
-    connect(m_start, &QPushButton::clicked, this, &CServiceVisitDlg::Start);
-    connect(m_close, &QPushButton::clicked, this, &CServiceVisitDlg::reject);
-    ShowSteps();
-    EnableControls();
+    return steps;
 }
-
-CServiceVisitDlg::~CServiceVisitDlg() = default;
 
 QCheckBox& CServiceVisitDlg::StepBox(EVisitStep step) const {
     return *m_lines[Index(step)].box;

@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -61,6 +62,9 @@ private:
         QLabel* text = nullptr;
     };
 
+    // A line for each step: its check box with its options, its state and
+    // what it did, under their headings.
+    QLayout* StepLines();
     void Start();
     // The plan the controls ask for; none, after saying why, when one of
     // them cannot be taken.
