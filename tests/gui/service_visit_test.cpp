@@ -1,5 +1,6 @@
 // The Service visit window clicked through on the virtual Wardpost: its
 // checklist, the steps as they run and end, and the report it shows.
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -31,18 +32,26 @@ constexpr std::array<EVisitStep, kVisitStepCount> kSteps = {
     EVisitStep::CheckBattery, EVisitStep::Settings, EVisitStep::FinalLogin,
 };
 
-// The Service visit window, opened with the main window's button.
-CServiceVisitDlg& OpenVisit(CWindowBench& bench) {
-    for (auto* button : bench.window->findChildren<QPushButton*>()) {
-        if (button->accessibleName() == QStringLiteral("Service visit")) {
-            QTest::mouseClick(button, Qt::LeftButton);
+enum class EOpenedBy { Button, ContextMenu };
+
+// Opens the Service visit window with the main window's button or its
+// context menu's item; the window, or null when none shows.
+CServiceVisitDlg* OpenVisit(CWindowBench& bench, EOpenedBy openedBy = EOpenedBy::Button) {
+    if (openedBy == EOpenedBy::Button) {
+        for (auto* button : bench.window->findChildren<QPushButton*>()) {
+            if (button->accessibleName() == QStringLiteral("Service visit")) {
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+        }
+    } else {
+        for (QAction* item : bench.window->actions()) {
+            if (item->text() == QStringLiteral("Service visit\u2026")) {
+                item->trigger();
+            }
         }
     }
     CServiceVisitDlg* visit = bench.window->ServiceVisitWindow();
-    if (visit == nullptr || !visit->isVisible()) {
-        QTest::qFail("no Service visit window opened", __FILE__, __LINE__);
-    }
-    return *visit;
+    return visit != nullptr && visit->isVisible() ? visit : nullptr;
 }
 
 // A step's state as its line says it in words ("done" of "✓ done").
@@ -152,7 +161,9 @@ void ServiceVisitTest::ChecklistRunsByClicksAndShowsItsReport() {
     bench.window->setWindowModality(Qt::ApplicationModal);
     bench.window->show();
     bench.script.Beneath(bench.window.get());
-    CServiceVisitDlg& visit = OpenVisit(bench);
+    CServiceVisitDlg* opened = OpenVisit(bench);
+    QVERIFY(opened != nullptr);
+    CServiceVisitDlg& visit = *opened;
     const QString wanted = WriteTemplate(bench, R"({"parameters": {"pulseWidth": 1500}})");
     bench.script.ChooseFile(wanted);
     for (auto* button : visit.findChildren<QPushButton*>()) {
@@ -244,7 +255,9 @@ void ServiceVisitTest::FailedStepSkipsTheStepsThatDependOnIt() {
             QTimer::singleShot(kReadingMs, window, [window] { window->close(); });
         });
     }
-    CServiceVisitDlg& visit = OpenVisit(bench);
+    CServiceVisitDlg* opened = OpenVisit(bench);
+    QVERIFY(opened != nullptr);
+    CServiceVisitDlg& visit = *opened;
     QTest::mouseClick(&visit.StepBox(EVisitStep::Settings), Qt::LeftButton);
     QTest::mouseClick(&visit.StartButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!visit.Report().toPlainText().isEmpty(), 20000);
@@ -277,7 +290,9 @@ void ServiceVisitTest::TemplateIsWrittenAfterThePasswordDialog() {
     QFETCH(QStringList, states);
     QFETCH(unsigned, pulseWidth);
     CWindowBench bench;
-    CServiceVisitDlg& visit = OpenVisit(bench);
+    CServiceVisitDlg* opened = OpenVisit(bench, EOpenedBy::ContextMenu);
+    QVERIFY(opened != nullptr);
+    CServiceVisitDlg& visit = *opened;
     for (EVisitStep step : {EVisitStep::Readout, EVisitStep::ClearEvents, EVisitStep::SetClock,
                             EVisitStep::CheckBattery}) {
         QTest::mouseClick(&visit.StepBox(step), Qt::LeftButton);
@@ -298,7 +313,9 @@ void ServiceVisitTest::TemplateIsWrittenAfterThePasswordDialog() {
 
 void ServiceVisitTest::CancelEndsTheVisitWithWhatItHas() {
     CWindowBench bench(WithEvents(20000));
-    CServiceVisitDlg& visit = OpenVisit(bench);
+    CServiceVisitDlg* opened = OpenVisit(bench);
+    QVERIFY(opened != nullptr);
+    CServiceVisitDlg& visit = *opened;
     QTest::mouseClick(&visit.StepBox(EVisitStep::Settings), Qt::LeftButton);
     QTest::mouseClick(&visit.StartButton(), Qt::LeftButton);
     QTRY_VERIFY(bench.window->ReadoutProgress().Bar() != nullptr &&
@@ -337,7 +354,9 @@ void ServiceVisitTest::StartRefusesAPlanItCannotTake() {
     QFETCH(QString, battery);
     QFETCH(QString, said);
     CWindowBench bench;
-    CServiceVisitDlg& visit = OpenVisit(bench);
+    CServiceVisitDlg* opened = OpenVisit(bench);
+    QVERIFY(opened != nullptr);
+    CServiceVisitDlg& visit = *opened;
     if (!templateText.isEmpty()) {
         visit.TemplateFile().setText(WriteTemplate(bench, templateText.toUtf8()));
     }
