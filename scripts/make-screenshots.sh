@@ -7,9 +7,10 @@
 # step (login, events readout, events clear, clock from the PC, features,
 # password change, update), each step's outcome on the status line; the
 # History window after four visits to one device weeks apart, among a fleet
-# of three, its battery filter on; and a settings template loaded into the
-# Features group, its differing fields marked. Each with the title bars a
-# window manager (openbox) draws, on a virtual X display.
+# of three, its battery filter on; a settings template loaded into the
+# Features group, its differing fields marked; and the Service visit window
+# after a whole visit. Each with the title bars a window manager (openbox)
+# draws, on a virtual X display.
 #
 #   scripts/make-screenshots.sh [OUTPUT-DIR] [SCALE]
 #
@@ -95,10 +96,14 @@ for number in range(4):
 json.dump({"history": f"{work}/visits.sqlite", "visits": visits, "batteryBelow": 3550},
           open(f"{work}/visits.json", "w"))
 PY
+# The organisation's settings as a template: the device's pulse width is off.
+cat >"$work/fleet-template.json" <<'JSON'
+{"features": {"eventsReadout": true, "beaconSensor": true}, "parameters": {"pulseWidth": 1000}}
+JSON
 mkdir -p "$output"
 HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
     XDG_CACHE_HOME=$home/.cache XDG_RUNTIME_DIR=$work/runtime QT_SCALE_FACTOR=$scale \
     scripts/virtual-desktop.sh --window-manager \
     /usr/bin/python3 scripts/take-screenshots.py build/src/tarvik "$work/profile.json" \
     "$work/app.bup" 271828 4660 "$work/status-profile.json" examples/profile.json \
-    "$work/visits.json" "$output"
+    "$work/visits.json" "$work/fleet-template.json" "$output"

@@ -5,7 +5,7 @@ the pictures from the X display with ImageMagick's import. Runs on a desktop
 of scripts/virtual-desktop.sh --window-manager (see make-screenshots.sh):
 
     take-screenshots.py PROGRAM PROFILE IMAGE BOOT-PASSWORD MAGIC STATUS-PROFILE \
-                        WALK-PROFILE VISITS OUTPUT-DIR
+                        WALK-PROFILE VISITS TEMPLATE OUTPUT-DIR
 
 writes OUTPUT-DIR/window-after-login.png and OUTPUT-DIR/update-progress.png
 from PROFILE; from STATUS-PROFILE (a device that is unplugged in the middle
@@ -20,8 +20,10 @@ filter) a run of the window per visit, on that PC time (libfaketime), with a
 login and an events readout; after the last login the History window that
 the window offers, its battery filter on: history-window.png. From
 WALK-PROFILE again, a settings template loaded after a login, the fields that
-differ from the device marked: settings-template.png. Readout files go into
-the program's readout folder.
+differ from the device marked: settings-template.png. From PROFILE and
+TEMPLATE (a settings template that one of the device's settings is off) the
+Service visit window after a whole visit that warns of the battery below
+3.4 V: service-visit.png. Readout files go into the program's readout folder.
 """
 import json
 import os
@@ -48,6 +50,9 @@ TEMPLATE_CHOOSER_CAPTION = "Choose a settings template"
 # its events readout and sensor pause are as the device has them.
 SETTINGS_TEMPLATE = {"features": {"keySensor": True, "eventsReadout": True},
                      "parameters": {"pulseWidth": 1000, "sensorPause": 800}}
+VISIT_CAPTION = "Service visit"
+# A battery below this is warned of in the visit's picture.
+VISIT_BATTERY_THRESHOLD = "3400"
 FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 STATUS_LINE = "Status"
 INITIAL_SERIAL = "WD000000"
@@ -353,15 +358,32 @@ def shoot_settings_template(program, profile, output):
         shoot(process, output, "settings-template.png")
 
 
+def shoot_service_visit(program, profile, template, output):
+    """The Service visit window once every step of a visit has run."""
+    with running([program, f"--simulate={profile}"]) as process:
+        window = window_of(process, MAIN_CAPTION)
+        press(window, "Service visit")
+        visit = window_of(process, VISIT_CAPTION)
+        type_into(visit, "Battery warning threshold", VISIT_BATTERY_THRESHOLD)
+        type_into(visit, "Settings template file", template)
+        press(visit, "Start")
+        answer(process, MESSAGE_CAPTION, "Events readout completed.")
+        answer(process, "Clear all events", "Do you really want to clear all events?")
+        report = control(visit, EDIT_ROLES, "Visit report")
+        wait_for("the visit's report", lambda: text_of(report), process)
+        shoot(process, output, "service-visit.png", VISIT_CAPTION)
+
+
 def main():
     program, profile, image, boot_password, magic, status_profile, walk_profile, visits, \
-        output = sys.argv[1:]
+        template, output = sys.argv[1:]
     program = os.path.abspath(program)
     shoot_login_and_update(program, profile, image, boot_password, magic, output)
     shoot_status_line(program, status_profile, output)
     shoot_walk(program, walk_profile, image, boot_password, magic, output)
     shoot_history(program, visits, output)
     shoot_settings_template(program, walk_profile, output)
+    shoot_service_visit(program, profile, template, output)
 
 
 if __name__ == "__main__":

@@ -90,6 +90,7 @@ CTarvikDlg::CTarvikDlg(std::unique_ptr<CHidPlatform> platform, const CSettings& 
     ConnectCommands();
     AddAboutMenuItem();
     AddHistoryChoice(AddReadoutFolderChoice());
+    AddServiceVisitChoice();
     AddTemplateChoice(m_historyButton);
     // A missing device is reported when the user presses Login; one that is
     // there but cannot be opened is worth a word at once.
@@ -100,6 +101,8 @@ CTarvikDlg::CTarvikDlg(std::unique_ptr<CHidPlatform> platform, const CSettings& 
 }
 
 CTarvikDlg::~CTarvikDlg() {
+    // Its visit works on the session, which goes before the window's children.
+    delete m_visitWindow;
     m_readoutProgress.Destroy();
     m_updateProgress.Destroy();
 }
@@ -290,6 +293,31 @@ void CTarvikDlg::MarkDifferingSettings() {
                                      : std::nullopt);
 }
 
+void CTarvikDlg::AddServiceVisitChoice() {
+    auto* menuItem = new QAction(QStringLiteral("Service visit\u2026"), this);
+    connect(menuItem, &QAction::triggered, this, &CTarvikDlg::ShowServiceVisit);
+    addAction(menuItem);
+    // Under Password, in the column of the command buttons; after the
+    // controls added beside the template's in the tab order.
+    auto* button = new QPushButton(QStringLiteral("Service visit\u2026"), this);
+    button->setGeometry(CDialogUnits(DialogFont()).ToPixels(480, 150, 50, 14));
+    button->setAccessibleName(QStringLiteral("Service visit"));
+    button->setToolTip(
+        QStringLiteral("Log in, read out, clear, set the clock, check the battery and the "
+                       "settings, as a checklist"));
+    connect(button, &QPushButton::clicked, this, &CTarvikDlg::ShowServiceVisit);
+    setTabOrder(m_historyButton, button);
+}
+
+void CTarvikDlg::ShowServiceVisit() {
+    if (m_visitWindow == nullptr) {
+        m_visitWindow = new CServiceVisitDlg(Session(), this);
+    }
+    m_visitWindow->show();
+    m_visitWindow->raise();
+    m_visitWindow->activateWindow();
+}
+
 void CTarvikDlg::ShowAboutBox() {
     CTemplateDialog about(kAboutTemplate, this);
     // The template's line names the product; the build's own version goes
@@ -456,6 +484,9 @@ void CTarvikDlg::ShowStatus(const CSessionStatus& status) {
     // After the greying, whose palette it keeps; a login or a write may have
     // changed what the device holds.
     MarkDifferingSettings();
+    if (m_visitWindow != nullptr) {
+        m_visitWindow->StatusChanged();
+    }
 }
 
 }  // namespace tarvik

@@ -16,6 +16,7 @@
 #include "window/message_box_queue.h"
 #include "window/progress_dlg.h"
 #include "window/settings_comparison.h"
+#include "window/service_visit_dlg.h"
 #include "window/status_line_view.h"
 
 class QPushButton;
@@ -46,6 +47,10 @@ public:
     // Opens the History window, or brings it to the front read again, on the
     // device the fields show.
     void ShowHistory();
+    // Opens the Service visit window, or brings it to the front as it was.
+    void ShowServiceVisit();
+    // The Service visit window once it has been opened.
+    CServiceVisitDlg* ServiceVisitWindow() const { return m_visitWindow; }
 
     // CSessionHost
     void ShowMessage(const std::string& text) override;
@@ -99,6 +104,8 @@ private:
     void LoadSettingsTemplate();
     // Marks the Features group's controls that differ from the device.
     void MarkDifferingSettings();
+    // The context menu's item and the button under the command buttons.
+    void AddServiceVisitChoice();
     // The PC time button: the clock controls take the PC's local time, to be
     // sent with Set; nothing is sent now.
     void ShowPcTime();
@@ -121,6 +128,7 @@ private:
     std::string m_historyOfferedFor;
     QPointer<CHistoryWindow> m_historyWindow;
     CSettingsComparison m_settingsComparison{*this};
+    QPointer<CServiceVisitDlg> m_visitWindow;
 };
 
 }  // namespace tarvik

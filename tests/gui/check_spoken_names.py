@@ -8,7 +8,9 @@ description what a login did. A settings template loaded after the login
 must leave each field that differs from the device saying so, and what the
 device holds, in its description, and no other. Ctrl+H, typed as a user
 types it, must open the History window, whose lists, filters, buttons and
-charts all have names.
+charts all have names. The "Service visit" button must open the Service
+visit window, whose check boxes, fields and buttons all have names, and whose
+step lines say their state.
 
 Runs on a desktop of scripts/virtual-desktop.sh:
     check_spoken_names.py PROGRAM [ARGUMENT...]
@@ -65,6 +67,25 @@ HISTORY_EXPECTED = {
     ("spin button", "Days not serviced"),
     ("check box", "Battery below"),
     ("spin button", "Battery limit in millivolts"),
+}
+VISIT_CAPTION = "Service visit"
+# What the Service visit window's controls say, by role.
+VISIT_EXPECTED = {
+    ("check box", "Login"),
+    ("check box", "Read out the events"),
+    ("check box", "Clear the events"),
+    ("check box", "Set the clock"),
+    ("check box", "Check the battery"),
+    ("check box", "Compare the settings"),
+    ("check box", "Write the template's settings"),
+    ("check box", "Final login"),
+    ("text", "Clock drift threshold"),
+    ("text", "Battery warning threshold"),
+    ("text", "Settings template file"),
+    ("text", "Visit report"),
+    ("push button", "Choose the settings template file"),
+    ("push button", "Start"),
+    ("push button", "Close"),
 }
 # X key codes of the keys that make Ctrl+H.
 KEY_CONTROL = 37
@@ -181,6 +202,32 @@ def history_window_problems(process):
     return problems
 
 
+def visit_window_problems(window, process):
+    """Opens the Service visit window with its button and says what in it has
+    no name, which step's line does not say its state, or that it did not
+    open."""
+    pyatspi.findDescendant(
+        window, lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == VISIT_CAPTION
+    ).queryAction().doAction(0)
+    visit = window_of(process, VISIT_CAPTION)
+    roles = {**NAMED_ROLES, pyatspi.ROLE_PUSH_BUTTON: "push button"}
+    found = set()
+    problems = []
+    for control in pyatspi.findAllDescendants(visit, lambda a: a.getRole() in roles):
+        role = roles[control.getRole()]
+        name = spoken_name(control, role)
+        print(f"Service visit window: {role:11} {name!r} {control.description!r}")
+        if not name:
+            problems.append(f"a {role} in the Service visit window has no name")
+        found.add((role, name))
+        if role == "check box" and (role, name) != ("check box", "Write the template's settings") \
+                and not control.description.startswith("pending"):
+            problems.append(f"the step {name!r} does not say it is pending")
+    for role, name in sorted(VISIT_EXPECTED - found):
+        problems.append(f"no {role} called {name!r} in the Service visit window")
+    return problems
+
+
 def main():
     with running(sys.argv[1:]) as process:
         window = window_of(process, WINDOW_CAPTION)
@@ -212,6 +259,7 @@ def main():
         # After Ctrl+H: the file chooser takes the keyboard's focus with it.
         if not missing:
             failures += template_mark_problems(window, process)
+        failures += visit_window_problems(window, process)
         if failures:
             print("\nWhat a screen reader cannot name:", *failures, sep="\n  ")
             return 1

@@ -434,8 +434,9 @@ void MainWindowTest::LoginWithoutDeviceSaysSo() {
 
 void MainWindowTest::AboutBoxFromTheMenu() {
     CWindowBench bench;
-    // The readout folder's, the history's and the settings template's items follow it.
-    QCOMPARE(bench.window->actions().size(), 4);
+    // The readout folder's, the history's, the settings template's and the service
+    // visit's items follow it.
+    QCOMPARE(bench.window->actions().size(), 5);
     QAction* about = bench.window->actions().front();
     QCOMPARE(about->text(), QString("&About Tarvik..."));
     QString shown;

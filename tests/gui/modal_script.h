@@ -77,6 +77,13 @@ public:
         });
     }
 
+    // A window that runs modal under the ones the script answers, as the
+    // program runs its main window: never answered.
+    CModalScript& Beneath(QWidget* window) {
+        m_beneath = window;
+        return *this;
+    }
+
     bool Done() const { return m_actions.empty(); }
     const std::vector<Box>& Boxes() const { return m_boxes; }
     QStringList Texts() const {
@@ -90,7 +97,7 @@ public:
 private:
     void Tick() {
         QWidget* window = QApplication::activeModalWidget();
-        if (window == nullptr || window == m_last) {
+        if (window == nullptr || window == m_last || window == m_beneath) {
             return;
         }
         m_last = window;
@@ -113,6 +120,7 @@ private:
     QTimer m_timer;
     std::deque<Action> m_actions;
     QPointer<QWidget> m_last;
+    QPointer<QWidget> m_beneath;
     std::vector<Box> m_boxes;
 };
 
