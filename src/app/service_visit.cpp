@@ -12,6 +12,7 @@
 #include "app/value_checks.h"
 #include "app/visit_report_file.h"
 #include "device/battery_charge.h"
+#include "device/clock_drift.h"
 #include "device/device_clock.h"
 #include "files/sha256.h"
 
@@ -264,7 +265,7 @@ bool CServiceVisit::BeginClock() {
     }
     if (std::llabs(*drift) < m_plan.clockThresholdSeconds) {
         Set(EVisitStep::SetClock, EVisitStepState::Done,
-            "clock " + Seconds(*drift) + " off the PC's, within " +
+            "clock " + ClockDriftWords(*drift) + ", within " +
                 Seconds(m_plan.clockThresholdSeconds) + ": not set");
         return false;
     }
@@ -408,7 +409,7 @@ void CServiceVisit::TakeIn(EVisitStep step) {
             m_clockSet = succeeded;
             Set(step, succeeded ? EVisitStepState::Done : EVisitStepState::Failed,
                 succeeded ? "clock set to the PC's; it was " +
-                                Seconds(m_report.clockDriftBefore.value_or(0)) + " off"
+                                ClockDriftWords(m_report.clockDriftBefore.value_or(0))
                           : failed);
             return;
         case EVisitStep::Settings:
@@ -443,7 +444,7 @@ void CServiceVisit::TakeInFinalLogin() {
         const std::optional<std::int64_t> drift = device.clockDriftSeconds;
         if (!drift || std::llabs(*drift) >= m_plan.clockThresholdSeconds) {
             notAsWritten.push_back("the clock is " +
-                                   (drift ? Seconds(*drift) + " off" : std::string("not read")) +
+                                   (drift ? ClockDriftWords(*drift) : std::string("not read")) +
                                    " after it was set");
         }
     }
@@ -460,7 +461,7 @@ void CServiceVisit::TakeInFinalLogin() {
     }
     std::string text = "read back";
     if (m_report.clockDriftAfter) {
-        text += ": clock " + Seconds(*m_report.clockDriftAfter) + " off";
+        text += ": clock " + ClockDriftWords(*m_report.clockDriftAfter);
     }
     if (m_report.settingsApplied) {
         text += ", settings as written";

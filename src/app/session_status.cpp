@@ -1,39 +1,12 @@
 #include "app/session_status.h"
 
-#include <array>
-#include <cstdlib>
-
-#include "device/count_text.h"
+#include "device/clock_drift.h"
 
 namespace tarvik {
 namespace {
 
-// A drift of a minute or more is also given in the largest unit it fills.
-struct DriftUnit {
-    std::uint64_t seconds;
-    const char* one;
-    const char* many;
-};
-constexpr std::array<DriftUnit, 3> kDriftUnits = {{
-    {86400, " day", " days"},
-    {3600, " h", " h"},
-    {60, " min", " min"},
-}};
-
 std::string DriftText(std::int64_t drift) {
-    if (drift == 0) {
-        return "Device clock agrees with the PC.";
-    }
-    const auto seconds = static_cast<std::uint64_t>(std::llabs(drift));
-    std::string text = "Device clock " + CountText(seconds) + " s";
-    for (const DriftUnit& unit : kDriftUnits) {
-        if (seconds >= unit.seconds) {
-            const std::uint64_t rounded = (seconds + unit.seconds / 2) / unit.seconds;
-            text += " (about " + CountText(rounded) + (rounded == 1 ? unit.one : unit.many) + ")";
-            break;
-        }
-    }
-    return text + (drift > 0 ? " ahead of the PC." : " behind the PC.");
+    return "Device clock " + ClockDriftWords(drift) + ".";
 }
 
 std::string DeviceName(const CSessionStatus& status) {

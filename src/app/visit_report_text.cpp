@@ -4,6 +4,7 @@
 
 #include "app/result_words.h"
 #include "app/service_visit.h"
+#include "device/clock_drift.h"
 
 namespace tarvik {
 namespace {
@@ -27,7 +28,7 @@ constexpr std::array<const char*, 6> kStateWords = {"pending", "running", "done"
                                                     "warning", "failed",  "skipped"};
 
 std::string Drift(const std::optional<std::int64_t>& seconds) {
-    return seconds ? std::to_string(*seconds) + " s" : std::string("not known");
+    return seconds ? ClockDriftWords(*seconds) : std::string("not known");
 }
 
 }  // namespace
@@ -78,8 +79,8 @@ std::string VisitReportText(const CVisitReport& report) {
         text += "Readout file: " + report.readoutFile + " (" + EventsText(report.eventsRead) +
                 (report.readoutComplete ? "" : ", incomplete") + ")\n";
     }
-    text += "Clock drift: before " + Drift(report.clockDriftBefore) + ", after " +
-            Drift(report.clockDriftAfter) + "\n";
+    text += "Clock before: " + Drift(report.clockDriftBefore) + "\n";
+    text += "Clock after: " + Drift(report.clockDriftAfter) + "\n";
     if (report.batteryMillivolts) {
         text += "Battery: " + std::to_string(*report.batteryMillivolts) + " mV, " +
                 std::to_string(report.batteryPercent.value_or(0)) + " %\n";
