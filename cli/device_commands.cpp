@@ -32,9 +32,9 @@
 #include "modification/modification_sequence.h"
 #include "modification_listing.h"
 #include "sessionless_commands.h"
-#include "visit_command.h"
 #include "settings_commands.h"
 #include "settings_write.h"
+#include "visit_command.h"
 #include "write_verification.h"
 
 namespace tarvik::cli {

@@ -15,8 +15,8 @@
 #include "window/history_window.h"
 #include "window/message_box_queue.h"
 #include "window/progress_dlg.h"
-#include "window/settings_comparison.h"
 #include "window/service_visit_dlg.h"
+#include "window/settings_comparison.h"
 #include "window/status_line_view.h"
 
 class QPushButton;
