@@ -89,9 +89,7 @@ CTarvikDlg::CTarvikDlg(std::unique_ptr<CHidPlatform> platform, const CSettings& 
     LimitEdits(*this);
     ConnectCommands();
     AddAboutMenuItem();
-    AddHistoryChoice(AddReadoutFolderChoice());
-    AddServiceVisitChoice();
-    AddTemplateChoice(m_historyButton);
+    AddServiceVisitChoice(AddTemplateChoice(AddHistoryChoice(AddReadoutFolderChoice())));
     // A missing device is reported when the user presses Login; one that is
     // there but cannot be opened is worth a word at once.
     if (!m_runtime.Start()) {
@@ -144,20 +142,29 @@ void CTarvikDlg::AddAboutMenuItem() {
     setToolTip(QStringLiteral("About Tarvik: press F1, or right-click the window's background"));
 }
 
+QPushButton* CTarvikDlg::AddChoice(const CWindowChoice& choice, void (CTarvikDlg::*command)(),
+                                   QWidget* before) {
+    auto* menuItem = new QAction(QString::fromUtf8(choice.menuText), this);
+    menuItem->setShortcut(choice.shortcut);
+    connect(menuItem, &QAction::triggered, this, command);
+    addAction(menuItem);
+    auto* button = new QPushButton(QString::fromUtf8(choice.buttonText), this);
+    button->setGeometry(CDialogUnits(DialogFont()).ToPixels(choice.x, choice.y, choice.width, 14));
+    button->setAccessibleName(QString::fromUtf8(choice.accessibleName));
+    button->setToolTip(QString::fromUtf8(choice.toolTip));
+    connect(button, &QPushButton::clicked, this, command);
+    setTabOrder(before, button);
+    return button;
+}
+
 QPushButton* CTarvikDlg::AddReadoutFolderChoice() {
     Session().Readout().m_readoutDirectory = PathForFiles(StoredReadoutFolder());
-    auto* menuItem = new QAction(QStringLiteral("Readout folder\u2026"), this);
-    connect(menuItem, &QAction::triggered, this, &CTarvikDlg::ChooseReadoutFolder);
-    addAction(menuItem);
     // Beside the Events group, in the column of the command buttons; after
     // the template's controls in the tab order.
-    auto* button = new QPushButton(QStringLiteral("Folder\u2026"), this);
-    button->setGeometry(CDialogUnits(DialogFont()).ToPixels(480, 222, 50, 14));
-    button->setAccessibleName(QStringLiteral("Readout folder"));
-    button->setToolTip(QStringLiteral("Choose the folder readout files are made in"));
-    connect(button, &QPushButton::clicked, this, &CTarvikDlg::ChooseReadoutFolder);
-    setTabOrder(Control(Template().tabOrder[Template().tabOrderCount - 1]), button);
-    return button;
+    return AddChoice({"Readout folder\u2026", "Folder\u2026", "Readout folder",
+                      "Choose the folder readout files are made in", 480, 222, 50},
+                     &CTarvikDlg::ChooseReadoutFolder,
+                     Control(Template().tabOrder[Template().tabOrderCount - 1]));
 }
 
 void CTarvikDlg::ChooseReadoutFolder() {
@@ -171,19 +178,14 @@ void CTarvikDlg::ChooseReadoutFolder() {
     FieldsToControls();
 }
 
-void CTarvikDlg::AddHistoryChoice(QWidget* before) {
-    auto* menuItem = new QAction(QStringLiteral("History\u2026"), this);
-    menuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
-    connect(menuItem, &QAction::triggered, this, &CTarvikDlg::ShowHistory);
-    addAction(menuItem);
+QPushButton* CTarvikDlg::AddHistoryChoice(QWidget* before) {
     // Under the Folder button, in the column of the command buttons; shown
     // once a login read a device the history knows.
-    m_historyButton = new QPushButton(QStringLiteral("History\u2026"), this);
-    m_historyButton->setGeometry(CDialogUnits(DialogFont()).ToPixels(480, 250, 50, 14));
-    m_historyButton->setAccessibleName(QStringLiteral("History"));
-    connect(m_historyButton, &QPushButton::clicked, this, &CTarvikDlg::ShowHistory);
-    setTabOrder(before, m_historyButton);
+    m_historyButton = AddChoice({"History\u2026", "History\u2026", "History", "", 480, 250, 50,
+                                 QKeySequence(Qt::CTRL | Qt::Key_H)},
+                                &CTarvikDlg::ShowHistory, before);
     m_historyButton->hide();
+    return m_historyButton;
 }
 
 void CTarvikDlg::SetHistory(history::CHistoryQueries* queries) {
@@ -223,19 +225,14 @@ void CTarvikDlg::OfferHistoryOf(const std::string& serial) {
     m_historyButton->setVisible(known);
 }
 
-void CTarvikDlg::AddTemplateChoice(QWidget* before) {
-    auto* menuItem = new QAction(QStringLiteral("Load settings template\u2026"), this);
-    connect(menuItem, &QAction::triggered, this, &CTarvikDlg::LoadSettingsTemplate);
-    addAction(menuItem);
+QPushButton* CTarvikDlg::AddTemplateChoice(QWidget* before) {
     // Above the Features group's Set button, which writes what it loads.
-    auto* button = new QPushButton(QStringLiteral("Load template\u2026"), this);
-    button->setGeometry(CDialogUnits(DialogFont()).ToPixels(386, 307, 60, 14));
-    button->setAccessibleName(QStringLiteral("Load settings template"));
-    button->setToolTip(
-        QStringLiteral("Put a settings template's values into the features and mark those that "
-                       "differ from the device; Set writes them"));
-    connect(button, &QPushButton::clicked, this, &CTarvikDlg::LoadSettingsTemplate);
-    setTabOrder(before, button);
+    QPushButton* button = AddChoice(
+        {"Load settings template\u2026", "Load template\u2026", "Load settings template",
+         "Put a settings template's values into the features and mark those that differ from "
+         "the device; Set writes them",
+         386, 307, 60},
+        &CTarvikDlg::LoadSettingsTemplate, before);
     // Marked again as the technician edits: a field edited back to the
     // device's value is no longer marked.
     for (const int id : CSettingsComparison::ControlIds()) {
@@ -246,6 +243,7 @@ void CTarvikDlg::AddTemplateChoice(QWidget* before) {
                     &CTarvikDlg::MarkDifferingSettings);
         }
     }
+    return button;
 }
 
 void CTarvikDlg::LoadSettingsTemplate() {
@@ -293,20 +291,13 @@ void CTarvikDlg::MarkDifferingSettings() {
                                      : std::nullopt);
 }
 
-void CTarvikDlg::AddServiceVisitChoice() {
-    auto* menuItem = new QAction(QStringLiteral("Service visit\u2026"), this);
-    connect(menuItem, &QAction::triggered, this, &CTarvikDlg::ShowServiceVisit);
-    addAction(menuItem);
-    // Under Password, in the column of the command buttons; after the
-    // controls added beside the template's in the tab order.
-    auto* button = new QPushButton(QStringLiteral("Service visit\u2026"), this);
-    button->setGeometry(CDialogUnits(DialogFont()).ToPixels(480, 150, 50, 14));
-    button->setAccessibleName(QStringLiteral("Service visit"));
-    button->setToolTip(
-        QStringLiteral("Log in, read out, clear, set the clock, check the battery and the "
-                       "settings, as a checklist"));
-    connect(button, &QPushButton::clicked, this, &CTarvikDlg::ShowServiceVisit);
-    setTabOrder(m_historyButton, button);
+void CTarvikDlg::AddServiceVisitChoice(QWidget* before) {
+    // Under Password, in the column of the command buttons.
+    AddChoice({"Service visit\u2026", "Service visit\u2026", "Service visit",
+               "Log in, read out, clear, set the clock, check the battery and the settings, as "
+               "a checklist",
+               480, 150, 50},
+              &CTarvikDlg::ShowServiceVisit, before);
 }
 
 void CTarvikDlg::ShowServiceVisit() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QPointer>
 #include <memory>
 #include <string>
@@ -87,25 +88,38 @@ protected:
 private:
     void ConnectCommands();
     void AddAboutMenuItem();
-    // The context menu's item and the button beside the Events group; the button.
+    // A command the template has no control for, offered as an item of the
+    // context menu and as a button placed in dialog units, after `before` in
+    // the tab order; the button.
+    struct CWindowChoice {
+        const char* menuText;
+        const char* buttonText;
+        const char* accessibleName;
+        const char* toolTip;
+        int x;
+        int y;
+        int width;
+        QKeySequence shortcut = {};
+    };
+    QPushButton* AddChoice(const CWindowChoice& choice, void (CTarvikDlg::*command)(),
+                           QWidget* before);
+    // The readout folder's choice, beside the Events group.
     QPushButton* AddReadoutFolderChoice();
     void ChooseReadoutFolder();
-    // The context menu's item and its shortcut, and the button that offers
-    // the history of a device after its login when the history knows it,
-    // after `before` in the tab order.
-    void AddHistoryChoice(QWidget* before);
+    // The history's choice, with its shortcut: the button offers the
+    // history of a device after its login when the history knows it.
+    QPushButton* AddHistoryChoice(QWidget* before);
     void OfferHistoryOf(const std::string& serial);
-    // The context menu's item and the button in the Features group that load
-    // a settings template into the group's controls; after `before` in the
-    // tab order.
-    void AddTemplateChoice(QWidget* before);
+    // The choice that loads a settings template into the Features group's
+    // controls, its button in the group.
+    QPushButton* AddTemplateChoice(QWidget* before);
     // Only after a login: the chosen template's values go into the controls,
     // and those that differ from the device are marked, to be written by Set.
     void LoadSettingsTemplate();
     // Marks the Features group's controls that differ from the device.
     void MarkDifferingSettings();
-    // The context menu's item and the button under the command buttons.
-    void AddServiceVisitChoice();
+    // The service visit's choice, its button under the command buttons.
+    void AddServiceVisitChoice(QWidget* before);
     // The PC time button: the clock controls take the PC's local time, to be
     // sent with Set; nothing is sent now.
     void ShowPcTime();
