@@ -24,7 +24,8 @@ struct CDeviceSummary {
     std::optional<int> batteryTrendMillivolts;
     // Events stored from the readouts since the login before the last.
     std::int64_t eventsSincePreviousVisit = 0;
-    // Whole days since the last readout, clear, write or update that was done.
+    // Whole days since the last readout, clear, write, update or service
+    // visit that was done.
     std::optional<std::int64_t> daysSinceLastService;
 };
 
