@@ -3,8 +3,6 @@
 #include <sstream>
 #include <vector>
 
-#include "answer_table.h"
-#include "device/settings_template.h"
 #include "exit_status.h"
 #include "frontend/settings_template_file.h"
 #include "settings_write.h"
@@ -15,10 +13,7 @@ namespace {
 
 // The differences as a person reads them and under "differences" in JSON.
 void ReportDifferences(const std::vector<CSettingDifference>& differences, CommandPlan& plan) {
-    AnswerTable table{{{"name", "SETTING"}, {"device", "DEVICE"}, {"wanted", "TEMPLATE"}}, {}};
-    for (const CSettingDifference& difference : differences) {
-        table.rows.push_back({difference.name, difference.device, difference.wanted});
-    }
+    const AnswerTable table = DifferencesTable(differences);
     std::ostringstream text;
     PrintAligned(table, "differences", text);
     plan.summary = text.str();
@@ -36,6 +31,14 @@ std::vector<CSettingDifference> Differences(CDeviceSession& device, const Comman
 }
 
 }  // namespace
+
+AnswerTable DifferencesTable(const std::vector<CSettingDifference>& differences) {
+    AnswerTable table{{{"name", "SETTING"}, {"device", "DEVICE"}, {"wanted", "TEMPLATE"}}, {}};
+    for (const CSettingDifference& difference : differences) {
+        table.rows.push_back({difference.name, difference.device, difference.wanted});
+    }
+    return table;
+}
 
 bool SaveSettings(CDeviceSession& device, CommandPlan& plan) {
     if (!device.LogIn()) {

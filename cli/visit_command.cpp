@@ -5,6 +5,7 @@
 #include "app/service_visit.h"
 #include "files/writable_folder.h"
 #include "frontend/settings_template_file.h"
+#include "settings_commands.h"
 
 namespace tarvik::cli {
 namespace {
@@ -95,12 +96,6 @@ Json VisitJson(const CVisitReport& report) {
                          {"state", VisitStepStateWord(step.state)},
                          {"text", step.text}});
     }
-    Json differences = Json::array();
-    for (const CSettingDifference& difference : report.settingsDifferences) {
-        differences.push_back({{"name", difference.name},
-                               {"device", difference.device},
-                               {"wanted", difference.wanted}});
-    }
     const auto optional = [](const auto& value) { return value ? Json(*value) : Json(nullptr); };
     Json visit = {{"steps", steps},
                   {"eventsRead", report.eventsRead},
@@ -109,7 +104,7 @@ Json VisitJson(const CVisitReport& report) {
                   {"clockDriftAfter", optional(report.clockDriftAfter)},
                   {"batteryMillivolts", optional(report.batteryMillivolts)},
                   {"batteryPercent", optional(report.batteryPercent)},
-                  {"settingsDifferences", differences},
+                  {"settingsDifferences", JsonRows(DifferencesTable(report.settingsDifferences))},
                   {"settingsApplied", report.settingsApplied},
                   {"warnings", report.warnings},
                   {"ok", report.ok}};

@@ -115,9 +115,17 @@ def frame_geometry(caption, process):
 def shoot(process, output, name, caption=MAIN_CAPTION):
     """What the screen shows over the window's frame, windows on top of it too."""
     path = os.path.join(output, name)
-    time.sleep(0.5)  # the last repaint reaches the display
-    subprocess.run(["import", "-silent", "-window", "root", "-crop",
-                    frame_geometry(caption, process), "+repage", path], check=True)
+    # The last repaint reaches the display, and a window that has just grown
+    # is placed again by the window manager: its frame is taken once it
+    # stays where it is.
+    geometry = None
+    for _ in range(10):
+        time.sleep(0.5)
+        placed, geometry = geometry, frame_geometry(caption, process)
+        if placed == geometry:
+            break
+    subprocess.run(["import", "-silent", "-window", "root", "-crop", geometry, "+repage", path],
+                   check=True)
     print(f"take-screenshots: {path}")
 
 

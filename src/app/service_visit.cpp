@@ -121,14 +121,18 @@ void CServiceVisit::Warn(EVisitStep step, std::string text) {
     Set(step, EVisitStepState::Warning, std::move(text));
 }
 
-void CServiceVisit::Refused(EVisitStep step, const CCommandOutcome& outcome,
+bool CServiceVisit::Started(EVisitStep step, const CCommandOutcome& outcome,
                             const std::string& cancelled) {
+    if (outcome.Started()) {
+        return true;
+    }
     if (outcome.refusal == ERefusal::Cancelled && !cancelled.empty()) {
         Set(step, EVisitStepState::Skipped, cancelled);
-        return;
+        return false;
     }
     Set(step, EVisitStepState::Failed,
         outcome.message.empty() ? "the command was refused" : outcome.message);
+    return false;
 }
 
 std::string CServiceVisit::DeviceBlocked() {
@@ -183,11 +187,9 @@ bool CServiceVisit::Begin(EVisitStep step) {
 
 bool CServiceVisit::BeginLogin() {
     if (m_plan.steps[IndexOf(EVisitStep::Login)]) {
-        const CCommandOutcome outcome = m_session.Login();
-        if (outcome.Started()) {
+        if (Started(EVisitStep::Login, m_session.Login(), {})) {
             return true;
         }
-        Refused(EVisitStep::Login, outcome, {});
         m_deviceBlocked = kNoLogin;
         return false;
     }
@@ -224,11 +226,7 @@ bool CServiceVisit::BeginReadout() {
         Set(EVisitStep::Readout, EVisitStepState::Skipped, kNoEventMemory);
         return false;
     }
-    const CCommandOutcome outcome = m_session.ReadEvents();
-    if (!outcome.Started()) {
-        Refused(EVisitStep::Readout, outcome, {});
-    }
-    return outcome.Started();
+    return Started(EVisitStep::Readout, m_session.ReadEvents(), {});
 }
 
 bool CServiceVisit::BeginClear() {
@@ -247,12 +245,8 @@ bool CServiceVisit::BeginClear() {
         Set(EVisitStep::ClearEvents, EVisitStepState::Skipped, blocked);
         return false;
     }
-    const CCommandOutcome outcome = m_session.ClearEvents();
-    if (!outcome.Started()) {
-        Refused(EVisitStep::ClearEvents, outcome,
-                "not cleared: the technician did not confirm the clear");
-    }
-    return outcome.Started();
+    return Started(EVisitStep::ClearEvents, m_session.ClearEvents(),
+                   "not cleared: the technician did not confirm the clear");
 }
 
 bool CServiceVisit::BeginClock() {
@@ -273,12 +267,8 @@ bool CServiceVisit::BeginClock() {
         Set(EVisitStep::SetClock, EVisitStepState::Skipped, blocked);
         return false;
     }
-    const CCommandOutcome outcome =
-        m_session.SetClock(Given(ClockFromLocalTime(m_session.LocalTime())));
-    if (!outcome.Started()) {
-        Refused(EVisitStep::SetClock, outcome, {});
-    }
-    return outcome.Started();
+    return Started(EVisitStep::SetClock,
+                   m_session.SetClock(Given(ClockFromLocalTime(m_session.LocalTime()))), {});
 }
 
 void CServiceVisit::CheckBattery() {
@@ -345,17 +335,13 @@ bool CServiceVisit::BeginSettings() {
         Set(EVisitStep::Settings, EVisitStepState::Failed, "nothing written: " + refusal);
         return false;
     }
-    const CCommandOutcome outcome = m_session.SetFeatures(Given(wanted));
-    if (!outcome.Started()) {
-        // Without the password the device keeps settings the template does
-        // not want: not the technician's choice to leave them, so a failure.
-        Refused(EVisitStep::Settings,
-                {outcome.refusal, outcome.refusal == ERefusal::Cancelled
-                                      ? "nothing written: no correct password was given"
-                                      : outcome.message},
-                {});
+    CCommandOutcome outcome = m_session.SetFeatures(Given(wanted));
+    // Without the password the device keeps settings the template does not
+    // want: not the technician's choice to leave them, so a failure.
+    if (outcome.refusal == ERefusal::Cancelled) {
+        outcome.message = "nothing written: no correct password was given";
     }
-    return outcome.Started();
+    return Started(EVisitStep::Settings, outcome, {});
 }
 
 bool CServiceVisit::BeginFinalLogin() {
@@ -363,11 +349,7 @@ bool CServiceVisit::BeginFinalLogin() {
         Set(EVisitStep::FinalLogin, EVisitStepState::Skipped, blocked);
         return false;
     }
-    const CCommandOutcome outcome = m_session.Login();
-    if (!outcome.Started()) {
-        Refused(EVisitStep::FinalLogin, outcome, {});
-    }
-    return outcome.Started();
+    return Started(EVisitStep::FinalLogin, m_session.Login(), {});
 }
 
 void CServiceVisit::TakeIn(EVisitStep step) {

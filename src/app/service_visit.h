@@ -115,10 +115,10 @@ private:
     // Why a step that acts on the device may not, as its skip text; empty
     // when it may: the visit's login is there, on the same connection.
     std::string DeviceBlocked();
-    // A command that was refused: the step fails with its message, or is
-    // skipped when the technician said no.
-    // skipped with `cancelled`, when it has one, where the technician said no.
-    void Refused(EVisitStep step, const CCommandOutcome& outcome, const std::string& cancelled);
+    // Whether `step`'s command started its sequence. When it was refused the
+    // step fails with its message, or is skipped with `cancelled`, when there
+    // is one, where the technician said no.
+    bool Started(EVisitStep step, const CCommandOutcome& outcome, const std::string& cancelled);
     void Set(EVisitStep step, EVisitStepState state, const std::string& text);
     void Warn(EVisitStep step, std::string text);
     // Writes the report file and tells the service log.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "device/login_readout.h"
 #include "files/file_error_lines.h"
 
 namespace tarvik {
@@ -14,9 +15,8 @@ std::string InFolder(const std::string& folder, const std::string& name) {
 }  // namespace
 
 std::string VisitReportFileName(const std::string& serialNumber, const std::tm& started) {
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &started);
-    return (serialNumber.empty() ? std::string("no-serial") : serialNumber) + "_" + stamp +
+    return SerialAndTimeName(serialNumber.empty() ? std::string("no-serial") : serialNumber,
+                             started) +
            "_visit.txt";
 }
 

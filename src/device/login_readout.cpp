@@ -137,10 +137,14 @@ CFeatureWord WithoutUnfittedSensors(CFeatureWord features, std::uint32_t sensors
     return features;
 }
 
-void MakeDestinationFileName(CDeviceFields& fields, const std::tm& now) {
+std::string SerialAndTimeName(const std::string& serialNumber, const std::tm& time) {
     char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &now);
-    fields.m_destinationFile = fields.m_serialNumber + "_" + stamp + ".txt";
+    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &time);
+    return serialNumber + "_" + stamp;
+}
+
+void MakeDestinationFileName(CDeviceFields& fields, const std::tm& now) {
+    fields.m_destinationFile = SerialAndTimeName(fields.m_serialNumber, now) + ".txt";
 }
 
 }  // namespace tarvik

@@ -45,6 +45,10 @@ bool OnLoginEnd(CDeviceData& data, CStepContext& context, const CTstMsg& message
 // The feature boxes of sensors the device does not have are cleared.
 CFeatureWord WithoutUnfittedSensors(CFeatureWord features, std::uint32_t sensorsFitted);
 
+// A device's file name without its ending: the serial number and the local
+// time, "WD001234_20261216_031523".
+std::string SerialAndTimeName(const std::string& serialNumber, const std::tm& time);
+
 // The readout file's name: the serial number and the local time.
 void MakeDestinationFileName(CDeviceFields& fields, const std::tm& now);
 

@@ -44,22 +44,21 @@ constexpr std::array<StepCaption, kVisitStepCount> kStepCaptions = {{
     {"&Final login to verify", "Final login"},
 }};
 
-// How a step's state shows: a sign and a word, so that it reads without its
-// colour, and the colour for a glance down the list.
+// How a step's state shows: a sign before its word, so that it reads without
+// its colour, and the colour for a glance down the list.
 struct StateLook {
-    const char* shown;
-    const char* word;
+    const char* sign;
     const char* colour;  // empty: the text's own
 };
 
 // Indexed by EVisitStepState.
 constexpr std::array<StateLook, 6> kStateLooks = {{
-    {"\u00b7 pending", "pending", "#6b6b6b"},
-    {"\u25b6 running", "running", ""},
-    {"\u2713 done", "done", "#1b6e20"},
-    {"! warning", "warning", "#9a5b00"},
-    {"\u2717 failed", "failed", "#b3261e"},
-    {"\u2013 skipped", "skipped", "#6b6b6b"},
+    {"\u00b7", "#6b6b6b"},
+    {"\u25b6", ""},
+    {"\u2713", "#1b6e20"},
+    {"!", "#9a5b00"},
+    {"\u2717", "#b3261e"},
+    {"\u2013", "#6b6b6b"},
 }};
 
 // The lowest and highest drift in seconds the clock step may be told to
@@ -404,13 +403,13 @@ void CServiceVisitDlg::ShowSteps() {
             const CSessionStatus status = m_session.Status();
             text = Text(status.progress.empty() ? status.activity : status.progress);
         }
-        line.state->setText(QString::fromUtf8(look.shown));
+        const QString word = QString::fromUtf8(VisitStepStateWord(result.state));
+        line.state->setText(QString::fromUtf8(look.sign) + QLatin1Char(' ') + word);
         line.state->setStyleSheet(
             *look.colour != '\0' ? QStringLiteral("color: %1").arg(look.colour) : QString());
         const QString name = QString::fromUtf8(kStepCaptions[i].name);
-        const QString said = QString::fromUtf8(look.word) +
-                             (text.isEmpty() ? QString() : QStringLiteral(": ") + text);
-        line.state->setAccessibleName(name + QStringLiteral(": ") + look.word);
+        const QString said = word + (text.isEmpty() ? QString() : QStringLiteral(": ") + text);
+        line.state->setAccessibleName(name + QStringLiteral(": ") + word);
         line.state->setAccessibleDescription(said);
         line.box->setAccessibleDescription(said);
         line.text->setText(text);
