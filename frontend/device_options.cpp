@@ -71,15 +71,29 @@ void AddDeviceOptions(CLI::App& app, DeviceOptions& options) {
     app.formatter(std::make_shared<CHelpFormatter>());
     // A flag, so that its optional value can only come as --simulate=FILE and
     // the next argument is never taken for it.
-    app.add_flag("--simulate{-}")
-        ->description("use the virtual Wardpost instead of a real device; =PROFILE.json (at most " +
-                      SizeText(kMaxProfileBytes) + ") makes it a device of your own")
-        ->each([&options](const std::string& value) {
-            options.simulate = true;
-            options.profilePath = value == "-" ? std::string() : value;
-        });
-    app.add_option("--device", options.devicePath, "use this hidraw device node")
-        ->type_name("PATH");
+    CLI::Option* simulate =
+        app.add_flag("--simulate{-}")
+            ->description(
+                "use the virtual Wardpost instead of a real device; =PROFILE.json (at most " +
+                SizeText(kMaxProfileBytes) + ") makes it a device of your own")
+            ->each([&options](const std::string& value) {
+                options.simulate = true;
+                options.profilePath = value == "-" ? std::string() : value;
+            });
+    CLI::Option* device =
+        app.add_option("--device", options.devicePath, "use this hidraw device node")
+            ->type_name("PATH");
+    app.add_option("--replay", options.replayPath,
+                   "use a device that answers as the one recorded in FILE.pcapng (made with "
+                   "--capture) did, in the recorded order; a request that differs from the "
+                   "recording ends the run")
+        ->type_name("FILE.pcapng")
+        ->excludes(simulate)
+        ->excludes(device);
+    app.add_option("--capture", options.capturePath,
+                   "write every report to and from the device into FILE.pcapng, a new file that "
+                   "Wireshark reads (link type USB Linux mmapped)")
+        ->type_name("FILE.pcapng");
     app.add_option_function<std::string>(
            "--vendor-id",
            [&options](const std::string& text) { options.vendorId = ParseVendorId(text); },

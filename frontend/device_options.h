@@ -16,6 +16,12 @@ struct DeviceOptions {
     bool simulate = false;
     std::string profilePath;  // empty: the built-in virtual Wardpost
     std::string devicePath;   // a hidraw node instead of looking the device up
+    // Every report to and from the device is written into this new pcapng
+    // file as usbmon would show it, for Wireshark; empty: none.
+    std::string capturePath;
+    // A device that answers as the one in this capture did, strictly in the
+    // recorded order, instead of the system's or the virtual one; empty: none.
+    std::string replayPath;
     std::optional<int> vendorId;
     std::optional<std::string> servicePassword;
     std::string servicePasswordFile;  // where to read it instead
@@ -29,9 +35,9 @@ struct DeviceOptions {
     std::vector<std::string> warnings;
 };
 
-// Adds --simulate[=PROFILE.json], --device, --vendor-id, --service-password,
-// --service-password-file, --history and --no-history to a command line, each
-// checked as it is read.
+// Adds --simulate[=PROFILE.json], --device, --replay, --capture, --vendor-id,
+// --service-password, --service-password-file, --history and --no-history to a
+// command line, each checked as it is read.
 void AddDeviceOptions(CLI::App& app, DeviceOptions& options);
 
 // Has every option of a command line, its subcommands' too, take the last

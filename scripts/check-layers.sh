@@ -5,7 +5,8 @@
 #   (the toolkit-free core), then loop (the Qt Core event loop) and window
 #   (the Qt window) above it, and the command line at the top; usb and its
 #   backends beside the core, knowing only the interfaces and the protocol's
-#   frames; the virtual device beside usb; files (reading a file the
+#   frames; capture (USB captures written and read) over usb's interface; the
+#   virtual device beside usb, replaying captures too; files (reading a file the
 #   technician names) beside interfaces; history (the device history on Qt
 #   SQL) above the core, below the front ends; frontend (what both front ends
 #   share: their device options, HID services and the files they read) above
@@ -27,12 +28,13 @@ declare -A allowed=(
     [src/modification]="interfaces protocol engine files"
     [src/app]="interfaces protocol engine device update modification files"
     [src/usb]="interfaces protocol"
+    [src/capture]="interfaces protocol usb"
     [src/history]="interfaces protocol engine device update modification app files"
     [src/loop]="interfaces protocol engine device update modification app usb"
-    [src/window]="interfaces protocol engine device update modification app usb loop frontend files history"
-    [sim]="interfaces protocol usb"
-    [frontend]="interfaces protocol engine device usb sim files"
-    [cli]="interfaces protocol engine device update modification app usb loop frontend files history"
+    [src/window]="interfaces protocol engine device update modification app usb capture loop frontend files history"
+    [sim]="interfaces protocol usb capture"
+    [frontend]="interfaces protocol engine device usb capture sim files"
+    [cli]="interfaces protocol engine device update modification app usb capture loop frontend files history"
 )
 core_folders="src/interfaces src/files src/protocol src/engine src/device src/update src/modification src/app"
 
