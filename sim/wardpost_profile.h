@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,11 @@ struct CWardpostProfile {
     std::uint16_t batteryMillivolts = 0;
     std::uint8_t batteryPercent = 0;
     CClockFields clock;
+    // How far the clock is ahead of the PC's local time (negative: behind),
+    // in seconds. When given, whoever loads the profile sets the clock to
+    // the PC's time plus this, so that a device recorded earlier keeps its
+    // distance from the PC's clock rather than the time it was recorded at.
+    std::optional<std::int64_t> clockOffsetSeconds;
     std::array<std::uint32_t, kCounterCount> counters{};
     std::map<std::uint32_t, std::uint32_t> parameters;  // parameter number -> value
     std::uint32_t sensorsFitted = 0;
@@ -60,5 +66,19 @@ CWardpostProfile DefaultWardpostProfile();
 // does so on its own; "parameters", "counters" and "events" replace the
 // default as a whole. On failure returns false with a text naming the key.
 bool LoadWardpostProfile(std::string_view jsonText, CWardpostProfile& profile, std::string& error);
+
+// The largest clock offset a profile takes either way: a century.
+constexpr std::int64_t kMaxClockOffsetSeconds = std::int64_t{100} * 366 * 24 * 60 * 60;
+
+// Whether a profile written out holds the device's password, a secret.
+enum class EProfilePassword { Written, LeftOut };
+
+// The profile as JSON text that LoadWardpostProfile reads back into the same
+// profile: every key of a device's state ("password" only when Written; the
+// loader then keeps the default device's). Faults are a rehearsal's, not the
+// device's, and are not written. False, with a text naming the key, when a
+// text in it (serial number, password) is not UTF-8, which JSON cannot carry.
+bool WardpostProfileJson(const CWardpostProfile& profile, EProfilePassword password,
+                         std::string& jsonText, std::string& error);
 
 }  // namespace tarvik::sim

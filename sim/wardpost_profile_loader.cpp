@@ -31,6 +31,24 @@ bool ReadNumber(const json& value, const std::string& key, Number& number, std::
     return true;
 }
 
+// A whole number of seconds either way, at most a century.
+bool ReadClockOffset(const json& value, const std::string& key, CWardpostProfile& profile,
+                     std::string& error) {
+    constexpr auto kMax = std::uint64_t{kMaxClockOffsetSeconds};
+    // Unsigned numbers beyond the signed range never reach the signed read.
+    const bool inRange = value.is_number_unsigned() ? value.get<std::uint64_t>() <= kMax
+                         : value.is_number_integer()
+                             ? value.get<std::int64_t>() >= -kMaxClockOffsetSeconds
+                             : false;
+    if (!inRange) {
+        error = Quoted(key) + " must be a whole number of seconds from " +
+                std::to_string(-kMaxClockOffsetSeconds) + " to " + std::to_string(kMax);
+        return false;
+    }
+    profile.clockOffsetSeconds = value.get<std::int64_t>();
+    return true;
+}
+
 bool ReadFlag(const json& value, const std::string& key, bool& flag, std::string& error) {
     if (!value.is_boolean()) {
         error = Quoted(key) + " must be true or false";
@@ -416,6 +434,7 @@ const CFieldRow<CWardpostProfile> kProfileRows[] = {
      [](const json& value, const std::string& key, CWardpostProfile& profile, std::string& error) {
          return ReadObject(value, key, kClockRows, profile.clock, error);
      }},
+    {"clockOffsetSeconds", &ReadClockOffset},
     {"counters", &ReadCounters},
     {"parameters", &ReadParameters},
     {"sensorsFitted", &ReadNumberField<&CWardpostProfile::sensorsFitted>},

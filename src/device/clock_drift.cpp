@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "device/count_text.h"
+#include "protocol/calendar_days.h"
 
 namespace tarvik {
 namespace {
@@ -18,17 +19,6 @@ constexpr std::array<DriftUnit, 3> kDriftUnits = {{
     {3600, " h", " h"},
     {60, " min", " min"},
 }};
-
-// Days since 1970-01-01 of a date in the proleptic Gregorian calendar; month
-// 1 to 12, a day beyond its month's last carries over into the next.
-std::int64_t DaysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day) {
-    year -= month <= 2 ? 1 : 0;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const std::int64_t yearOfEra = year - era * 400;
-    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
 
 std::int64_t SecondsOf(std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t hour,
                        std::int64_t minute, std::int64_t second) {

@@ -22,6 +22,7 @@ void ExpectSameProfile(const CWardpostProfile& actual, const CWardpostProfile& e
     EXPECT_EQ(actual.batteryMillivolts, expected.batteryMillivolts);
     EXPECT_EQ(actual.batteryPercent, expected.batteryPercent);
     EXPECT_EQ(actual.clock, expected.clock);
+    EXPECT_EQ(actual.clockOffsetSeconds, expected.clockOffsetSeconds);
     EXPECT_EQ(actual.counters, expected.counters);
     EXPECT_EQ(actual.parameters, expected.parameters);
     EXPECT_EQ(actual.sensorsFitted, expected.sensorsFitted);
@@ -261,6 +262,15 @@ INSTANTIATE_TEST_SUITE_P(
         CBadProfile{R"({"bootLoader": {"reattachDelayMs": -1}})",
                     R"("bootLoader.reattachDelayMs" must be a whole number from 0 to 4294967295)"},
         CBadProfile{R"({"inBootLoader": 1})", R"("inBootLoader" must be true or false)"},
+        CBadProfile{R"({"clockOffsetSeconds": 1.5})",
+                    R"("clockOffsetSeconds" must be a whole number of seconds from )"
+                    R"(-3162240000 to 3162240000)"},
+        CBadProfile{R"({"clockOffsetSeconds": -3162240001})",
+                    R"("clockOffsetSeconds" must be a whole number of seconds from )"
+                    R"(-3162240000 to 3162240000)"},
+        CBadProfile{R"({"clockOffsetSeconds": 18446744073709551615})",
+                    R"("clockOffsetSeconds" must be a whole number of seconds from )"
+                    R"(-3162240000 to 3162240000)"},
         CBadProfile{R"({"faults": {}})", R"("faults" must be a list of objects)"},
         CBadProfile{R"({"faults": [3]})", R"("faults[0]" must be an object)"},
         CBadProfile{R"({"faults": [{"fault": "drop"}]})",
@@ -289,6 +299,75 @@ INSTANTIATE_TEST_SUITE_P(
                     R"("faults[0]": "bytes" must not be empty)"},
         CBadProfile{R"({"faults": [{"on": "WA", "fault": "garbage", "bytes": [256]}]})",
                     R"("faults[0].bytes[0]" must be a whole number from 0 to 255)"}));
+
+CWardpostProfile EveryFieldChanged() {
+    CWardpostProfile profile;
+    profile.serialNumber = "AB12";
+    profile.hardwareVersion = 255;
+    profile.softwareVersion = 4;
+    profile.batteryMillivolts = 65535;
+    profile.batteryPercent = 255;
+    profile.clock = {2030, 6, 15, 6, 12, 34, 56};
+    profile.clockOffsetSeconds = -kMaxClockOffsetSeconds;
+    profile.counters = {1, 2, 3, 4, 5, 6, 7, 4294967295u};
+    profile.parameters = {{0x260, 129}, {0x2a, 7}, {0xffffffff, 1}, {0x1, 0}};
+    profile.sensorsFitted = 4294967295u;
+    profile.password = "s3cr3t!\"";
+    profile.events = {0, 4294967295u, 513};
+    profile.bootLoader = {1, 2, 3, 4, 4294967295u, 16, 9, 4294967295u};
+    profile.inBootLoader = true;
+    return profile;
+}
+
+// Whatever a profile holds, the loader reads back what the writer wrote.
+TEST(WardpostProfileWriter, IsTheLoadersInverse) {
+    CWardpostProfile faultyClock = DefaultWardpostProfile();
+    faultyClock.clock = {0, 13, 0, 255, 99, 255, 60};
+    CWardpostProfile emptyOnes = DefaultWardpostProfile();
+    emptyOnes.serialNumber = "";
+    emptyOnes.password = "";
+    emptyOnes.parameters = {};
+    emptyOnes.events = {};
+    emptyOnes.clockOffsetSeconds = kMaxClockOffsetSeconds;
+    CWardpostProfile unicode = DefaultWardpostProfile();
+    unicode.serialNumber = "W\xc3\xa4\x01";
+    const CWardpostProfile profiles[] = {DefaultWardpostProfile(), EveryFieldChanged(), faultyClock,
+                                         emptyOnes, unicode};
+    for (const CWardpostProfile& profile : profiles) {
+        std::string text;
+        std::string error;
+        ASSERT_TRUE(WardpostProfileJson(profile, EProfilePassword::Written, text, error)) << error;
+        SCOPED_TRACE(text);
+        ExpectSameProfile(Load(text), profile);
+    }
+}
+
+TEST(WardpostProfileWriter, LeavesThePasswordOutWhenAsked) {
+    CWardpostProfile profile = DefaultWardpostProfile();
+    profile.password = "k33pm3";
+    std::string text;
+    std::string error;
+    ASSERT_TRUE(WardpostProfileJson(profile, EProfilePassword::LeftOut, text, error)) << error;
+    EXPECT_EQ(text.find("password"), std::string::npos) << text;
+    EXPECT_EQ(text.find("k33pm3"), std::string::npos) << text;
+    EXPECT_EQ(Load(text).password, DefaultWardpostProfile().password);
+}
+
+// A device text with bytes JSON cannot carry makes no file rather than a
+// profile that says something else; a password left out is not looked at.
+TEST(WardpostProfileWriter, RefusesTextsThatAreNotUtf8) {
+    CWardpostProfile profile = DefaultWardpostProfile();
+    profile.password = "pw\xff";
+    std::string text = "untouched";
+    std::string error;
+    EXPECT_FALSE(WardpostProfileJson(profile, EProfilePassword::Written, text, error));
+    EXPECT_EQ(error, "\"password\" holds bytes that are not UTF-8 text");
+    EXPECT_EQ(text, "untouched");
+    EXPECT_TRUE(WardpostProfileJson(profile, EProfilePassword::LeftOut, text, error));
+    profile.serialNumber = "\x80";
+    EXPECT_FALSE(WardpostProfileJson(profile, EProfilePassword::LeftOut, text, error));
+    EXPECT_EQ(error, "\"serialNumber\" holds bytes that are not UTF-8 text");
+}
 
 TEST(WardpostProfile, InvalidJsonGivesTheParsersMessage) {
     CWardpostProfile profile;
