@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "files/named_file.h"
+#include "frontend/local_time.h"
 #include "interfaces/settings.h"
 #include "sim/simulated_hid_platform.h"
 #ifdef _WIN32
@@ -70,6 +71,10 @@ std::unique_ptr<CHidPlatform> CreatePlatform(const DeviceOptions& options, std::
         if (!sim::LoadWardpostProfile(text, profile, why)) {
             error = "Profile " + options.profilePath + ": " + why;
             return nullptr;
+        }
+        // A recorded device keeps its distance from the PC's clock.
+        if (profile.clockOffsetSeconds) {
+            profile.clock = ClockAtOffset(LocalTimeNow(), *profile.clockOffsetSeconds);
         }
     }
     return std::make_unique<sim::CSimulatedHidPlatform>(std::move(profile), vendorId);
