@@ -43,6 +43,11 @@ struct CommandPlan {
     std::string templateFile;
     std::optional<CSettingsTemplate> settingsTemplate;
     bool replaceFile = false;
+    // snapshot: the profile's file (none: standard output; --force replaces
+    // it too), whether it holds the events and the device's password.
+    std::string profileFile;
+    bool snapshotEvents = false;
+    bool includePassword = false;
 
     // Printed as it is, or put into the JSON document under its key.
     Json result = Json::object();

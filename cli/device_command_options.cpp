@@ -330,13 +330,30 @@ void DefineSaveTemplate(CLI::App& command, CommandPlan& plan) {
 // Before the login: a template that could not be made is not worth one.
 bool CheckSaveTemplate(const CLI::App&, CommandPlan& plan, std::string& error) {
     plan.templateFile = plan.words.front();
-    std::error_code ignored;
-    if (!plan.replaceFile && std::filesystem::symlink_status(plan.templateFile, ignored).type() !=
-                                 std::filesystem::file_type::not_found) {
-        error = FileExistsText(plan.templateFile);
-        return false;
-    }
-    return CheckWritableFolder(FolderOf(plan.templateFile), error);
+    return CheckFileMayBeMade(plan.templateFile, plan.replaceFile, error);
+}
+
+void DefineSnapshot(CLI::App& command, CommandPlan& plan) {
+    command.add_flag("--events", plan.snapshotEvents,
+                     "read the event memory into the profile too, clearing nothing (without it "
+                     "the profile's event memory is empty)");
+    CLI::Option* out =
+        command
+            .add_option("--out", plan.profileFile,
+                        "write the profile to FILE, a new file written whole or not at all "
+                        "(without it: standard output)")
+            ->type_name("FILE");
+    command.add_flag("--force", plan.replaceFile, "replace FILE when it exists")->needs(out);
+    command.add_flag("--include-password", plan.includePassword,
+                     "put the device's password, which the login reads, into the profile; "
+                     "without this the profile has none (and loads with the default device's). "
+                     "Without --out, standard output then holds the password");
+}
+
+// Before the login: a profile that could not be kept is not worth one.
+bool CheckSnapshot(const CLI::App&, CommandPlan& plan, std::string& error) {
+    return plan.profileFile.empty() ||
+           CheckFileMayBeMade(plan.profileFile, plan.replaceFile, error);
 }
 
 void DefineTemplate(CLI::App& command, CommandPlan& plan) {
@@ -374,5 +391,6 @@ const CommandArguments kSendArguments = {DefineSend, CheckSend};
 const CommandArguments kSaveTemplateArguments = {DefineSaveTemplate, CheckSaveTemplate};
 const CommandArguments kTemplateArguments = {DefineTemplate, CheckTemplate};
 const CommandArguments kApplyTemplateArguments = {DefineApplyTemplate, CheckTemplate};
+const CommandArguments kSnapshotArguments = {DefineSnapshot, CheckSnapshot};
 
 }  // namespace tarvik::cli

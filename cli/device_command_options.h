@@ -27,6 +27,7 @@ extern const CommandArguments kSendArguments;
 extern const CommandArguments kSaveTemplateArguments;
 extern const CommandArguments kTemplateArguments;
 extern const CommandArguments kApplyTemplateArguments;
+extern const CommandArguments kSnapshotArguments;
 
 // A whole number of digits only that fits 32 bits; none for anything else.
 std::optional<std::uint32_t> ParseUnsigned(const std::string& text);

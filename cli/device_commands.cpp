@@ -34,6 +34,7 @@
 #include "sessionless_commands.h"
 #include "settings_commands.h"
 #include "settings_write.h"
+#include "snapshot_command.h"
 #include "visit_command.h"
 #include "write_verification.h"
 
@@ -325,6 +326,12 @@ const DeviceCommand kDeviceCommands[] = {
      kUpdateArguments, Update, nullptr},
     {"send", "send command texts and print each answer (needs --password)", kSendArguments, Send,
      nullptr},
+    {"snapshot",
+     "keep the device as a profile that --simulate=FILE loads: identity, versions, battery, "
+     "clock and its offset from the PC's, counters, settings, sensors fitted and, with --events, "
+     "the event memory (nothing is cleared); the password only with --include-password. What "
+     "no login reads (the boot loader's data) is the default device's",
+     kSnapshotArguments, Snapshot, nullptr},
     {"visit",
      "a service visit: login, readout, clear (asks: give --yes), clock set when it drifts, "
      "battery check, settings compared with --template (written with --apply-settings, needs "

@@ -5,6 +5,7 @@
 
 #include "device/new_file.h"
 #include "files/file_error_lines.h"
+#include "files/writable_folder.h"
 
 namespace tarvik::cli {
 namespace {
@@ -13,9 +14,10 @@ namespace fs = std::filesystem;
 
 // Makes the file at `path`, which must not exist, with all of `text` on the
 // storage device; removes what it made when that fails.
-bool WriteNewFile(const std::string& path, const std::string& text, std::error_code& reason) {
+bool WriteNewFile(const std::string& path, const std::string& text, const CFileSystemCalls& calls,
+                  std::error_code& reason) {
     CNewFile file;
-    if (file.Create(path) != ENewFile::Created) {
+    if (file.Create(path, calls) != ENewFile::Created) {
         reason = file.Error();
         return false;
     }
@@ -36,10 +38,10 @@ std::string FileExistsText(const std::string& path) {
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& text, bool replace,
-                    std::string& error) {
+                    std::string& error, const CFileSystemCalls& calls) {
     std::error_code reason;
     if (!replace) {
-        if (WriteNewFile(path, text, reason)) {
+        if (WriteNewFile(path, text, calls, reason)) {
             return true;
         }
         error = reason == std::errc::file_exists
@@ -50,7 +52,7 @@ bool WriteWholeFile(const std::string& path, const std::string& text, bool repla
     // Made beside it, so that the rename replaces the old file in one step
     // on the same file system.
     const std::string made = path + ".tarvik-new";
-    if (!WriteNewFile(made, text, reason)) {
+    if (!WriteNewFile(made, text, calls, reason)) {
         error = "Unable to write " + made + FolderLine(FolderOf(made)) + ReasonLine(reason);
         return false;
     }
@@ -62,6 +64,15 @@ bool WriteWholeFile(const std::string& path, const std::string& text, bool repla
         return false;
     }
     return true;
+}
+
+bool CheckFileMayBeMade(const std::string& path, bool replace, std::string& error) {
+    std::error_code ignored;
+    if (!replace && fs::symlink_status(path, ignored).type() != fs::file_type::not_found) {
+        error = FileExistsText(path);
+        return false;
+    }
+    return CheckWritableFolder(FolderOf(path), error);
 }
 
 }  // namespace tarvik::cli

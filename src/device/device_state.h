@@ -45,6 +45,9 @@ struct CDeviceState {
     std::uint32_t batteryMillivolts = 0;
     std::uint32_t batteryPercent = 0;
     CDeviceClock clock;
+    // The clock as the device sent it, before `clock` took what the tool
+    // shows: its day of the week, and fields out of their range as they are.
+    CClockFields clockAsRead;
     // How far `clock` was ahead of the PC's when it was read (negative:
     // behind), in seconds; none until it is read.
     std::optional<std::int64_t> clockDriftSeconds;

@@ -67,6 +67,7 @@ bool OnTG(CDeviceData& data, CStepContext& context, const CTstMsg& message, cons
         return false;
     }
     const CClockFields answer = ReadClock(message);
+    data.state.clockAsRead = answer;
     CDeviceClock& clock = data.state.clock;
     clock.year = std::clamp(static_cast<int>(answer.year), kFirstClockYear, kLastClockYear);
     clock.month = std::clamp<int>(answer.month, 1, 12);

@@ -28,6 +28,12 @@ int CreateNew(const char* path) {
                  _S_IREAD | _S_IWRITE);
 }
 
+// Windows gives a new file the folder's access rights, which are the user's own
+// in the user's folders.
+int CreateNewPrivate(const char* path) {
+    return CreateNew(path);
+}
+
 long long Write(int descriptor, const char* data, std::size_t size) {
     return _write(descriptor, data, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
 }
@@ -53,6 +59,10 @@ int CreateNew(const char* path) {
     return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
+int CreateNewPrivate(const char* path) {
+    return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+}
+
 long long Write(int descriptor, const char* data, std::size_t size) {
     return ::write(descriptor, data, std::min<std::size_t>(size, SSIZE_MAX));
 }
@@ -74,8 +84,13 @@ bool Close(int descriptor) {
 #endif
 
 constexpr CFileSystemCalls kSystemFileCalls = {CreateNew, Write, Truncate, Sync, Close};
+constexpr CFileSystemCalls kPrivateFileCalls = {CreateNewPrivate, Write, Truncate, Sync, Close};
 
 }  // namespace
+
+const CFileSystemCalls& PrivateFileCalls() {
+    return kPrivateFileCalls;
+}
 
 const CFileSystemCalls& SystemFileCalls() {
     return kSystemFileCalls;

@@ -27,6 +27,8 @@ struct CFileSystemCalls {
 
 // The calls of the system the program runs on.
 const CFileSystemCalls& SystemFileCalls();
+// The same, but a file they make is for its owner's eyes only (it holds a secret).
+const CFileSystemCalls& PrivateFileCalls();
 
 enum class ENewFile { Created, NameTaken, Failed };
 

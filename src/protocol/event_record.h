@@ -25,4 +25,14 @@ constexpr CEventRecord DecodeEventRecord(std::uint32_t record) {
             field(14, 0x1F), field(19, 0x1F),       field(24, 0x3F)};
 }
 
+// The record packed again, its unused bits 0: DecodeEventRecord's inverse.
+constexpr std::uint32_t EncodeEventRecord(const CEventRecord& record) {
+    const auto field = [](int value, int shift, std::uint32_t mask) {
+        return (static_cast<std::uint32_t>(value) & mask) << shift;
+    };
+    return field(record.type, 0, 0xF) | field(record.year - 2000, 4, 0x3F) |
+           field(record.month, 10, 0xF) | field(record.day, 14, 0x1F) |
+           field(record.hour, 19, 0x1F) | field(record.minute, 24, 0x3F);
+}
+
 }  // namespace tarvik

@@ -71,5 +71,13 @@ TEST(EventBatch, AnswerMustCarryEveryRecordItAnnounces) {
     }
 }
 
+// Bits 30 and 31 belong to no field: they are the only ones lost.
+TEST(EventRecord, PackedAgainAsTheDeviceHadIt) {
+    for (const std::uint32_t record :
+         {0u, 1u, 0x3FFFFFFFu, 0xFFFFFFFFu, 0x80000000u, 0x12345678u, 0x2B6F4A51u}) {
+        EXPECT_EQ(EncodeEventRecord(DecodeEventRecord(record)), record & 0x3FFFFFFFu) << record;
+    }
+}
+
 }  // namespace
 }  // namespace tarvik
