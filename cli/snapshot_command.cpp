@@ -90,7 +90,7 @@ bool ReadAllEvents(CDeviceSession& device, std::vector<CEventRecord>& events) {
     readout.m_readoutDirectory = scratch.Path();
     const bool done = device.Run([](CTarvikSession& s) { return s.ReadEvents(); });
     if (!done || !collected->m_complete) {
-        device.Host().ShowMessage("No snapshot written: the events readout did not complete.");
+        device.Host().ShowMessage("No snapshot written: the event memory could not be read whole.");
         return false;
     }
     events = std::move(collected->m_records);

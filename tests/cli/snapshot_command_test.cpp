@@ -248,6 +248,18 @@ TEST_F(Snapshot, LeavesNoReadoutFileBehind) {
     EXPECT_EQ(std::distance(fs::directory_iterator(here), {}), entriesHere);
 }
 
+// Events readout off: the device keeps no event memory to read.
+TEST_F(Snapshot, WithEventsOfADeviceThatRefusesTheReadoutWritesNothing) {
+    const fs::path file = m_dir / "S.json";
+    const Result taken = RunTool(
+        {Profile(R"({"parameters": {"260": 7}})"), "snapshot", "--events", "--out", file.string()});
+    EXPECT_EQ(taken.status, 1);
+    EXPECT_EQ(taken.err,
+              "This feature is not enabled\n"
+              "No snapshot written: the event memory could not be read whole.\n");
+    EXPECT_FALSE(fs::exists(file));
+}
+
 TEST_F(Snapshot, OfADeviceInItsBootLoaderSaysSoAndWritesNothing) {
     const fs::path file = m_dir / "S.json";
     const Result info = RunTool({Profile(R"({"inBootLoader": true})"), "info"});
