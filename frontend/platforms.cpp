@@ -49,9 +49,7 @@ std::unique_ptr<CHidPlatform> SystemPlatform() {
 #endif
 }
 
-}  // namespace
-
-std::unique_ptr<CHidPlatform> CreatePlatform(const DeviceOptions& options, std::string& error) {
+std::unique_ptr<CHidPlatform> ChoosePlatform(const DeviceOptions& options, std::string& error) {
     const int vendorId = options.vendorId.value_or(CSettings{}.usbVendorId);
     if (!options.simulate) {
         std::unique_ptr<CHidPlatform> system = SystemPlatform();
@@ -73,6 +71,26 @@ std::unique_ptr<CHidPlatform> CreatePlatform(const DeviceOptions& options, std::
         }
     }
     return std::make_unique<sim::CSimulatedHidPlatform>(std::move(profile), vendorId);
+}
+
+}  // namespace
+
+std::unique_ptr<capture::CCapturingPlatform> CreatePlatform(const DeviceOptions& options,
+                                                            std::string& error) {
+    std::unique_ptr<CHidPlatform> chosen = ChoosePlatform(options, error);
+    if (!chosen) {
+        return nullptr;
+    }
+    auto capturing = std::make_unique<capture::CCapturingPlatform>(std::move(chosen));
+    if (!options.capturePath.empty()) {
+        std::unique_ptr<capture::CCaptureWriter> writer =
+            capture::CCaptureWriter::Create(options.capturePath, error);
+        if (!writer) {
+            return nullptr;
+        }
+        capturing->StartCapture(std::move(writer));
+    }
+    return capturing;
 }
 
 }  // namespace tarvik::frontend

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "capture/capturing_platform.h"
 #include "frontend/device_options.h"
 #include "usb/hid_platform.h"
 
@@ -14,8 +15,11 @@ namespace tarvik::frontend {
 constexpr std::uintmax_t kMaxProfileBytes = 4 * 1024 * 1024;
 
 // The HID services the options ask for: the virtual Wardpost with --simulate,
-// else the system's own. Null with a text for the user when that fails (a
-// profile that cannot be read, for example).
-std::unique_ptr<CHidPlatform> CreatePlatform(const DeviceOptions& options, std::string& error);
+// else the system's own; able to capture their reports at any time, and
+// capturing into the file --capture names from the start. Null with a text for
+// the user when that fails (a profile that cannot be read, a capture file
+// that exists already, for example).
+std::unique_ptr<capture::CCapturingPlatform> CreatePlatform(const DeviceOptions& options,
+                                                            std::string& error);
 
 }  // namespace tarvik::frontend
