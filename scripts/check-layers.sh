@@ -11,7 +11,8 @@
 #   technician names) beside interfaces; history (the device history on Qt
 #   SQL) above the core, below the front ends; frontend (what both front ends
 #   share: their device options, HID services and the files they read) above
-#   usb, the virtual device and the device's data.
+#   usb, the virtual device and the device's data; wireshark (the program that
+#   writes the Wireshark dissector from the command table) on the protocol.
 # The core folders must also stay free of Qt: they build and run without it.
 #
 # Usage: check-layers.sh [ROOT]   (ROOT defaults to the project's folder)
@@ -36,6 +37,7 @@ declare -A allowed=(
     [sim]="interfaces protocol usb capture"
     [frontend]="interfaces protocol engine device usb capture sim files"
     [cli]="interfaces protocol engine device update modification app usb capture loop frontend files history"
+    [wireshark]="interfaces protocol"
 )
 core_folders="src/interfaces src/files src/protocol src/engine src/device src/update src/modification src/app"
 

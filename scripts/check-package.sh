@@ -24,6 +24,9 @@ dpkg-query -W -f='${Depends}\n' tarvik | grep -q 'fonts-liberation2' ||
 tarvik-cli --version
 man -w tarvik-cli
 man -w tarvik
+# The Wireshark dissector the man page names loads into tshark (-G goes first).
+tshark -G protocols -X lua_script:/usr/share/tarvik/wireshark/wardpost.lua 2>/dev/null |
+    grep '^Wardpost protocol' >/dev/null || { echo "tshark does not load the Wardpost dissector" >&2; exit 1; }
 desktop-file-validate /usr/share/applications/tarvik.desktop
 appstreamcli validate --no-net /usr/share/metainfo/io.tarvik.tarvik.metainfo.xml
 # initial-upload-closes-no-bugs: the package is not uploaded to Debian, so no
@@ -31,7 +34,8 @@ appstreamcli validate --no-net /usr/share/metainfo/io.tarvik.tarvik.metainfo.xml
 lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs "$package"
 
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get remove -y tarvik
-if [ -e /usr/bin/tarvik-cli ] || [ -e /usr/lib/udev/rules.d/70-wardpost.rules ]; then
+if [ -e /usr/bin/tarvik-cli ] || [ -e /usr/lib/udev/rules.d/70-wardpost.rules ] ||
+    [ -e /usr/share/tarvik ]; then
     echo "tarvik left files behind after its removal" >&2
     exit 1
 fi

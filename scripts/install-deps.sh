@@ -21,6 +21,9 @@ packages=(
     libqt6sql6-sqlite libqt6sql6-psql postgresql-15
     # The test of tarvik-cli's completion runs it on bash-completion's helpers.
     bash-completion
+    # The Wardpost dissector read with Wireshark's command line on the
+    # captures the programs write.
+    tshark
 )
 if [ "$#" -gt 0 ]; then
     packages=("$@")
@@ -36,5 +39,9 @@ if [ "${#missing[@]}" -eq 0 ]; then
 fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+# Wireshark's package would ask whether users who are not root may capture
+# traffic: no, nothing here captures from the system.
+echo "wireshark-common wireshark-common/install-setuid boolean false" | $SUDO debconf-set-selections
 $SUDO apt-get update
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+# Through env: sudo would not pass the variable on.
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"

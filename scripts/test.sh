@@ -10,6 +10,9 @@ scripts/install-deps.sh
 # scripts/with-postgres.sh starts for each run: a server that is missing
 # fails them here instead of skipping them.
 export TARVIK_REQUIRE_POSTGRES=1
+# The Wardpost dissector's test needs tshark: a missing one fails it
+# here instead of skipping it.
+export TARVIK_REQUIRE_TSHARK=1
 scripts/check-layers.sh
 cmake -S . -B build-test -G Ninja -DTARVIK_SANITIZE=address,undefined
 cmake --build build-test
