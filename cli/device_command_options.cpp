@@ -334,9 +334,15 @@ bool CheckSaveTemplate(const CLI::App&, CommandPlan& plan, std::string& error) {
 }
 
 void DefineSnapshot(CLI::App& command, CommandPlan& plan) {
-    command.add_flag("--events", plan.snapshotEvents,
-                     "read the event memory into the profile too, clearing nothing (without it "
-                     "the profile's event memory is empty)");
+    CLI::Option* events =
+        command.add_flag("--events", plan.snapshotEvents,
+                         "read the event memory out into the profile too, clearing nothing, and "
+                         "keep the readout file as readout does (without it the profile's event "
+                         "memory is empty)");
+    command
+        .add_option("--dir", plan.readoutDirectory, "with --events: create the readout file in DIR")
+        ->type_name("DIR")
+        ->needs(events);
     CLI::Option* out =
         command
             .add_option("--out", plan.profileFile,
@@ -352,8 +358,9 @@ void DefineSnapshot(CLI::App& command, CommandPlan& plan) {
 
 // Before the login: a profile that could not be kept is not worth one.
 bool CheckSnapshot(const CLI::App&, CommandPlan& plan, std::string& error) {
-    return plan.profileFile.empty() ||
-           CheckFileMayBeMade(plan.profileFile, plan.replaceFile, error);
+    return (!plan.snapshotEvents || CheckWritableFolder(plan.readoutDirectory, error)) &&
+           (plan.profileFile.empty() ||
+            CheckFileMayBeMade(plan.profileFile, plan.replaceFile, error));
 }
 
 void DefineTemplate(CLI::App& command, CommandPlan& plan) {

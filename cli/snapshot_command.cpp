@@ -1,21 +1,15 @@
 #include "snapshot_command.h"
 
-#include <filesystem>
 #include <memory>
 #include <optional>
-#include <random>
-#include <system_error>
 
 #include "device/event_sink.h"
-#include "files/file_error_lines.h"
 #include "frontend/device_profile.h"
 #include "json_report.h"
 #include "whole_file.h"
 
 namespace tarvik::cli {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kBootLoaderHint =
     "A device in its boot loader answers no login and has no profile to take: if an update did "
@@ -42,53 +36,17 @@ public:
     bool m_complete = false;
 };
 
-// A new folder of its own under the system's temporary folder, removed with
-// all it holds when it goes: every events readout writes a readout file, and
-// a snapshot leaves none behind.
-class CScratchFolder {
-public:
-    CScratchFolder() {
-        const fs::path base = fs::temp_directory_path(m_error);
-        std::random_device random;
-        for (int attempt = 0; !m_error && m_path.empty() && attempt < 16; ++attempt) {
-            const fs::path candidate = base / ("tarvik-snapshot-" + std::to_string(random()));
-            if (fs::create_directory(candidate, m_error)) {
-                m_path = candidate.string();
-            }
-        }
-    }
-    ~CScratchFolder() {
-        if (!m_path.empty()) {
-            std::error_code ignored;
-            fs::remove_all(m_path, ignored);
-        }
-    }
-    CScratchFolder(const CScratchFolder&) = delete;
-    CScratchFolder& operator=(const CScratchFolder&) = delete;
-
-    // Empty when no folder could be made.
-    const std::string& Path() const { return m_path; }
-    const std::error_code& Error() const { return m_error; }
-
-private:
-    std::string m_path;
-    std::error_code m_error;
-};
-
-// The whole event memory, read as the readout command reads it; false, after
-// a message, when the readout did not reach the device's last record.
-bool ReadAllEvents(CDeviceSession& device, std::vector<CEventRecord>& events) {
-    const CScratchFolder scratch;
-    if (scratch.Path().empty()) {
-        device.Host().ShowMessage("Unable to make a folder for the events readout" +
-                                  ReasonLine(scratch.Error()));
-        return false;
-    }
+// The whole event memory, read out as the readout command does it, its
+// readout file kept as that command keeps it: the history records the readout
+// with its file. False, after a message, when the readout did not reach the
+// device's last record.
+bool ReadAllEvents(CDeviceSession& device, CommandPlan& plan, std::vector<CEventRecord>& events) {
     const auto collected = std::make_shared<CCollectedEvents>();
     CEventsReadout& readout = device.Session().Readout();
     readout.AddSink(collected);
-    readout.m_readoutDirectory = scratch.Path();
+    readout.m_readoutDirectory = plan.readoutDirectory;
     const bool done = device.Run([](CTarvikSession& s) { return s.ReadEvents(); });
+    PutPath(plan.result, "readoutFile", readout.Result().path);
     if (!done || !collected->m_complete) {
         device.Host().ShowMessage("No snapshot written: the event memory could not be read whole.");
         return false;
@@ -107,7 +65,7 @@ bool Snapshot(CDeviceSession& device, CommandPlan& plan) {
         return false;
     }
     std::vector<CEventRecord> events;
-    if (plan.snapshotEvents && !ReadAllEvents(device, events)) {
+    if (plan.snapshotEvents && !ReadAllEvents(device, plan, events)) {
         return false;
     }
     const CTarvikSession& session = device.Session();
@@ -127,6 +85,10 @@ bool Snapshot(CDeviceSession& device, CommandPlan& plan) {
     plan.result["passwordIncluded"] = plan.includePassword;
     if (plan.profileFile.empty()) {
         plan.result["profile"] = Json::parse(text);
+        // Standard output holds the profile alone, so that it can go to a file.
+        if (plan.snapshotEvents) {
+            device.Host().ShowMessage("Readout file: " + device.Session().Readout().Result().path);
+        }
         plan.summary = text;
         return true;
     }
@@ -136,7 +98,10 @@ bool Snapshot(CDeviceSession& device, CommandPlan& plan) {
         return false;
     }
     PutPath(plan.result, "profileFile", plan.profileFile);
-    plan.summary = "Snapshot saved to " + plan.profileFile + "\n";
+    if (plan.snapshotEvents) {
+        plan.summary = "Readout file: " + device.Session().Readout().Result().path + "\n";
+    }
+    plan.summary += "Snapshot saved to " + plan.profileFile + "\n";
     return true;
 }
 

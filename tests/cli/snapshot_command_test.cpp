@@ -106,7 +106,8 @@ protected:
         args.insert(args.end(), options.begin(), options.end());
         const Result taken = RunTool(args);
         EXPECT_EQ(taken.status, 0) << taken.err;
-        EXPECT_EQ(taken.out, "Snapshot saved to " + file.string() + "\n");
+        EXPECT_EQ(taken.out.substr(taken.out.find("Snapshot")),
+                  "Snapshot saved to " + file.string() + "\n");
         return file;
     }
 };
@@ -120,7 +121,9 @@ TEST_F(SnapshotOfDevice, LoadsAsTheSameDeviceItsClockAsFarFromThePcs) {
     const std::time_t before = std::time(nullptr);
     const json infoBefore = Info(original);
     const std::string readoutBefore = ReadoutWithoutItsTime(original, "before");
-    const fs::path file = Take(original, {"--events"});
+    const fs::path readouts = m_dir / "snapshot";
+    fs::create_directories(readouts);
+    const fs::path file = Take(original, {"--events", "--dir", readouts.string()});
     const std::string loaded = "--simulate=" + file.string();
     const json infoAfter = Info(loaded);
     const std::time_t after = std::time(nullptr);
@@ -133,6 +136,8 @@ TEST_F(SnapshotOfDevice, LoadsAsTheSameDeviceItsClockAsFarFromThePcs) {
     EXPECT_GE(later, -1);
     EXPECT_LE(later, after - before + 1);
     EXPECT_EQ(ReadoutWithoutItsTime(loaded, "after"), readoutBefore);
+    const std::string snapshotReadout = TextOf(fs::directory_iterator(readouts)->path());
+    EXPECT_EQ(snapshotReadout.substr(snapshotReadout.find("\r\n")), readoutBefore);
 
     const json profile = json::parse(TextOf(file));
     EXPECT_FALSE(profile.contains("password")) << profile;
@@ -233,19 +238,23 @@ TEST_F(Snapshot, NeverReplacesAFileUnlessForced) {
     EXPECT_EQ(RunTool({"--simulate", "snapshot", "--force"}).status, 2);
 }
 
-// The events readout needs a readout file; it is made in a folder of its own
-// under the temporary folder, and goes with it.
-TEST_F(Snapshot, LeavesNoReadoutFileBehind) {
-    const fs::path temporary = m_dir / "tmp";
-    fs::create_directories(temporary);
-    const CEnvironment tmpdir("TMPDIR", temporary.c_str());
-    const fs::path here = fs::current_path();
-    const auto entriesHere = std::distance(fs::directory_iterator(here), {});
-    const Result taken = RunTool({"--simulate", "snapshot", "--events"});
+// The events are read out as readout reads them, and the readout file is kept
+// as readout keeps it, so that the history's record of the readout names a
+// file that is there. Standard output holds the profile alone.
+TEST_F(Snapshot, WithEventsKeepsTheReadoutFileAsReadoutDoes) {
+    const fs::path readouts = m_dir / "readouts";
+    fs::create_directories(readouts);
+    const Result taken =
+        RunTool({"--simulate", "snapshot", "--events", "--dir", readouts.string()});
     ASSERT_EQ(taken.status, 0) << taken.err;
     EXPECT_EQ(json::parse(taken.out)["events"].size(), 6u);
-    EXPECT_TRUE(fs::is_empty(temporary));
-    EXPECT_EQ(std::distance(fs::directory_iterator(here), {}), entriesHere);
+    const fs::directory_iterator file(readouts);
+    ASSERT_NE(file, fs::directory_iterator());
+    EXPECT_EQ(taken.err,
+              "Events readout completed.\nReadout file: " + file->path().string() + "\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(readouts), {}), 1);
+
+    EXPECT_EQ(RunTool({"--simulate", "snapshot", "--dir", readouts.string()}).status, 2);
 }
 
 // Events readout off: the device keeps no event memory to read.
