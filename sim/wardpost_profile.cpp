@@ -1,17 +1,16 @@
 #include "sim/wardpost_profile.h"
 
+#include "protocol/event_record.h"
+
 namespace tarvik::sim {
 
 namespace {
 
-// Event records pack type, date and time into 32 bits:
-// type 0-3, year - 2000 4-9, month 10-13, day 14-18, hour 19-23, minute 24-29.
-constexpr std::uint32_t PackEvent(std::uint32_t type, std::uint32_t year, std::uint32_t month,
-                                  std::uint32_t day, std::uint32_t hour, std::uint32_t minute) {
-    return type | (year - 2000) << 4 | month << 10 | day << 14 | hour << 19 | minute << 24;
+constexpr std::uint32_t PackEvent(int type, int year, int month, int day, int hour, int minute) {
+    return EncodeEventRecord({type, year, month, day, hour, minute});
 }
 
-enum EEventType : std::uint32_t {
+enum EEventType : int {
     kBeaconEvent = 0,
     kRadarEvent = 1,
     kInfraredEvent = 2,
