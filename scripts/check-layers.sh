@@ -5,7 +5,8 @@
 #   (the toolkit-free core), then loop (the Qt Core event loop) and window
 #   (the Qt window) above it, and the command line at the top; usb and its
 #   backends beside the core, knowing only the interfaces and the protocol's
-#   frames; capture (USB captures written and read) over usb's interface; the
+#   frames; capture (USB captures written and read) over usb's interface and
+#   the device folder's files that are never overwritten; the
 #   virtual device beside usb, replaying captures too; files (reading a file the
 #   technician names) beside interfaces; history (the device history on Qt
 #   SQL) above the core, below the front ends; frontend (what both front ends
@@ -28,7 +29,7 @@ declare -A allowed=(
     [src/modification]="interfaces protocol engine files"
     [src/app]="interfaces protocol engine device update modification files"
     [src/usb]="interfaces protocol"
-    [src/capture]="interfaces protocol usb"
+    [src/capture]="interfaces protocol usb device"
     [src/history]="interfaces protocol engine device update modification app files"
     [src/loop]="interfaces protocol engine device update modification app usb"
     [src/window]="interfaces protocol engine device update modification app usb capture loop frontend files history"

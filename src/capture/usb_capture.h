@@ -2,12 +2,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace tarvik {
+class CNewFile;
+}
 
 namespace tarvik::capture {
 
@@ -47,6 +50,7 @@ public:
     // and writes its section header and interface description. Null, with a
     // text for the user naming the file and the cause, when it cannot.
     static std::unique_ptr<CCaptureWriter> Create(const std::string& path, std::string& error);
+    ~CCaptureWriter();
 
     // A GET_DESCRIPTOR submit/complete pair for the device descriptor, then
     // one for the configuration descriptor (one HID interface with endpoints
@@ -62,10 +66,19 @@ public:
     bool Failed(std::string& why) const;
 
 private:
-    CCaptureWriter() = default;
+    CCaptureWriter();
+    struct CTransfer;
+    // Both records of a transfer, in one write.
+    void WritePair(const CTransfer& transfer, const std::uint8_t* data, std::size_t length,
+                   CaptureTime time);
+    // Writes the bytes whole or, when that fails, not at all: the file is cut
+    // back to its last whole block and no more is written.
+    void WriteBlocks(const std::vector<std::uint8_t>& blocks);
 
     mutable std::mutex m_mutex;
-    std::ofstream m_file;
+    std::unique_ptr<CNewFile> m_file;
+    std::uint64_t m_size = 0;
+    std::uint64_t m_nextTransferId = 1;
     std::string m_path;
     std::string m_failure;
 };
