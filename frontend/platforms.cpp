@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "capture/usb_capture.h"
 #include "files/named_file.h"
 #include "interfaces/settings.h"
+#include "sim/replay_hid_platform.h"
 #include "sim/simulated_hid_platform.h"
 #ifdef _WIN32
 #include "usb/windows/win32_system.h"
@@ -49,9 +51,32 @@ std::unique_ptr<CHidPlatform> SystemPlatform() {
 #endif
 }
 
+// The device recorded in a capture file, answering as it did.
+std::unique_ptr<CHidPlatform> ReplayPlatform(const std::string& path, ReplayEndListener ended,
+                                             std::string& error) {
+    std::string bytes;
+    if (!ReadNamedFile(path, "capture", kMaxReplayCaptureBytes, bytes, error)) {
+        return nullptr;
+    }
+    std::vector<capture::CCaptureEvent> events;
+    std::string why;
+    std::unique_ptr<CHidPlatform> platform;
+    if (capture::ReadCapture(bytes, events, why)) {
+        platform = sim::CReplayHidPlatform::Create(std::move(events), std::move(ended), why);
+    }
+    if (!platform) {
+        error = "Capture " + path + ": " + why;
+    }
+    return platform;
+}
+
 }  // namespace
 
-std::unique_ptr<CHidPlatform> CreatePlatform(const DeviceOptions& options, std::string& error) {
+std::unique_ptr<CHidPlatform> CreatePlatform(const DeviceOptions& options, std::string& error,
+                                             ReplayEndListener replayEnded) {
+    if (!options.replayPath.empty()) {
+        return ReplayPlatform(options.replayPath, std::move(replayEnded), error);
+    }
     const int vendorId = options.vendorId.value_or(CSettings{}.usbVendorId);
     if (!options.simulate) {
         std::unique_ptr<CHidPlatform> system = SystemPlatform();

@@ -251,11 +251,11 @@ std::string CReplayBus::Refusal(const std::vector<std::uint8_t>& sent) const {
 std::unique_ptr<CReplayHidPlatform> CReplayHidPlatform::Create(
     std::vector<capture::CCaptureEvent> events, EndListener ended, std::string& error) {
     if (events.empty()) {
-        error = "it records no device.";
+        error = "No device in it: expected the device's descriptors first.";
         return nullptr;
     }
     if (events.front().kind != EKind::Attach) {
-        error = "it records reports before the device's descriptors.";
+        error = "Reports come before the device's descriptors.";
         return nullptr;
     }
     return std::unique_ptr<CReplayHidPlatform>(

@@ -297,9 +297,9 @@ TEST(ReplayHidPlatform, ARequestBeyondTheEndOfTheRecordingEndsTheReplay) {
 TEST(ReplayHidPlatform, RefusesARecordingWithNoDeviceToReplay) {
     std::string error;
     EXPECT_FALSE(CReplayHidPlatform::Create({}, {}, error));
-    EXPECT_EQ(error, "it records no device.");
+    EXPECT_EQ(error, "No device in it: expected the device's descriptors first.");
     EXPECT_FALSE(CReplayHidPlatform::Create({Output("SR"), Attach()}, {}, error));
-    EXPECT_EQ(error, "it records reports before the device's descriptors.");
+    EXPECT_EQ(error, "Reports come before the device's descriptors.");
 }
 
 }  // namespace
