@@ -389,6 +389,7 @@ int RunOnDevice(const DeviceCommand& command, const GlobalOptions& options, Comm
     plan.answers.password = options.password;
     plan.answers.mayPrompt = options.mayPrompt;
 
+    capture::CCapturingPlatform& capturing = *platform;
     CDeviceSession device(std::move(platform), options, plan.answers, err);
     console = &device.Host();
     if (recording) {
@@ -408,6 +409,10 @@ int RunOnDevice(const DeviceCommand& command, const GlobalOptions& options, Comm
         if (ok && command.summarize != nullptr) {
             out << command.summarize(fields);
         }
+    }
+    // A capture that could not be written stopped; the command went on.
+    if (const std::string failure = capturing.TakeFailure(); !failure.empty()) {
+        err << failure << '\n';
     }
     if (device.Interrupted()) {
         return kExitInterrupted;

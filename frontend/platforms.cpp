@@ -70,10 +70,8 @@ std::unique_ptr<CHidPlatform> ReplayPlatform(const std::string& path, ReplayEndL
     return platform;
 }
 
-}  // namespace
-
-std::unique_ptr<CHidPlatform> CreatePlatform(const DeviceOptions& options, std::string& error,
-                                             ReplayEndListener replayEnded) {
+std::unique_ptr<CHidPlatform> ChoosePlatform(const DeviceOptions& options,
+                                             ReplayEndListener replayEnded, std::string& error) {
     if (!options.replayPath.empty()) {
         return ReplayPlatform(options.replayPath, std::move(replayEnded), error);
     }
@@ -98,6 +96,27 @@ std::unique_ptr<CHidPlatform> CreatePlatform(const DeviceOptions& options, std::
         }
     }
     return std::make_unique<sim::CSimulatedHidPlatform>(std::move(profile), vendorId);
+}
+
+}  // namespace
+
+std::unique_ptr<capture::CCapturingPlatform> CreatePlatform(const DeviceOptions& options,
+                                                            std::string& error,
+                                                            ReplayEndListener replayEnded) {
+    std::unique_ptr<CHidPlatform> chosen = ChoosePlatform(options, std::move(replayEnded), error);
+    if (!chosen) {
+        return nullptr;
+    }
+    auto capturing = std::make_unique<capture::CCapturingPlatform>(std::move(chosen));
+    if (!options.capturePath.empty()) {
+        std::unique_ptr<capture::CCaptureWriter> writer =
+            capture::CCaptureWriter::Create(options.capturePath, error);
+        if (!writer) {
+            return nullptr;
+        }
+        capturing->StartCapture(std::move(writer));
+    }
+    return capturing;
 }
 
 }  // namespace tarvik::frontend

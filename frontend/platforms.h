@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "capture/capturing_platform.h"
 #include "frontend/device_options.h"
 #include "usb/hid_platform.h"
 
@@ -21,10 +22,13 @@ constexpr std::uintmax_t kMaxReplayCaptureBytes = 256 * 1024 * 1024;
 using ReplayEndListener = std::function<void(const std::string& why)>;
 
 // The HID services the options ask for: the device of a capture with
-// --replay, the virtual Wardpost with --simulate, else the system's own. Null
-// with a text for the user when that fails (a profile or a capture that
-// cannot be read, for example).
-std::unique_ptr<CHidPlatform> CreatePlatform(const DeviceOptions& options, std::string& error,
-                                             ReplayEndListener replayEnded = {});
+// --replay, the virtual Wardpost with --simulate, else the system's own; able
+// to capture their reports at any time, and capturing into the file --capture
+// names from the start. Null with a text for the user when that fails (a
+// profile or a capture that cannot be read, a capture file that exists
+// already, for example).
+std::unique_ptr<capture::CCapturingPlatform> CreatePlatform(const DeviceOptions& options,
+                                                            std::string& error,
+                                                            ReplayEndListener replayEnded = {});
 
 }  // namespace tarvik::frontend

@@ -22,6 +22,7 @@ declare -A options=(
     [fuzz_symbol_archive]="-max_len=160000"
     [fuzz_wardpost_profile]="-dict=$root/fuzz/wardpost_profile.dict -max_len=4096"
     [fuzz_session_bytes]="-max_len=256"
+    [fuzz_capture_reader]="-max_len=4096"
 )
 if (($#)); then
     targets=("$@")
