@@ -147,19 +147,18 @@ CHidDevice::EReadResult CReplayBus::ReadReport(const CReplayStay& stay, bool& wo
             stay.unread->pop_front();
             return CHidDevice::EReadResult::Report;
         }
+        if (m_attached && stay.number == m_stay.number && AtKind(EKind::Attach)) {
+            // Heard out: the device restarts now. Leaving only once the host
+            // comes back for more keeps its last report from meeting the
+            // removal on the way.
+            PlayToNextRequest();
+        }
         if (woken) {
             woken = false;
             return CHidDevice::EReadResult::Woken;
         }
         if (!m_attached || stay.number != m_stay.number) {
             return CHidDevice::EReadResult::Gone;
-        }
-        if (AtKind(EKind::Attach)) {
-            // Heard out: the device restarts now. Leaving only once the host
-            // comes back for more keeps its last report from meeting the
-            // removal on the way.
-            PlayToNextRequest();
-            continue;
         }
         m_changed.wait(lock);
     }

@@ -165,15 +165,18 @@ TEST_F(ReplayHidPlatformTest, LeavesAfterTheReportsBeforeALaterAttachAndComesBac
     Read(*device);
     Write(*device, "PR 260");
     ASSERT_EQ(Write(*device, "UC"), 65u);
-    // The answer before the restart is heard out, then the device is gone.
+    // The answer before the restart is heard out; the host's next read finds
+    // the device gone.
     EXPECT_EQ(Read(*device), kRestartAnswer);
+    EXPECT_TRUE(m_platform->TakeNotices().empty());
+    EXPECT_EQ(ReadWhenIdle(*device), EReadResult::Woken);
+
+    const std::vector<DeviceNotice> notices = m_platform->TakeNotices();
+    ASSERT_EQ(notices.size(), 2u);
     std::uint8_t buffer[65];
     std::size_t length = 0;
     EXPECT_EQ(device->ReadReport(buffer, sizeof buffer, length), EReadResult::Gone);
     EXPECT_EQ(device->ReadReport(buffer, sizeof buffer, length), EReadResult::Gone);
-
-    const std::vector<DeviceNotice> notices = m_platform->TakeNotices();
-    ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[0].kind, EDeviceNotice::Removal);
     EXPECT_EQ(notices[0].path, firstPath);
     EXPECT_EQ(notices[1].kind, EDeviceNotice::Arrival);
@@ -219,59 +222,61 @@ TEST_F(ReplayHidPlatformTest, ARequestThatDiffersEndsTheReplayNamingItsNumberAnd
     EXPECT_EQ(m_ended.size(), 1u) << "told once";
 }
 
-TEST_F(ReplayHidPlatformTest, NamesRequestsThatCannotBeMatchedByTheirNumberSinceTheStart) {
-    struct Case {
-        const char* name;
-        std::vector<Bytes> requests;  // the last one is refused
-        const char* why;
-    };
+TEST_F(ReplayHidPlatformTest, ARequestWhereTheRecordedDeviceRestartsEndsTheReplay) {
+    const auto device = Open();
+    ASSERT_TRUE(device);
+    for (const char* request : {"SR", "PR 260", "UC"}) {
+        ASSERT_EQ(Write(*device, request), 65u) << request;
+    }
+
+    // Sent before the answer that came before the restart was read.
+    EXPECT_EQ(Write(*device, "VR"), 0u);
+
+    ExpectEndedWith(
+        "Replay: request 4 differs from the recording: sent \"VR\", recorded the device leaving "
+        "and coming back first");
+    EXPECT_TRUE(m_platform->EnumerateDevices().empty());
+}
+
+// A request is named as a command text where its bytes hold a frame of the
+// command table, else by its bytes.
+TEST_F(ReplayHidPlatformTest, NamesARequestThatDiffersByItsCommandTextOrItsBytes) {
     Bytes padded = Request("SR");
     padded[63] = 0x5a;
     Bytes noFrame(64, 0);
     noFrame[0] = 0x42;
     noFrame[2] = 0x07;
-    const Case cases[] = {
-        {"a request where the recording has the device restart",
-         {Request("SR"), Request("PR 260"), Request("UC"), Request("VR")},
-         "Replay: request 4 differs from the recording: sent \"VR\", recorded the device leaving "
-         "and coming back first"},
-        {"no frame at all: its bytes",
-         {noFrame},
+    std::string zeros;
+    for (int i = 0; i < 58; ++i) {
+        zeros += " 00";
+    }
+    const struct {
+        const char* name;
+        Bytes request;
+        std::string why;
+    } cases[] = {
+        {"no frame at all: its bytes up to the padding", noFrame,
          "Replay: request 1 differs from the recording: sent \"42 00 07\", recorded \"SR\""},
-        {"the password of a new one left out",
-         {Request("PS secret")},
+        {"the password of a new one left out", Request("PS secret"),
          "Replay: request 1 differs from the recording: sent \"PS ********\", recorded \"SR\""},
+        {"the padding alone differs: every byte of both", padded,
+         "Replay: request 1 differs from the recording: sent \"01 00 12 03 11" + zeros +
+             " 5a\", recorded \"01 00 12 03 11" + zeros + " 00\""},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SetUp();
         const auto device = Open();
         ASSERT_TRUE(device);
-        for (std::size_t i = 0; i < c.requests.size(); ++i) {
-            Bytes report = c.requests[i];
-            report.insert(report.begin(), 0);
-            if (i + 1 < c.requests.size()) {
-                EXPECT_EQ(device->WriteReport(report.data(), report.size()), 65u) << c.name;
-                while (ReadWhenIdle(*device) == EReadResult::Report) {
-                }
-            } else {
-                EXPECT_EQ(device->WriteReport(report.data(), report.size()), 0u) << c.name;
-            }
-        }
+        Read(*device);
+        Bytes report = c.request;
+        report.insert(report.begin(), 0);
+
+        EXPECT_EQ(device->WriteReport(report.data(), report.size()), 0u) << c.name;
+
         ASSERT_EQ(m_ended.size(), 1u) << c.name;
         EXPECT_EQ(m_ended[0], c.why) << c.name;
         m_ended.clear();
     }
-    // Padding alone differs: every byte of both, so that the difference shows.
-    SetUp();
-    const auto device = Open();
-    Bytes report = padded;
-    report.insert(report.begin(), 0);
-    EXPECT_EQ(device->WriteReport(report.data(), report.size()), 0u);
-    ASSERT_EQ(m_ended.size(), 1u);
-    EXPECT_NE(m_ended[0].find("sent \"01 00 12 03 11 00"), std::string::npos) << m_ended[0];
-    EXPECT_NE(m_ended[0].find(" 5a\", recorded \"01 00 12 03 11 00"), std::string::npos)
-        << m_ended[0];
-    EXPECT_NE(m_ended[0].find(" 00\""), std::string::npos) << m_ended[0];
 }
 
 TEST(ReplayHidPlatform, ARequestBeyondTheEndOfTheRecordingEndsTheReplay) {
