@@ -70,7 +70,8 @@ int CTarvikApp::Run(frontend::DeviceOptions options) {
     }
     // A history's warning, and why a replay ended, go to standard error and,
     // while there is one, to the window, in a message of its own once the
-    // step that wrote has returned; the device work goes on.
+    // step that wrote (the request, for a replay) has returned; the device
+    // work goes on.
     // One that comes before the window is shown once it is open.
     QPointer<CTarvikDlg> shownIn;
     std::vector<std::string> beforeWindow;
