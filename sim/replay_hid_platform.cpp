@@ -69,8 +69,7 @@ private:
     std::size_t m_next = 0;        // the next event to play
     std::uint32_t m_requests = 0;  // requests written since the start
     bool m_attached = false;
-    bool m_over = false;  // a request went astray: the device is gone for good
-    CReplayStay m_stay;   // the current stay, or the last one while off the bus
+    CReplayStay m_stay;  // the current stay, or the last one while off the bus
     std::vector<DeviceNotice> m_notices;
 };
 
@@ -181,8 +180,9 @@ std::size_t CReplayBus::WriteReport(std::uint32_t stay, const std::uint8_t* repo
             m_changed.notify_all();
             return length;
         }
+        // Gone for good: a device off the bus takes no requests, and only a
+        // matching one plays on to a later stay.
         refusal = Refusal(sent);
-        m_over = true;
         LeaveBus();
     }
     if (m_ended) {
