@@ -19,7 +19,7 @@ scripts/with-postgres.sh ctest --test-dir build-test --output-on-failure
 # more under ThreadSanitizer; the command line's history runs on PostgreSQL too.
 cmake -S . -B build-tsan -G Ninja -DTARVIK_SANITIZE=thread
 cmake --build build-tsan --target ring_stress_tests transport_tests windows_backend_tests \
-    cli_tests terminal_prompt_tests
+    cli_tests terminal_prompt_tests capture_tests
 scripts/with-postgres.sh ctest --test-dir build-tsan -L tsan --output-on-failure
 
 # The .deb, installed and checked as a technician's administrator would.

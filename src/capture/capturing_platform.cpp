@@ -81,17 +81,26 @@ public:
         }
     }
 
+    void OnFailure(std::function<void()> notice) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_failureNotice = std::move(notice);
+    }
+
 private:
     void StopOnFailure() {
         if (std::string why; m_writer->Failed(why)) {
             m_failure = why;
             m_writer.reset();
+            if (m_failureNotice) {
+                m_failureNotice();
+            }
         }
     }
 
     mutable std::mutex m_mutex;
     std::unique_ptr<CCaptureWriter> m_writer;
     std::string m_failure;
+    std::function<void()> m_failureNotice;
     std::map<int, CDeviceIds> m_openDevices;
     int m_nextDevice = 0;
 };
@@ -157,6 +166,10 @@ std::string CCapturingPlatform::TakeFailure() {
     return m_tap->TakeFailure();
 }
 
+void CCapturingPlatform::OnFailure(std::function<void()> notice) {
+    m_tap->OnFailure(std::move(notice));
+}
+
 std::vector<HidDeviceInfo> CCapturingPlatform::EnumerateDevices() {
     std::vector<HidDeviceInfo> devices = m_platform->EnumerateDevices();
     m_enumerated.clear();
@@ -178,6 +191,14 @@ std::unique_ptr<CHidDevice> CCapturingPlatform::OpenDevice(const std::string& pa
             ? CCaptureTap::CDeviceIds{known->second.vendorId, known->second.productId}
             : CCaptureTap::CDeviceIds{0, 0};
     return std::make_unique<CCapturingDevice>(std::move(device), m_tap, ids);
+}
+
+std::unique_ptr<CCapturingPlatform> CapturingPlatformOf(std::unique_ptr<CHidPlatform> platform) {
+    if (auto* capturing = dynamic_cast<CCapturingPlatform*>(platform.get())) {
+        platform.release();
+        return std::unique_ptr<CCapturingPlatform>(capturing);
+    }
+    return std::make_unique<CCapturingPlatform>(std::move(platform));
 }
 
 }  // namespace tarvik::capture

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +38,9 @@ public:
     // Why the last capture stopped by itself (its file could not be
     // written): the text for the user, once; empty when it did not.
     std::string TakeFailure();
+    // Called when a capture stops by itself, on the thread whose report
+    // could not be written; TakeFailure then says why.
+    void OnFailure(std::function<void()> notice);
 
     std::vector<HidDeviceInfo> EnumerateDevices() override;
     std::unique_ptr<CHidDevice> OpenDevice(const std::string& path, std::string& error) override;
@@ -53,5 +57,9 @@ private:
     // (enumerating and opening happen on the window thread only).
     std::map<std::string, HidDeviceInfo> m_enumerated;
 };
+
+// The platform itself when it is a capturing one already, else the platform
+// wrapped in one.
+std::unique_ptr<CCapturingPlatform> CapturingPlatformOf(std::unique_ptr<CHidPlatform> platform);
 
 }  // namespace tarvik::capture

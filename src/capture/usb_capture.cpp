@@ -16,8 +16,6 @@ struct CCaptureWriter::CTransfer {
     std::int32_t interval;
     // Control: the setup packet of the submit; the complete has none.
     const std::array<std::uint8_t, 8>* setup = nullptr;
-    // The length the submit asks for, where it differs from the data's.
-    std::uint32_t requested = 0;
 };
 
 namespace {
@@ -66,32 +64,35 @@ void CCaptureWriter::Attach(int vendorId, int productId, CaptureTime time) {
         GetDescriptorSetup(kDescriptorDevice, static_cast<std::uint16_t>(device.size()));
     const auto configurationSetup = GetDescriptorSetup(
         kDescriptorConfiguration, static_cast<std::uint16_t>(configuration.size()));
-    const std::uint8_t endpoint0In = kEndpointIn;
+    // Endpoint 0, the direction of the data stage.
+    const std::uint8_t controlIn = kEndpointIn;
     std::lock_guard<std::mutex> lock(m_mutex);
-    WritePair(
-        {kTransferControl, endpoint0In, 0, &deviceSetup, static_cast<std::uint32_t>(device.size())},
-        device.data(), device.size(), time);
-    WritePair({kTransferControl, endpoint0In, 0, &configurationSetup,
-               static_cast<std::uint32_t>(configuration.size())},
-              configuration.data(), configuration.size(), time);
+    WritePair({kTransferControl, controlIn, 0, &deviceSetup}, device.data(), device.size(), time);
+    WritePair({kTransferControl, controlIn, 0, &configurationSetup}, configuration.data(),
+              configuration.size(), time);
 }
 
 void CCaptureWriter::Output(const std::uint8_t* report, std::size_t length, CaptureTime time) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    WritePair({kTransferInterrupt, kOutEndpoint, kInterruptInterval}, report + 1,
-              length > 0 ? length - 1 : 0, time);
+    WriteReport(kOutEndpoint, report, length, time);
 }
 
 void CCaptureWriter::Input(const std::uint8_t* report, std::size_t length, CaptureTime time) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    WritePair({kTransferInterrupt, kInEndpoint, kInterruptInterval}, report + 1,
-              length > 0 ? length - 1 : 0, time);
+    WriteReport(kInEndpoint, report, length, time);
 }
 
 bool CCaptureWriter::Failed(std::string& why) const {
     std::lock_guard<std::mutex> lock(m_mutex);
     why = m_failure;
     return !m_failure.empty();
+}
+
+void CCaptureWriter::WriteReport(std::uint8_t endpoint, const std::uint8_t* report,
+                                 std::size_t length, CaptureTime time) {
+    // The report ID is no part of what goes over the wire.
+    const std::size_t dataLength = length > 0 ? length - 1 : 0;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    WritePair({kTransferInterrupt, endpoint, kInterruptInterval},
+              dataLength > 0 ? report + 1 : nullptr, dataLength, time);
 }
 
 void CCaptureWriter::WritePair(const CTransfer& transfer, const std::uint8_t* data,
@@ -116,7 +117,7 @@ void CCaptureWriter::WritePair(const CTransfer& transfer, const std::uint8_t* da
     CUsbmonHeader submit = header;
     submit.type = kSubmit;
     submit.status = kInProgress;
-    submit.length = transfer.requested != 0 ? transfer.requested : dataLength;
+    submit.length = dataLength;
     submit.flagSetup = transfer.setup ? 0 : kNoSetup;
     if (transfer.setup) {
         submit.setup = *transfer.setup;
@@ -135,7 +136,9 @@ void CCaptureWriter::WritePair(const CTransfer& transfer, const std::uint8_t* da
     for (const CUsbmonHeader* record : {&submit, &complete}) {
         std::vector<std::uint8_t> bytes;
         AppendUsbmonHeader(*record, bytes);
-        bytes.insert(bytes.end(), data, data + record->capturedLength);
+        if (record->capturedLength > 0) {
+            bytes.insert(bytes.end(), data, data + record->capturedLength);
+        }
         const std::vector<std::uint8_t> block = EnhancedPacketBlock(time, bytes);
         blocks.insert(blocks.end(), block.begin(), block.end());
     }

@@ -68,6 +68,9 @@ public:
 private:
     CCaptureWriter();
     struct CTransfer;
+    // An interrupt transfer on the endpoint, of the report without its ID.
+    void WriteReport(std::uint8_t endpoint, const std::uint8_t* report, std::size_t length,
+                     CaptureTime time);
     // Both records of a transfer, in one write.
     void WritePair(const CTransfer& transfer, const std::uint8_t* data, std::size_t length,
                    CaptureTime time);

@@ -19,6 +19,7 @@
 #include "device/field_view.h"
 #include "frontend/local_time.h"
 #include "frontend/settings_template_file.h"
+#include "window/capture_menu_item.h"
 #include "window/control_exchange.h"
 #include "window/dialog_exchange.h"
 #include "window/field_shading.h"
@@ -82,7 +83,7 @@ CTarvikDlg::CTarvikDlg(std::unique_ptr<CHidPlatform> platform, const CSettings& 
       m_readoutProgress(kReadoutProgressTemplate, kReadoutProgressBar,
                         [this] { Session().Cancel(); }),
       m_updateProgress(kUpdateProgressTemplate, kUpdateProgressBar, [this] { Session().Cancel(); }),
-      m_runtime(std::move(platform), *this, settings),
+      m_runtime(capture::CapturingPlatformOf(std::move(platform)), *this, settings),
       m_messageBoxes([this](const std::string& text) { ShowMessageBox(this, text); }) {
     setWindowIcon(QIcon(QStringLiteral(":/tarvik.svg")));
     m_errorWindow.SetOwner(this);
@@ -90,6 +91,8 @@ CTarvikDlg::CTarvikDlg(std::unique_ptr<CHidPlatform> platform, const CSettings& 
     ConnectCommands();
     AddAboutMenuItem();
     AddServiceVisitChoice(AddTemplateChoice(AddHistoryChoice(AddReadoutFolderChoice())));
+    new CCaptureMenuItem(*this, static_cast<capture::CCapturingPlatform&>(m_runtime.Platform()),
+                         [this](const std::string& text) { ShowMessage(text); });
     // A missing device is reported when the user presses Login; one that is
     // there but cannot be opened is worth a word at once.
     if (!m_runtime.Start()) {

@@ -212,6 +212,8 @@ TEST_F(CapturingPlatformTest, AFullDiskStopsTheCaptureButNotTheSession) {
     EXPECT_EXIT(
         {
             StartCapture();
+            int notices = 0;
+            platform.OnFailure([&notices] { ++notices; });
             const auto device = Open();
             signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending us
             rlimit fileSize{};
@@ -224,7 +226,7 @@ TEST_F(CapturingPlatformTest, AFullDiskStopsTheCaptureButNotTheSession) {
             const std::string failure = platform.TakeFailure();
             std::fprintf(stderr, "%s\n", failure.c_str());
             const std::vector<std::string> read = Summary(ReadEvents(path));
-            const bool sound = !platform.Capturing() &&
+            const bool sound = !platform.Capturing() && notices == 1 &&
                                failure == "Cannot write capture file " + path +
                                               ": File too large; the capture ends with what "
                                               "was written before." &&

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -290,6 +291,57 @@ std::string RefusalName(const testing::TestParamInfo<RefusalCase>& test) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CaptureRefusal, testing::ValuesIn(kRefusals), RefusalName);
+
+// The capture as a big-endian machine writes it: every number of the blocks
+// and of usbmon's header byte-swapped.
+std::string BigEndian(std::string bytes) {
+    const auto swap = [&bytes](std::size_t at, std::size_t width) {
+        std::reverse(bytes.begin() + long(at), bytes.begin() + long(at + width));
+    };
+    constexpr std::size_t kUsbmonFields[][2] = {{0, 8},  {12, 2}, {16, 8}, {24, 4},
+                                                {28, 4}, {32, 4}, {36, 4}, {48, 4},
+                                                {52, 4}, {56, 4}, {60, 4}};
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::uint32_t type = 0;
+        std::uint32_t length = 0;
+        for (int i = 3; i >= 0; --i) {
+            type = type << 8 | static_cast<std::uint8_t>(bytes[at + std::size_t(i)]);
+            length = length << 8 | static_cast<std::uint8_t>(bytes[at + 4 + std::size_t(i)]);
+        }
+        swap(at, 4);
+        swap(at + 4, 4);
+        swap(at + length - 4, 4);
+        const std::size_t body = at + 8;
+        if (type == 0x0A0D0D0A) {
+            swap(body, 4);
+            swap(body + 4, 2);
+            swap(body + 6, 2);
+            swap(body + 8, 8);
+        } else if (type == 1) {
+            swap(body, 2);
+            swap(body + 4, 4);
+        } else if (type == 6) {
+            for (std::size_t field = 0; field < 5; ++field) {
+                swap(body + 4 * field, 4);
+            }
+            for (const auto& [offset, width] : kUsbmonFields) {
+                swap(body + 20 + offset, width);
+            }
+        }
+        at += length;
+    }
+    return bytes;
+}
+
+TEST(CaptureFile, ABigEndianSectionReadsTheSame) {
+    CaptureFolder folder;
+    const std::vector<CCaptureEvent> events = kRoundTrips[5].events;  // a device that comes back
+    const std::string bytes = WriteCapture(folder.File("little.pcapng"), events);
+    std::vector<CCaptureEvent> read;
+    std::string error;
+    ASSERT_TRUE(capture::ReadCapture(BigEndian(bytes), read, error)) << error;
+    EXPECT_EQ(Describe(read), Describe(events));
+}
 
 TEST(CaptureFile, BlocksOfOtherTypesAreSkipped) {
     CaptureFolder folder;

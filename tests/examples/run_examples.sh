@@ -18,4 +18,5 @@ examples/make-bup.sh "$work/app.bin" "$work/app.bup" 2 0x00104000 0x1234 >/dev/n
     --magic 4660 >/dev/null 2>&1
 "$cli" --simulate readout --dir "$work" --clear --yes >/dev/null 2>&1
 "$cli" --simulate --password wardp0st send "PR 260" "SR" >/dev/null
+"$cli" --simulate --capture "$work/login.pcapng" info >/dev/null
 echo "README examples work."

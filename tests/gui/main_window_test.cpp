@@ -434,9 +434,9 @@ void MainWindowTest::LoginWithoutDeviceSaysSo() {
 
 void MainWindowTest::AboutBoxFromTheMenu() {
     CWindowBench bench;
-    // The readout folder's, the history's, the settings template's and the service
-    // visit's items follow it.
-    QCOMPARE(bench.window->actions().size(), 5);
+    // The readout folder's, the history's, the settings template's, the service
+    // visit's and the capture's items follow it.
+    QCOMPARE(bench.window->actions().size(), 6);
     QAction* about = bench.window->actions().front();
     QCOMPARE(about->text(), QString("&About Tarvik..."));
     QString shown;
