@@ -378,7 +378,16 @@ int RunOnDevice(const DeviceCommand& command, const GlobalOptions& options, Comm
                         *historyAt, history::LocalRecordingContext(TARVIK_VERSION),
                         [&err](const std::string& text) { err << text << '\n'; })
                   : nullptr;
-    auto platform = frontend::CreatePlatform(options, error);
+    // A replay that met a request it did not record says so among the
+    // command's messages, and the command fails whatever else it did. Only
+    // a request written, after the session below exists, meets it.
+    CConsoleHost* console = nullptr;
+    bool replayEnded = false;
+    auto platform =
+        frontend::CreatePlatform(options, error, [&console, &replayEnded](const std::string& why) {
+            replayEnded = true;
+            console->ShowMessage(why);
+        });
     if (!platform) {
         err << error << '\n';
         return kExitUsage;
@@ -389,10 +398,12 @@ int RunOnDevice(const DeviceCommand& command, const GlobalOptions& options, Comm
 
     capture::CCapturingPlatform& capturing = *platform;
     CDeviceSession device(std::move(platform), options, plan.answers, err);
+    console = &device.Host();
     if (recording) {
         recording->Record(device.Session());
     }
-    const bool ok = device.Connect() && command.execute(device, plan) && !device.Interrupted();
+    const bool ok =
+        device.Connect() && command.execute(device, plan) && !device.Interrupted() && !replayEnded;
     const CDeviceFields& fields = device.Session().Fields();
     if (options.json) {
         Json report = DeviceFieldsJson(fields, device.Session().Device());

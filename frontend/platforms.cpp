@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "capture/usb_capture.h"
 #include "files/named_file.h"
 #include "frontend/local_time.h"
 #include "interfaces/settings.h"
+#include "sim/replay_hid_platform.h"
 #include "sim/simulated_hid_platform.h"
 #ifdef _WIN32
 #include "usb/windows/win32_system.h"
@@ -50,7 +52,30 @@ std::unique_ptr<CHidPlatform> SystemPlatform() {
 #endif
 }
 
-std::unique_ptr<CHidPlatform> ChoosePlatform(const DeviceOptions& options, std::string& error) {
+// The device recorded in a capture file, answering as it did.
+std::unique_ptr<CHidPlatform> ReplayPlatform(const std::string& path, ReplayEndListener ended,
+                                             std::string& error) {
+    std::string bytes;
+    if (!ReadNamedFile(path, "capture", kMaxReplayCaptureBytes, bytes, error)) {
+        return nullptr;
+    }
+    std::vector<capture::CCaptureEvent> events;
+    std::string why;
+    std::unique_ptr<CHidPlatform> platform;
+    if (capture::ReadCapture(bytes, events, why)) {
+        platform = sim::CReplayHidPlatform::Create(std::move(events), std::move(ended), why);
+    }
+    if (!platform) {
+        error = "Capture " + path + ": " + why;
+    }
+    return platform;
+}
+
+std::unique_ptr<CHidPlatform> ChoosePlatform(const DeviceOptions& options,
+                                             ReplayEndListener replayEnded, std::string& error) {
+    if (!options.replayPath.empty()) {
+        return ReplayPlatform(options.replayPath, std::move(replayEnded), error);
+    }
     const int vendorId = options.vendorId.value_or(CSettings{}.usbVendorId);
     if (!options.simulate) {
         std::unique_ptr<CHidPlatform> system = SystemPlatform();
@@ -81,8 +106,9 @@ std::unique_ptr<CHidPlatform> ChoosePlatform(const DeviceOptions& options, std::
 }  // namespace
 
 std::unique_ptr<capture::CCapturingPlatform> CreatePlatform(const DeviceOptions& options,
-                                                            std::string& error) {
-    std::unique_ptr<CHidPlatform> chosen = ChoosePlatform(options, error);
+                                                            std::string& error,
+                                                            ReplayEndListener replayEnded) {
+    std::unique_ptr<CHidPlatform> chosen = ChoosePlatform(options, std::move(replayEnded), error);
     if (!chosen) {
         return nullptr;
     }

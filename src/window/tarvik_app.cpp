@@ -68,13 +68,10 @@ int CTarvikApp::Run(frontend::DeviceOptions options) {
                                         error)) {
         return Refuse(error);
     }
-    auto platform = frontend::CreatePlatform(options, error);
-    if (!platform) {
-        return Refuse(error);
-    }
-    // A history's warning goes to standard error and, while there is one, to
-    // the window, in a message of its own once the step that wrote has
-    // returned; the device work goes on.
+    // A history's warning, and why a replay ended, go to standard error and,
+    // while there is one, to the window, in a message of its own once the
+    // step that wrote (the request, for a replay) has returned; the device
+    // work goes on.
     // One that comes before the window is shown once it is open.
     QPointer<CTarvikDlg> shownIn;
     std::vector<std::string> beforeWindow;
@@ -86,6 +83,10 @@ int CTarvikApp::Run(frontend::DeviceOptions options) {
             beforeWindow.push_back(text);
         }
     };
+    auto platform = frontend::CreatePlatform(options, error, warn);
+    if (!platform) {
+        return Refuse(error);
+    }
     if (historyAt) {
         m_history = history::CSessionHistory::Open(
             *historyAt, history::LocalRecordingContext(TARVIK_VERSION), warn);
