@@ -1,7 +1,6 @@
 #include "sim/replay_hid_platform.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -9,8 +8,8 @@
 #include <optional>
 #include <utility>
 
+#include "sim/bus_hid_device.h"
 #include "sim/request_text.h"
-#include "usb/errno_text.h"
 
 namespace tarvik::sim {
 
@@ -72,43 +71,6 @@ private:
     CReplayStay m_stay;  // the current stay, or the last one while off the bus
     std::vector<DeviceNotice> m_notices;
 };
-
-namespace {
-
-class CReplayHidDevice : public CHidDevice {
-public:
-    CReplayHidDevice(std::shared_ptr<CReplayBus> bus, CReplayStay stay)
-        : m_bus(std::move(bus)), m_stay(std::move(stay)) {}
-
-    HidCapabilities Capabilities() const override {
-        return {CReplayHidPlatform::kReportLength, CReplayHidPlatform::kReportLength};
-    }
-    std::size_t WriteReport(const std::uint8_t* report, std::size_t length) override {
-        return m_bus->WriteReport(m_stay.number, report, length);
-    }
-    EReadResult ReadReport(std::uint8_t* buffer, std::size_t capacity,
-                           std::size_t& length) override {
-        m_lastRead = m_bus->ReadReport(m_stay, m_woken, buffer, capacity, length);
-        return m_lastRead;
-    }
-    void WakeRead() override { m_bus->WakeRead(m_woken); }
-    // Worded as the host's C library words a read that was given up before a
-    // report came, and one from a device that has left.
-    CReadWords ReadWords() const override {
-        return {"waiting for the recording's next input report", "the replay"};
-    }
-    std::string LastReadError() const override {
-        return ErrnoText(m_lastRead == EReadResult::Woken ? EAGAIN : ENODEV);
-    }
-
-private:
-    std::shared_ptr<CReplayBus> m_bus;
-    const CReplayStay m_stay;
-    bool m_woken = false;
-    EReadResult m_lastRead = EReadResult::Report;  // reader's thread only
-};
-
-}  // namespace
 
 CReplayBus::CReplayBus(std::vector<CCaptureEvent> events, CReplayHidPlatform::EndListener ended)
     : m_events(std::move(events)), m_ended(std::move(ended)) {
@@ -280,7 +242,9 @@ std::unique_ptr<CHidDevice> CReplayHidPlatform::OpenDevice(const std::string& pa
         error = "No device at " + path + ".";
         return nullptr;
     }
-    return std::make_unique<CReplayHidDevice>(m_bus, std::move(*stay));
+    return std::make_unique<CBusHidDevice<CReplayBus, CReplayStay>>(
+        m_bus, std::move(*stay), CReplayHidPlatform::kReportLength,
+        CHidDevice::CReadWords{"waiting for the recording's next input report", "the replay"});
 }
 
 std::vector<DeviceNotice> CReplayHidPlatform::TakeNotices() {

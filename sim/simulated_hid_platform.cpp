@@ -1,7 +1,6 @@
 #include "sim/simulated_hid_platform.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -9,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "usb/errno_text.h"
+#include "sim/bus_hid_device.h"
 
 namespace tarvik::sim {
 
@@ -72,39 +71,6 @@ namespace {
 // The model's answers fall due by whole milliseconds: a read waiting for one
 // looks again no sooner than this.
 constexpr auto kLeastPollInterval = std::chrono::milliseconds(1);
-
-class CSimulatedHidDevice : public CHidDevice {
-public:
-    CSimulatedHidDevice(std::shared_ptr<CSimulatedUsbBus> bus, CStay stay)
-        : m_bus(std::move(bus)), m_stay(std::move(stay)) {}
-
-    HidCapabilities Capabilities() const override {
-        return {CSimulatedHidPlatform::kReportLength, CSimulatedHidPlatform::kReportLength};
-    }
-    std::size_t WriteReport(const std::uint8_t* report, std::size_t length) override {
-        return m_bus->WriteReport(m_stay.number, report, length);
-    }
-    EReadResult ReadReport(std::uint8_t* buffer, std::size_t capacity,
-                           std::size_t& length) override {
-        m_lastRead = m_bus->ReadReport(m_stay, m_woken, buffer, capacity, length);
-        return m_lastRead;
-    }
-    void WakeRead() override { m_bus->WakeRead(m_woken); }
-    // Worded as the host's C library words a read that was given up before a
-    // report came, and one from a device that has left.
-    CReadWords ReadWords() const override {
-        return {"waiting for the simulated bus's next frame", "the simulated bus"};
-    }
-    std::string LastReadError() const override {
-        return ErrnoText(m_lastRead == EReadResult::Woken ? EAGAIN : ENODEV);
-    }
-
-private:
-    std::shared_ptr<CSimulatedUsbBus> m_bus;
-    const CStay m_stay;
-    bool m_woken = false;
-    EReadResult m_lastRead = EReadResult::Report;  // reader's thread only
-};
 
 }  // namespace
 
@@ -249,7 +215,9 @@ std::unique_ptr<CHidDevice> CSimulatedHidPlatform::OpenDevice(const std::string&
         error = "No device at " + path + ".";
         return nullptr;
     }
-    return std::make_unique<CSimulatedHidDevice>(m_bus, std::move(*stay));
+    return std::make_unique<CBusHidDevice<CSimulatedUsbBus, CStay>>(
+        m_bus, std::move(*stay), CSimulatedHidPlatform::kReportLength,
+        CHidDevice::CReadWords{"waiting for the simulated bus's next frame", "the simulated bus"});
 }
 
 std::vector<DeviceNotice> CSimulatedHidPlatform::TakeNotices() {

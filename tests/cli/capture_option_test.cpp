@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "capture/usb_capture.h"
+#include "capture_file_events.h"
 #include "cli_runner.h"
 #include "interfaces/error_reporter.h"
 #include "protocol/command_parser.h"
@@ -27,15 +28,6 @@ class CFailOnError : public CErrorReporter {
 public:
     void ShowError(const std::string& text) override { ADD_FAILURE() << text; }
 };
-
-std::vector<CCaptureEvent> CaptureEvents(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::vector<CCaptureEvent> events;
-    std::string error;
-    EXPECT_TRUE(capture::ReadCapture(bytes, events, error)) << error;
-    return events;
-}
 
 // The 64 data bytes of the output report that carries the command the
 // session traced as "Send: TEXT".

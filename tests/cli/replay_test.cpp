@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "capture/usb_capture.h"
+#include "capture_file_events.h"
 #include "cli_runner.h"
 #include "protocol/message_id.h"
 #include "replay_output.h"
@@ -17,15 +18,6 @@ namespace {
 
 using capture::CCaptureEvent;
 using capture::CCaptureWriter;
-
-std::vector<CCaptureEvent> CaptureEvents(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::vector<CCaptureEvent> events;
-    std::string error;
-    EXPECT_TRUE(capture::ReadCapture(bytes, events, error)) << error;
-    return events;
-}
 
 class Replay : public CliTest {
 protected:

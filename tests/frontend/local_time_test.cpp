@@ -2,19 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/local_time_of.h"
+
 namespace tarvik::frontend {
 namespace {
-
-std::tm LocalTime(int year, int month, int day, int hour, int minute, int second) {
-    std::tm time{};
-    time.tm_year = year - 1900;
-    time.tm_mon = month - 1;
-    time.tm_mday = day;
-    time.tm_hour = hour;
-    time.tm_min = minute;
-    time.tm_sec = second;
-    return time;
-}
 
 struct COffsetCase {
     std::int64_t offsetSeconds;
@@ -23,7 +14,7 @@ struct COffsetCase {
 
 // From Wednesday 2024-02-28 23:59:30, a leap year's February.
 TEST(ClockAtOffset, MovesTheCalendarEitherWayWithItsDayOfTheWeek) {
-    const std::tm pc = LocalTime(2024, 2, 28, 23, 59, 30);
+    const std::tm pc = LocalTimeOf(2024, 2, 28, 23, 59, 30);
     const COffsetCase cases[] = {
         {0, {2024, 2, 28, 3, 23, 59, 30}},
         {30, {2024, 2, 29, 4, 0, 0, 0}},
