@@ -90,9 +90,11 @@ void AddDeviceOptions(CLI::App& app, DeviceOptions& options) {
         ->type_name("FILE.pcapng")
         ->excludes(simulate)
         ->excludes(device);
-    app.add_option("--capture", options.capturePath,
-                   "write every report to and from the device into FILE.pcapng, a new file that "
-                   "Wireshark reads (link type USB Linux mmapped)")
+    app.add_option(
+           "--capture", options.capturePath,
+           "write every report to and from the device into FILE.pcapng, a new file that "
+           "Wireshark reads (link type USB Linux mmapped); only you may read it, as it holds "
+           "the device's password that a login reads")
         ->type_name("FILE.pcapng");
     app.add_option_function<std::string>(
            "--vendor-id",

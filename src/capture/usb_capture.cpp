@@ -36,7 +36,9 @@ CCaptureWriter::~CCaptureWriter() = default;
 std::unique_ptr<CCaptureWriter> CCaptureWriter::Create(const std::string& path,
                                                        std::string& error) {
     std::unique_ptr<CCaptureWriter> writer(new CCaptureWriter());
-    switch (writer->m_file->Create(path)) {
+    // Whatever went over the wire is in the file, the device's password that
+    // a login reads among it: the file is for its owner's eyes only.
+    switch (writer->m_file->Create(path, PrivateFileCalls())) {
         case ENewFile::Created:
             break;
         case ENewFile::NameTaken:

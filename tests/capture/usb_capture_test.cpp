@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,18 @@ TEST(CaptureFile, AnExistingFileIsRefusedAndKept) {
     EXPECT_EQ(error, "Capture file " + path + " exists already; it is not overwritten.");
     EXPECT_EQ(ReadBytes(path), "keep me");
 }
+
+#ifndef _WIN32
+// What went over the wire holds the device's password.
+TEST(CaptureFile, OnlyItsOwnerMayReadIt) {
+    CaptureFolder folder;
+    const std::string path = folder.File("c.pcapng");
+    std::string error;
+    ASSERT_TRUE(CCaptureWriter::Create(path, error)) << error;
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+#endif
 
 TEST(CaptureFile, AFolderThatIsNotThereIsNamedInTheRefusal) {
     CaptureFolder folder;
