@@ -2,7 +2,8 @@
 # Fails when a file includes a project header from a folder that its own folder
 # may not depend on, so that the layers keep pointing one way:
 #   interfaces <- protocol <- engine <- device, update, modification <- app
-#   (the toolkit-free core), then loop (the Qt Core event loop) and window
+#   (the toolkit-free core), then loop (the event loops: Qt Core's, and
+#   standalone Asio's for programs without Qt) and window
 #   (the Qt window) above it, and the command line at the top; usb and its
 #   backends beside the core, knowing only the interfaces and the protocol's
 #   frames; capture (USB captures written and read) over usb's interface and

@@ -8,6 +8,8 @@ exec 1>&2
 packages=(
     build-essential cmake ninja-build pkg-config
     libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev
+    # Standalone Asio, header-only: the event loop of programs without Qt.
+    libasio-dev
     qt6-base-dev libqt6svg6 fonts-liberation2 libudev-dev umockdev libumockdev-dev
     # The window on a virtual desktop: read over the accessibility bus as a
     # screen reader reads it (Debian's own python3 with pyatspi), and the

@@ -3,6 +3,7 @@
 #include <QEventLoop>
 
 #include "engine/timer_ids.h"
+#include "loop/session_events.h"
 
 namespace tarvik {
 
@@ -43,11 +44,8 @@ CSessionLoop::CSessionLoop(CHidPlatform& platform, CUSBHIDDriver& driver, CTarvi
         QMetaObject::invokeMethod(
             this,
             [this, connection] {
-                if (m_driver.HandleDeviceGone(connection) ==
-                    CUSBHIDDriver::EDeviceChange::Detached) {
-                    m_session.OnDeviceDetached();
-                    AfterEvent();
-                }
+                HandleDeviceGone(m_driver, m_session, connection);
+                AfterEvent();
             },
             Qt::QueuedConnection);
     });
@@ -93,18 +91,7 @@ bool CSessionLoop::NoticesWatched() const {
 }
 
 void CSessionLoop::HandleNotices() {
-    for (const DeviceNotice& notice : m_platform.TakeNotices()) {
-        switch (m_driver.HandleDeviceChange(notice)) {
-            case CUSBHIDDriver::EDeviceChange::Attached:
-                m_session.OnDeviceAttached();
-                break;
-            case CUSBHIDDriver::EDeviceChange::Detached:
-                m_session.OnDeviceDetached();
-                break;
-            case CUSBHIDDriver::EDeviceChange::Other:
-                break;
-        }
-    }
+    HandleDeviceNotices(m_platform, m_driver, m_session);
 }
 
 void CSessionLoop::AfterEvent() {
