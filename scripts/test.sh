@@ -18,11 +18,12 @@ cmake -S . -B build-test -G Ninja -DTARVIK_SANITIZE=address,undefined
 cmake --build build-test
 scripts/with-postgres.sh ctest --test-dir build-test --output-on-failure
 
-# The transport's two threads and the command line that traces from both, once
-# more under ThreadSanitizer; the command line's history runs on PostgreSQL too.
+# The transport's two threads, the command line that traces from both and the
+# event loops the receive thread posts to, once more under ThreadSanitizer;
+# the command line's history runs on PostgreSQL too.
 cmake -S . -B build-tsan -G Ninja -DTARVIK_SANITIZE=thread
 cmake --build build-tsan --target ring_stress_tests transport_tests windows_backend_tests \
-    cli_tests terminal_prompt_tests capture_tests
+    cli_tests terminal_prompt_tests capture_tests loop_table_tests
 scripts/with-postgres.sh ctest --test-dir build-tsan -L tsan --output-on-failure
 
 # The .deb, installed and checked as a technician's administrator would.
