@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Cross-builds for 64-bit Windows what needs no Qt (the core, the transport,
-# the virtual Wardpost, the Windows HID backend, the front ends' options and
-# platform choice, the command line's console and device checks, the tests and
-# the program's resources) with mingw-w64, and runs the tests under wine: the backend's
-# logic against a fake of the Win32 calls, and the real calls against wine's
-# own HID class, device set-up and device notice services.
+# the virtual Wardpost, the Windows HID backend, the event loop on Asio, the
+# front ends' options and platform choice, the command line's console and
+# device checks, the tests and the program's resources) with mingw-w64, and
+# runs the tests under wine: the backend's logic against a fake of the Win32
+# calls, and the real calls against wine's own HID class, device set-up and
+# device notice services.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath -m "${TARVIK_WINDOWS_BUILD:-build-windows}")
