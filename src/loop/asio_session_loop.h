@@ -37,7 +37,9 @@ public:
     void StopTimer(int id) override;
 
     // Handles events until `done` holds (it is asked after every event) or
-    // `limit` has passed; returns whether `done` holds.
+    // `limit` has passed; returns whether `done` holds. Unlike Qt's loop,
+    // Asio's runs no loop inside one of its events: never call it from a
+    // timer tick, a poll or a notice.
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
 private:
