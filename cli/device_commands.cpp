@@ -1,10 +1,8 @@
 #include "device_commands.h"
 
-#include <QCoreApplication>
-
-#include <QTimer>
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <deque>
@@ -31,6 +29,7 @@
 #include "json_report.h"
 #include "modification/modification_sequence.h"
 #include "modification_listing.h"
+#include "repeating_timer.h"
 #include "sessionless_commands.h"
 #include "settings_commands.h"
 #include "settings_write.h"
@@ -42,7 +41,7 @@ namespace tarvik::cli {
 namespace {
 
 // How often a terminal's progress bar is brought up to date.
-constexpr int kProgressIntervalMs = 50;
+constexpr std::chrono::milliseconds kProgressInterval{50};
 
 using Execute = bool (*)(CDeviceSession& device, CommandPlan& plan);
 // What a person reads when the command did what it says.
@@ -209,8 +208,8 @@ bool Modify(CDeviceSession& device, CommandPlan& plan) {
     const std::uint32_t before = engine.CommandsSent();
     const auto total = std::max<std::size_t>(listing.modifications.size(), 1);
     int shown = -1;
-    QTimer progress;
-    QObject::connect(&progress, &QTimer::timeout, [&] {
+    host.ShowProgressWindow(EProgressWindow::Update);
+    const CRepeatingTimer progress(device.Loop().Context(), kProgressInterval, [&] {
         const auto percent = static_cast<int>(
             std::min<std::size_t>((engine.CommandsSent() - before) * 100 / total, 100));
         if (percent != shown && device.Session().Running(kModificationSequence)) {
@@ -218,8 +217,6 @@ bool Modify(CDeviceSession& device, CommandPlan& plan) {
             shown = percent;
         }
     });
-    host.ShowProgressWindow(EProgressWindow::Update);
-    progress.start(kProgressIntervalMs);
     const bool done = device.Run([](CTarvikSession& s) { return s.Modify(); });
     host.CloseProgressWindow(EProgressWindow::Update);
     return done;
@@ -359,11 +356,6 @@ int RunOnDevice(const DeviceCommand& command, const GlobalOptions& options, Comm
             return command.failedStatus;
         }
     }
-    // Qt's event loop runs the session.
-    int argc = 1;
-    char name[] = "tarvik-cli";
-    char* argv[] = {name, nullptr};
-    QCoreApplication application(argc, argv);
     std::string error;
     std::optional<history::CHistoryLocation> historyAt;
     if (!history::ChooseHistoryLocation(options.history, options.noHistory, std::getenv, historyAt,
