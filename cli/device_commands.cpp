@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <fstream>
@@ -25,7 +24,7 @@
 #include "files/file_error_lines.h"
 #include "files/named_file.h"
 #include "frontend/platforms.h"
-#include "history/session_history.h"
+#include "history_recording.h"
 #include "json_report.h"
 #include "modification/modification_sequence.h"
 #include "modification_listing.h"
@@ -357,19 +356,12 @@ int RunOnDevice(const DeviceCommand& command, const GlobalOptions& options, Comm
         }
     }
     std::string error;
-    std::optional<history::CHistoryLocation> historyAt;
-    if (!history::ChooseHistoryLocation(options.history, options.noHistory, std::getenv, historyAt,
-                                        error)) {
+    CHistoryRecording recording;
+    if (!recording.Open(
+            options, [&err](const std::string& text) { err << text << '\n'; }, error)) {
         err << error << '\n';
         return kExitUsage;
     }
-    // What the history says never changes the command's output or result:
-    // its warnings go beside the device's messages, not among them.
-    const std::unique_ptr<history::CSessionHistory> recording =
-        historyAt ? history::CSessionHistory::Open(
-                        *historyAt, history::LocalRecordingContext(TARVIK_VERSION),
-                        [&err](const std::string& text) { err << text << '\n'; })
-                  : nullptr;
     // A replay that met a request it did not record says so among the
     // command's messages, and the command fails whatever else it did. Only
     // a request written, after the session below exists, meets it.
@@ -391,9 +383,7 @@ int RunOnDevice(const DeviceCommand& command, const GlobalOptions& options, Comm
     capture::CCapturingPlatform& capturing = *platform;
     CDeviceSession device(std::move(platform), options, plan.answers, err);
     console = &device.Host();
-    if (recording) {
-        recording->Record(device.Session());
-    }
+    recording.Record(device.Session());
     const bool ok =
         device.Connect() && command.execute(device, plan) && !device.Interrupted() && !replayEnded;
     const CDeviceFields& fields = device.Session().Fields();
