@@ -2,14 +2,14 @@
 # tarvik-cli.exe end to end under wine, on the virtual Wardpost: the login
 # readout as text and as JSON, a readout file equal byte for byte to the one
 # the Linux build makes from the same profile, an update, a modification
-# file, a profile's faults, the history commands of a build without one,
-# Ctrl-C through the console's control handler, and the program's own
-# version block.
-#   cli_under_wine.sh TARVIK_CLI_EXE SOURCE_DIR WINE
+# file, a profile's faults, the history of a build without one, Ctrl-C
+# through the console's control handler, and the program's own version block.
+#   cli_under_wine.sh TARVIK_CLI_EXE SOURCE_DIR WINE CONSOLE_CTRL_C_EXE
 set -uo pipefail
 cli=$1
 root=$2
 wine=$3
+ctrl_c=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -87,11 +87,30 @@ expect_in "a profile's fault" err "Invalid checksum"
 run history devices
 expect_status "history" 2
 expect_in "history" err "This build of tarvik-cli has no device history."
+run --simulate --history history.sqlite counters
+expect_status "--history" 0
+expect_in "--history" err "This build of tarvik-cli has no device history: nothing is recorded"
+[[ ! -e history.sqlite ]] || fail "--history: a history file was made"
 
-# Ctrl-C during a readout, as wine delivers it: SIGINT to the process calls
-# the console's control handlers, as a Ctrl-C typed into a console does.
-# Twenty events, and each answer after the first comes late, so that the
-# readout lasts while the signal is sent.
+# Ctrl-C during a readout: it winds down as the progress window's Cancel
+# does, and the file keeps every event read. Twenty events, and each answer
+# after the first comes late, so that the readout lasts while Ctrl-C comes.
+echo "{\"events\": [$(seq -s, 16384 16384 327680)]," \
+    '"faults": [{"on": "WA", "fault": "late", "ms": 500, "repeat": true}]}' >late.json
+interrupted_readout=(--simulate=late.json --verbose readout --dir)
+expect_readout_interrupted() {  # WHAT FOLDER, after the run
+    tr -d '\r' <err.crlf >err
+    expect_status "$1" 130
+    expect_in "$1" err "Events readout cancelled."
+    expect_in "$1" err "is incomplete: it holds"
+    files=("$2"/*)
+    if [[ ${#files[@]} -ne 1 || $(tail -c 2 "${files[0]}" | od -An -tx1) != " 0d 0a" ]]; then
+        fail "$1: not one readout file of whole lines: ${files[*]}"
+    fi
+}
+
+# As wine delivers a Ctrl-C typed into the terminal it runs in: SIGINT to
+# the process calls the console's control handlers.
 wait_for() {  # FILE TEXT: as long as the program runs, at most 30 seconds
     local tries
     for ((tries = 0; tries < 300; tries++)); do
@@ -101,25 +120,26 @@ wait_for() {  # FILE TEXT: as long as the program runs, at most 30 seconds
     done
     grep -qF -- "$2" "$1"
 }
-echo "{\"events\": [$(seq -s, 16384 16384 327680)]," \
-    '"faults": [{"on": "WA", "fault": "late", "ms": 500, "repeat": true}]}' >late.json
-mkdir interrupted
-"$wine" "$cli" --simulate=late.json --verbose readout --dir interrupted \
-    >out.crlf 2>err.crlf </dev/null &
+mkdir by-signal
+"$wine" "$cli" "${interrupted_readout[@]}" by-signal >out.crlf 2>err.crlf </dev/null &
 pid=$!
 if wait_for err.crlf "Send: WA"; then
     kill -INT "$pid"
 fi
 wait "$pid"
 status=$?
-tr -d '\r' <err.crlf >err
-expect_status "Ctrl-C during a readout" 130
-expect_in "Ctrl-C during a readout" err "Events readout cancelled."
-expect_in "Ctrl-C during a readout" err "is incomplete: it holds"
-files=(interrupted/*)
-if [[ ${#files[@]} -ne 1 || $(tail -c 2 "${files[0]}" | od -An -tx1) != " 0d 0a" ]]; then
-    fail "Ctrl-C during a readout: not one readout file of whole lines: ${files[*]}"
-fi
+expect_readout_interrupted "SIGINT during a readout" by-signal
+
+# As Windows delivers Ctrl-C pressed on a console, sent by a program on the
+# same console. Wine gives programs a console only when they start from a
+# terminal: script(1) makes one.
+mkdir by-console
+script -qec "$(printf '%q ' "$wine" "$ctrl_c" err.crlf "Send: WA" \
+    "$(windows_path "$cli") ${interrupted_readout[*]} by-console")" /dev/null \
+    >console.txt 2>&1 </dev/null
+status=$?
+[[ $status -ne 125 ]] || cat console.txt >&2
+expect_readout_interrupted "Ctrl-C on the console during a readout" by-console
 
 # The version block of tarvik-cli.exe itself.
 names=$(x86_64-w64-mingw32-strings -el "$cli" | grep -A1 -x -e OriginalFilename -e InternalName | grep -vx -- --)
