@@ -11,8 +11,8 @@ cd "$(dirname "$0")/.."
 build=$(realpath -m "${TARVIK_WINDOWS_BUILD:-build-windows}")
 toolchain=$PWD/cmake/mingw-w64-x86_64.cmake
 
-scripts/install-deps.sh cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest \
-    nlohmann-json3-dev libcli11-dev libasio-dev
+scripts/install-deps.sh cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
+    wine wine64 googletest nlohmann-json3-dev libcli11-dev libasio-dev
 
 # GoogleTest from Debian's source package, built with the cross compiler.
 gtest=$build/googletest-install
