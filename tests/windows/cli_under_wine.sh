@@ -93,8 +93,8 @@ expect_in "--history" err "This build of tarvik-cli has no device history: nothi
 [[ ! -e history.sqlite ]] || fail "--history: a history file was made"
 
 # Ctrl-C during a readout: it winds down as the progress window's Cancel
-# does, and the file keeps every event read. Twenty events, and each answer
-# after the first comes late, so that the readout lasts while Ctrl-C comes.
+# does, and the file keeps every event read. Twenty events, and every WA
+# answer comes late, so that the readout lasts while Ctrl-C comes.
 echo "{\"events\": [$(seq -s, 16384 16384 327680)]," \
     '"faults": [{"on": "WA", "fault": "late", "ms": 500, "repeat": true}]}' >late.json
 interrupted_readout=(--simulate=late.json --verbose readout --dir)
