@@ -1,11 +1,8 @@
 #include "device_commands.h"
 
-#include <QCoreApplication>
-
-#include <QTimer>
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
+#include <chrono>
 #include <ctime>
 #include <deque>
 #include <fstream>
@@ -27,10 +24,11 @@
 #include "files/file_error_lines.h"
 #include "files/named_file.h"
 #include "frontend/platforms.h"
-#include "history/session_history.h"
+#include "history_recording.h"
 #include "json_report.h"
 #include "modification/modification_sequence.h"
 #include "modification_listing.h"
+#include "repeating_timer.h"
 #include "sessionless_commands.h"
 #include "settings_commands.h"
 #include "settings_write.h"
@@ -42,7 +40,7 @@ namespace tarvik::cli {
 namespace {
 
 // How often a terminal's progress bar is brought up to date.
-constexpr int kProgressIntervalMs = 50;
+constexpr std::chrono::milliseconds kProgressInterval{50};
 
 using Execute = bool (*)(CDeviceSession& device, CommandPlan& plan);
 // What a person reads when the command did what it says.
@@ -209,8 +207,8 @@ bool Modify(CDeviceSession& device, CommandPlan& plan) {
     const std::uint32_t before = engine.CommandsSent();
     const auto total = std::max<std::size_t>(listing.modifications.size(), 1);
     int shown = -1;
-    QTimer progress;
-    QObject::connect(&progress, &QTimer::timeout, [&] {
+    host.ShowProgressWindow(EProgressWindow::Update);
+    const CRepeatingTimer progress(device.Loop().Context(), kProgressInterval, [&] {
         const auto percent = static_cast<int>(
             std::min<std::size_t>((engine.CommandsSent() - before) * 100 / total, 100));
         if (percent != shown && device.Session().Running(kModificationSequence)) {
@@ -218,8 +216,6 @@ bool Modify(CDeviceSession& device, CommandPlan& plan) {
             shown = percent;
         }
     });
-    host.ShowProgressWindow(EProgressWindow::Update);
-    progress.start(kProgressIntervalMs);
     const bool done = device.Run([](CTarvikSession& s) { return s.Modify(); });
     host.CloseProgressWindow(EProgressWindow::Update);
     return done;
@@ -359,25 +355,13 @@ int RunOnDevice(const DeviceCommand& command, const GlobalOptions& options, Comm
             return command.failedStatus;
         }
     }
-    // Qt's event loop runs the session.
-    int argc = 1;
-    char name[] = "tarvik-cli";
-    char* argv[] = {name, nullptr};
-    QCoreApplication application(argc, argv);
     std::string error;
-    std::optional<history::CHistoryLocation> historyAt;
-    if (!history::ChooseHistoryLocation(options.history, options.noHistory, std::getenv, historyAt,
-                                        error)) {
+    CHistoryRecording recording;
+    if (!recording.Open(
+            options, [&err](const std::string& text) { err << text << '\n'; }, error)) {
         err << error << '\n';
         return kExitUsage;
     }
-    // What the history says never changes the command's output or result:
-    // its warnings go beside the device's messages, not among them.
-    const std::unique_ptr<history::CSessionHistory> recording =
-        historyAt ? history::CSessionHistory::Open(
-                        *historyAt, history::LocalRecordingContext(TARVIK_VERSION),
-                        [&err](const std::string& text) { err << text << '\n'; })
-                  : nullptr;
     // A replay that met a request it did not record says so among the
     // command's messages, and the command fails whatever else it did. Only
     // a request written, after the session below exists, meets it.
@@ -399,9 +383,7 @@ int RunOnDevice(const DeviceCommand& command, const GlobalOptions& options, Comm
     capture::CCapturingPlatform& capturing = *platform;
     CDeviceSession device(std::move(platform), options, plan.answers, err);
     console = &device.Host();
-    if (recording) {
-        recording->Record(device.Session());
-    }
+    recording.Record(device.Session());
     const bool ok =
         device.Connect() && command.execute(device, plan) && !device.Interrupted() && !replayEnded;
     const CDeviceFields& fields = device.Session().Fields();

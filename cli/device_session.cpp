@@ -18,10 +18,10 @@ constexpr std::chrono::milliseconds kStallLimit{15000};
 
 CDeviceSession::CDeviceSession(std::unique_ptr<CHidPlatform> platform, const GlobalOptions& options,
                                ConsoleAnswers answers, std::ostream& err)
-    : m_interrupts([this] { Interrupt(); }),
-      m_host(err, std::move(answers), options.verbose,
+    : m_host(err, std::move(answers), options.verbose,
              !options.json && IsTerminal(EStandardStream::Error)),
-      m_runtime(std::move(platform), m_host, frontend::SettingsFrom(options)) {
+      m_runtime(std::move(platform), m_host, frontend::SettingsFrom(options)),
+      m_interrupts(m_runtime.Loop().Context(), [this] { Interrupt(); }) {
     m_host.UseTimers(m_runtime.Loop());
 }
 
@@ -37,7 +37,7 @@ bool CDeviceSession::Connect() {
 bool CDeviceSession::WaitWhileBusy() {
     // A Ctrl-C that came while the command itself ran, at a password prompt
     // say, is taken now: the command ends as Ctrl-C ends it.
-    QCoreApplication::processEvents();
+    m_runtime.Loop().HandleDueEvents();
     const CSequenceEngine& engine = Session().Engine();
     while (!engine.Idle()) {
         // Every step has its own response timeout, so a sequence that sends

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -9,7 +8,8 @@
 #include "cli_options.h"
 #include "console_host.h"
 #include "interrupt_watch.h"
-#include "loop/session_runtime.h"
+#include "loop/asio_session_loop.h"
+#include "loop/session_runtime_of.h"
 #include "usb/hid_platform.h"
 #include "usb/usb_hid_driver.h"
 
@@ -47,6 +47,7 @@ public:
     void Interrupt();
     bool Interrupted() const { return m_interrupted; }
 
+    CAsioSessionLoop& Loop() { return m_runtime.Loop(); }
     CHidPlatform& Platform() { return m_runtime.Platform(); }
     CTarvikSession& Session() { return m_runtime.Session(); }
     const CTarvikSession& Session() const { return m_runtime.Session(); }
@@ -54,12 +55,13 @@ public:
     CUSBHIDDriver& Driver() { return m_runtime.Driver(); }
 
 private:
-    // Ctrl-C is taken over before the transport's thread exists. The console
-    // is the runtime's host and outlives it; the runtime goes first, and with
-    // it everything that could call the console.
-    CInterruptWatch m_interrupts;
+    // The console is the runtime's host and outlives it; the runtime goes
+    // first, and with it everything that could call the console. Ctrl-C is
+    // waited for on the runtime's loop, taken over before the transport's
+    // thread starts (Connect) and given back before the loop goes.
     CConsoleHost m_host;
-    CSessionRuntime m_runtime;
+    CSessionRuntimeOf<CAsioSessionLoop> m_runtime;
+    CInterruptWatch m_interrupts;
     bool m_interrupted = false;
 };
 

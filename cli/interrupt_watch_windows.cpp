@@ -2,8 +2,9 @@
 
 #include <windows.h>
 
-#include <QWinEventNotifier>
+#include <asio/windows/object_handle.hpp>
 #include <atomic>
+#include <utility>
 
 namespace tarvik::cli {
 namespace {
@@ -25,30 +26,43 @@ BOOL WINAPI OnConsoleControl(DWORD type) {
 }  // namespace
 
 struct CInterruptWatch::Watch {
-    HANDLE event = nullptr;
-    std::unique_ptr<QWinEventNotifier> notifier;
+    Watch(asio::io_context& context, HANDLE event, std::function<void()> call)
+        : handle(context, event), onInterrupt(std::move(call)) {}
 
     ~Watch() {
         SetConsoleCtrlHandler(OnConsoleControl, FALSE);
         g_interruptEvent = nullptr;
-        notifier.reset();
-        CloseHandle(event);
+        // The handle closes the event as it goes.
     }
+
+    // A wait holds on to the watch only weakly: one that was done already
+    // when the watch went finds nothing to call.
+    static void WaitForEvent(const std::shared_ptr<Watch>& watch) {
+        watch->handle.async_wait(
+            [weak = std::weak_ptr<Watch>(watch)](const asio::error_code& error) {
+                const std::shared_ptr<Watch> alive = weak.lock();
+                if (error || !alive) {
+                    return;
+                }
+                WaitForEvent(alive);
+                alive->onInterrupt();
+            });
+    }
+
+    asio::windows::object_handle handle;
+    std::function<void()> onInterrupt;
 };
 
-CInterruptWatch::CInterruptWatch(std::function<void()> onInterrupt) {
-    // Auto-reset: each Ctrl-C wakes the notifier once.
+CInterruptWatch::CInterruptWatch(asio::io_context& context, std::function<void()> onInterrupt) {
+    // Auto-reset: each Ctrl-C ends one wait.
     const HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (event == nullptr) {
         return;
     }
-    auto watch = std::make_unique<Watch>();
-    watch->event = event;
-    watch->notifier = std::make_unique<QWinEventNotifier>(event);
-    QObject::connect(watch->notifier.get(), &QWinEventNotifier::activated,
-                     [onInterrupt = std::move(onInterrupt)] { onInterrupt(); });
+    auto watch = std::make_shared<Watch>(context, event, std::move(onInterrupt));
     g_interruptEvent = event;
     if (SetConsoleCtrlHandler(OnConsoleControl, TRUE)) {
+        Watch::WaitForEvent(watch);
         m_watch = std::move(watch);
     }
 }

@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
 # Cross-builds for 64-bit Windows what needs no Qt (the core, the transport,
 # the virtual Wardpost, the Windows HID backend, the event loop on Asio, the
-# front ends' options and platform choice, the command line's console and
-# device checks, the tests and the program's resources) with mingw-w64, and
-# runs the tests under wine: the backend's logic against a fake of the Win32
-# calls, and the real calls against wine's own HID class, device set-up and
-# device notice services.
+# front ends' options and platform choice, tarvik-cli.exe, the tests and the
+# programs' resources) with mingw-w64, and runs the tests under wine: the
+# backend's logic against a fake of the Win32 calls, the real calls against
+# wine's own HID class, device set-up and device notice services, and
+# tarvik-cli.exe end to end on the virtual Wardpost.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath -m "${TARVIK_WINDOWS_BUILD:-build-windows}")
 toolchain=$PWD/cmake/mingw-w64-x86_64.cmake
 
-scripts/install-deps.sh cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest \
-    nlohmann-json3-dev libcli11-dev libasio-dev
+scripts/install-deps.sh cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
+    wine wine64 googletest nlohmann-json3-dev libcli11-dev libasio-dev
 
 # GoogleTest from Debian's source package, built with the cross compiler.
 gtest=$build/googletest-install
@@ -24,8 +24,10 @@ if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
     cmake --install "$build/googletest"
 fi
 
+# No SQLite or libpq for mingw here: tarvik-cli.exe is built without the
+# device history.
 cmake -S . -B "$build/tarvik" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DTARVIK_BUILD_QT=OFF -DGTest_DIR="$gtest/lib/cmake/GTest"
+    -DTARVIK_BUILD_QT=OFF -DTARVIK_WITH_HISTORY=OFF -DGTest_DIR="$gtest/lib/cmake/GTest"
 cmake --build "$build/tarvik"
 
 # A wine of its own for this run: its own prefix, no display, no offer to

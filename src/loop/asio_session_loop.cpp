@@ -172,4 +172,9 @@ bool CAsioSessionLoop::RunUntil(const std::function<bool()>& done,
     return done();
 }
 
+void CAsioSessionLoop::HandleDueEvents() {
+    m_context.restart();
+    m_context.poll();
+}
+
 }  // namespace tarvik

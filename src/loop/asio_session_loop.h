@@ -41,6 +41,13 @@ public:
     // Asio's runs no loop inside one of its events: never call it from a
     // timer tick, a poll or a notice.
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+    // Handles the events that are due now, without waiting for any; never
+    // from inside one of the loop's own events either.
+    void HandleDueEvents();
+
+    // The loop's own Asio context, for a program's other timers and waits:
+    // made from it, they must be gone before the loop is.
+    asio::io_context& Context() { return m_context; }
 
 private:
     // A periodic timer. Each start and stop makes a new generation: a tick of

@@ -2,20 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QTimer>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "device/readout_file.h"
+#include "repeating_timer.h"
 #include "sim/simulated_hid_platform.h"
 
 namespace tarvik::cli {
 namespace {
 
-// A device session on the virtual Wardpost, on Qt's event loop as tarvik-cli
+// A device session on the virtual Wardpost, on the Asio loop as tarvik-cli
 // runs it.
 class DeviceSessionTest : public testing::Test {
 protected:
@@ -34,10 +34,6 @@ protected:
     sim::CSimulatedHidPlatform* bus = nullptr;
 
 private:
-    int m_argc = 1;
-    char m_name[20] = "device_session_test";
-    char* m_argv[2] = {m_name, nullptr};
-    QCoreApplication m_application{m_argc, m_argv};
     std::unique_ptr<CDeviceSession> m_device;
 };
 
@@ -73,14 +69,13 @@ TEST_F(DeviceSessionTest, CtrlCDuringAReadoutKeepsEveryEventReadInAClosedFile) {
 
     // The signal comes once the first records are in, through the real
     // signal path: blocked, then read from its descriptor by the event loop.
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (readout.m_eventsReadCount > 0) {
-            watch.stop();
+    bool raised = false;
+    const CRepeatingTimer watch(device.Loop().Context(), std::chrono::milliseconds(1), [&] {
+        if (readout.m_eventsReadCount > 0 && !raised) {
+            raised = true;
             std::raise(SIGINT);
         }
     });
-    watch.start(1);
     EXPECT_FALSE(device.Run([](CTarvikSession& s) { return s.ReadEvents(); }));
 
     EXPECT_TRUE(device.Interrupted());
