@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,9 @@ constexpr Oid kFloat8Type = 701;
 constexpr Oid kNumericType = 1700;
 // A text whose type the server takes from where it stands.
 constexpr Oid kUnknownType = 0;
+// Statements kept prepared at most: the history's own, and the inserts of
+// events a few rows short of a whole batch.
+constexpr std::size_t kKeptStatements = 64;
 
 std::string Trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
@@ -107,8 +111,12 @@ public:
         for (std::size_t i = 0; i < values.size(); ++i) {
             sent.push_back(IsNull(values[i]) ? nullptr : texts[i].c_str());
         }
-        if (PQsendQueryParams(m_connection, numbered.c_str(), static_cast<int>(values.size()),
-                              types.data(), sent.data(), nullptr, nullptr, 0) == 0) {
+        const std::string* name = Prepared(numbered, types, error);
+        if (name == nullptr) {
+            return std::nullopt;
+        }
+        if (PQsendQueryPrepared(m_connection, name->c_str(), static_cast<int>(values.size()),
+                                sent.data(), nullptr, nullptr, 0) == 0) {
             error = Trimmed(PQerrorMessage(m_connection));
             return std::nullopt;
         }
@@ -153,6 +161,8 @@ public:
     }
 
     bool Reconnect(std::string& error) override {
+        // A new connection has none of the old one's prepared statements.
+        m_statements.clear();
         PQreset(m_connection);
         if (PQstatus(m_connection) != CONNECTION_OK) {
             error = Trimmed(PQerrorMessage(m_connection));
@@ -162,7 +172,39 @@ public:
     }
 
 private:
+    // The name of the statement prepared for `sql` with values of `types`,
+    // prepared on first use and kept: a copy or an import runs the same few
+    // statements many times. Null, with the server's reason in `error`,
+    // when it cannot be prepared.
+    const std::string* Prepared(const std::string& sql, const std::vector<Oid>& types,
+                                std::string& error) {
+        std::string key = sql;
+        for (const Oid type : types) {
+            key += ' ' + std::to_string(type);
+        }
+        if (const auto kept = m_statements.find(key); kept != m_statements.end()) {
+            return &kept->second;
+        }
+        if (m_statements.size() >= kKeptStatements) {
+            // Names are never used twice, so a statement the server failed
+            // to drop stands in nobody's way.
+            PQclear(PQexec(m_connection, "DEALLOCATE ALL"));
+            m_statements.clear();
+        }
+        const std::string name = "tarvik_" + std::to_string(++m_prepared);
+        PGresult* result = PQprepare(m_connection, name.c_str(), sql.c_str(),
+                                     static_cast<int>(types.size()), types.data());
+        const bool prepared = PQresultStatus(result) == PGRES_COMMAND_OK;
+        if (!prepared) {
+            error = ResultError(result, m_connection);
+        }
+        PQclear(result);
+        return prepared ? &m_statements.emplace(std::move(key), name).first->second : nullptr;
+    }
+
     PGconn* m_connection;
+    std::map<std::string, std::string> m_statements;
+    unsigned long long m_prepared = 0;
 };
 
 }  // namespace

@@ -55,9 +55,12 @@ TEST_P(SqlConnectionTest, EveryKindOfValueComesBackAsItWent) {
     }
     EXPECT_EQ(Execute("SELECT whole, fraction, words, absent FROM kinds ORDER BY whole").rows,
               (std::vector<CSqlRow>{rows[1], rows[0], rows[2]}));
-    // Values that stand for no column come back as they went, too.
-    EXPECT_EQ(Execute("SELECT ?, ?, ?", {std::int64_t{-7}, 2.25, std::string("x")}).rows,
-              (std::vector<CSqlRow>{{std::int64_t{-7}, 2.25, std::string("x")}}));
+    // Values that stand for no column come back as they went, too, whatever
+    // the same statement took before.
+    for (const CSqlValue& value :
+         {CSqlValue(std::int64_t{-7}), CSqlValue(2.25), CSqlValue(std::string("x")), CSqlValue()}) {
+        EXPECT_EQ(Execute("SELECT ?", {value}).rows, (std::vector<CSqlRow>{{value}}));
+    }
 }
 
 TEST_P(SqlConnectionTest, OnlyAQuestionMarkOutsideQuotesAndCommentsTakesAValue) {
