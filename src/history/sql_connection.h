@@ -50,8 +50,9 @@ public:
     virtual ~CSqlConnection() = default;
 
     // Runs `sql` with `values`, handing each row of its answer to `row`, which
-    // may stop the reading by returning false. The rows changed, or none
-    // with the database's reason in `error`.
+    // may stop the reading by returning false; while it reads, `row` runs
+    // nothing on this connection (another one is free). The rows changed,
+    // or none with the database's reason in `error`.
     virtual std::optional<std::int64_t> Run(const std::string& sql, const CSqlValues& values,
                                             const std::function<bool(const CSqlRow& row)>& row,
                                             std::string& error) = 0;
