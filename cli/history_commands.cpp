@@ -1,8 +1,5 @@
 #include "history_commands.h"
 
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QVariant>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -22,6 +19,8 @@
 #include "history/history_store.h"
 #include "history/readout_import.h"
 #include "history/session_history.h"
+#include "history/sql_connection.h"
+#include "history/utc_time.h"
 #include "json_report.h"
 #include "protocol/text_encoding.h"
 
@@ -82,11 +81,20 @@ std::string TypeNames() {
 
 // YYYY-MM-DD, a real date, as YYYYMMDD.
 std::optional<int> DayNumber(const std::string& text) {
-    const QDate date = QDate::fromString(QString::fromStdString(text), "yyyy-MM-dd");
-    if (text.size() != 10 || !date.isValid()) {
+    const bool shaped = text.size() == 10 && text[4] == '-' && text[7] == '-' &&
+                        std::all_of(text.begin(), text.end(), [](char c) {
+                            return c == '-' || std::isdigit(static_cast<unsigned char>(c));
+                        });
+    if (!shaped) {
         return std::nullopt;
     }
-    return date.year() * 10000 + date.month() * 100 + date.day();
+    const int year = std::stoi(text.substr(0, 4));
+    const int month = std::stoi(text.substr(5, 2));
+    const int day = std::stoi(text.substr(8, 2));
+    if (!history::IsDate(year, month, day)) {
+        return std::nullopt;
+    }
+    return year * 10000 + month * 100 + day;
 }
 
 // A device's packed YYYYMMDDhhmm as "YYYY-MM-DD hh:mm", fields as they are.
@@ -103,10 +111,6 @@ std::string DeviceTimeText(std::int64_t at) {
 template <typename Value>
 Json Optional(const std::optional<Value>& value) {
     return value ? Json(*value) : Json(nullptr);
-}
-
-std::string UtcNow() {
-    return QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd'T'HH:mm:ss'Z'").toStdString();
 }
 
 // The answer as the output asked for; JSON puts the rows under `key` after `head`.
@@ -299,19 +303,14 @@ int Events(const HistoryRun& run) {
     return Answer(run, table, "counts", head, "events");
 }
 
-Json CellOf(const QVariant& value) {
-    if (value.isNull()) {
+Json CellOf(const history::CSqlValue& value) {
+    if (history::IsNull(value)) {
         return nullptr;
     }
-    switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-            return value.toLongLong();
-        default:
-            return value.toString().toStdString();
+    if (const auto* number = std::get_if<std::int64_t>(&value)) {
+        return *number;
     }
+    return history::TextOf(value);
 }
 
 // A table of the history as the export writes it.
@@ -322,9 +321,9 @@ bool ExportTable(const HistoryRun& run, const history::CHistoryTable& table, Ans
     }
     return history::ReadTableRows(
         run.store, table, run.plan.serial,
-        [&rows](const std::vector<QVariant>& row) {
+        [&rows](const history::CSqlRow& row) {
             std::vector<Json>& cells = rows.rows.emplace_back();
-            for (const QVariant& value : row) {
+            for (const history::CSqlValue& value : row) {
                 cells.push_back(CellOf(value));
             }
             return true;
@@ -344,7 +343,8 @@ bool WriteFile(const fs::path& path, const std::string& text, std::string& error
 }
 
 int Export(const HistoryRun& run) {
-    Json document = {{"schemaVersion", history::ProgramSchemaVersion()}, {"exportedUtc", UtcNow()}};
+    Json document = {{"schemaVersion", history::ProgramSchemaVersion()},
+                     {"exportedUtc", history::UtcTextNow()}};
     if (!run.plan.serial.empty()) {
         document["serialNumber"] = run.plan.serial;
     }
@@ -404,10 +404,7 @@ bool Confirmed(const HistoryRun& run, const std::string& question) {
 
 int Prune(const HistoryRun& run) {
     const long long days = std::stoll(run.plan.olderThan);
-    const std::string before = QDateTime::currentDateTimeUtc()
-                                   .addDays(-days)
-                                   .toString("yyyy-MM-dd'T'HH:mm:ss'Z'")
-                                   .toStdString();
+    const std::string before = history::UtcText(history::UtcSecondsNow() - days * 86400);
     const std::string question = "Remove every record made before " + before + " from " +
                                  run.store.Location().Display() + "?";
     if (!Confirmed(run, question)) {
@@ -715,14 +712,6 @@ int RunHistoryCommand(const CLI::App& history, const GlobalOptions& options,
     if (!local) {
         err << "history " << name << ": --no-history leaves no history to work on\n";
         return kExitUsage;
-    }
-    // Qt's SQL drivers are plugins, found through the application object.
-    std::unique_ptr<QCoreApplication> application;
-    if (QCoreApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name0[] = "tarvik-cli";
-        static char* argv[] = {name0, nullptr};
-        application = std::make_unique<QCoreApplication>(argc, argv);
     }
     if (!local->onServer && !command.writesLocal && !fs::exists(local->sqlitePath)) {
         err << "No history at " << local->Display() << '\n';

@@ -9,12 +9,13 @@
 #   frames; capture (USB captures written and read) over usb's interface and
 #   the device folder's files that are never overwritten; the
 #   virtual device beside usb, replaying captures too; files (reading a file the
-#   technician names) beside interfaces; history (the device history on Qt
-#   SQL) above the core, below the front ends; frontend (what both front ends
+#   technician names) beside interfaces; history (the device history on SQLite
+#   and libpq, free of Qt) above the core, below the front ends; frontend (what both front ends
 #   share: their device options, HID services and the files they read) above
 #   usb, the virtual device and the device's data; wireshark (the program that
 #   writes the Wireshark dissector from the command table) on the protocol.
-# The core folders must also stay free of Qt: they build and run without it.
+# The core folders and the history must also stay free of Qt: they build and
+# run without it.
 #
 # Usage: check-layers.sh [ROOT]   (ROOT defaults to the project's folder)
 set -euo pipefail
@@ -63,10 +64,11 @@ for folder in "${!allowed[@]}"; do
     done < <(find "$folder" -maxdepth 1 -name '*.h' -print0 -o -maxdepth 1 -name '*.cpp' -print0)
 done
 
-for folder in $core_folders; do
+# The history, too, builds without Qt: tarvik-cli links it.
+for folder in $core_folders src/history; do
     [ -d "$folder" ] || continue
     while IFS= read -r line; do
-        echo "$line: the core may not include Qt" >&2
+        echo "$line: ${folder#src/} may not include Qt" >&2
         status=1
     done < <(grep -nE '^#include <Q[A-Za-z]*(/[A-Za-z]+)?>' -r --include='*.h' --include='*.cpp' "$folder" || true)
 done
@@ -95,6 +97,6 @@ if [ -d src ] && grep -rnE --include='*.cpp' '^([A-Za-z].* )?CTarvikSession::' s
 fi
 
 if [ "$status" -eq 0 ]; then
-    echo "Includes point one way; the core is free of Qt; the session is defined in one folder."
+    echo "Includes point one way; the core and the history are free of Qt; the session is defined in one folder."
 fi
 exit "$status"

@@ -18,9 +18,9 @@ packages=(
     # The History window's screenshot: service visits weeks apart, each run
     # of the window on a PC clock of its own.
     faketime
-    # The device history: Qt SQL's SQLite and PostgreSQL drivers, and a
+    # The device history: SQLite's and PostgreSQL's client libraries, and a
     # PostgreSQL server that the tests start a throwaway cluster of.
-    libqt6sql6-sqlite libqt6sql6-psql postgresql-15
+    libsqlite3-dev libpq-dev postgresql-15
     # The test of tarvik-cli's completion runs it on bash-completion's helpers.
     bash-completion
     # The Wardpost dissector read with Wireshark's command line on the

@@ -27,7 +27,7 @@ fi
 # No SQLite or libpq for mingw here: tarvik-cli.exe is built without the
 # device history.
 cmake -S . -B "$build/tarvik" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DTARVIK_BUILD_QT=OFF -DTARVIK_WITH_HISTORY=OFF -DGTest_DIR="$gtest/lib/cmake/GTest"
+    -DTARVIK_BUILD_QT=OFF -DGTest_DIR="$gtest/lib/cmake/GTest"
 cmake --build "$build/tarvik"
 
 # A wine of its own for this run: its own prefix, no display, no offer to

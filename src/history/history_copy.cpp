@@ -1,7 +1,5 @@
 #include "history/history_copy.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <algorithm>
 #include <iterator>
 #include <map>
@@ -49,33 +47,30 @@ std::string InsertText(const CHistoryTable& table) {
            marks + ") ON CONFLICT (" + Joined(table.key) + ") DO NOTHING";
 }
 
-std::string ErrorOf(const QSqlQuery& query) {
-    return query.lastError().text().toStdString();
-}
-
 // Reads a history as it was at one moment, whatever is written to it
 // meanwhile: a record's rows and events all come, or none of them.
 class CReadSnapshot {
 public:
-    explicit CReadSnapshot(CHistoryStore& store) : m_query(store.Database()) {}
+    explicit CReadSnapshot(CHistoryStore& store) : m_connection(store.Connection()) {}
     bool Begin(bool onServer, std::string& error) {
         m_open =
-            m_query.exec(onServer ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY" : "BEGIN");
-        if (!m_open) {
-            error = ErrorOf(m_query);
-        }
+            m_connection
+                .Execute(onServer ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY" : "BEGIN", {},
+                         error)
+                .has_value();
         return m_open;
     }
     ~CReadSnapshot() {
         if (m_open) {
-            m_query.exec("ROLLBACK");
+            std::string ignored;
+            m_connection.Execute("ROLLBACK", {}, ignored);
         }
     }
     CReadSnapshot(const CReadSnapshot&) = delete;
     CReadSnapshot& operator=(const CReadSnapshot&) = delete;
 
 private:
-    QSqlQuery m_query;
+    CSqlConnection& m_connection;
     bool m_open = false;
 };
 
@@ -93,31 +88,25 @@ void AddDay(CDayRanges& ranges, const std::string& serial, int day) {
 // Sends one table's rows; counts those `to` did not have.
 bool CopyTable(CHistoryStore& from, CHistoryStore& to, const CHistoryTable& table, CTableCopy& copy,
                CDayRanges& days, std::string& error) {
-    QSqlQuery insert(to.Database());
-    if (!insert.prepare(QString::fromStdString(InsertText(table)))) {
-        error = ErrorOf(insert);
-        return false;
-    }
+    const std::string insert = InsertText(table);
     const bool events = std::string(table.name) == "events";
     const std::size_t serialColumn = ColumnIndex(table, "serial");
     const std::size_t atColumn = ColumnIndex(table, "at");
     std::string insertError;
     const bool read = ReadTableRows(
         from, table, "",
-        [&](const std::vector<QVariant>& row) {
-            for (std::size_t i = 0; i < row.size(); ++i) {
-                insert.bindValue(static_cast<int>(i), row[i]);
-            }
-            if (!insert.exec()) {
-                insertError = ErrorOf(insert);
+        [&](const CSqlRow& row) {
+            const std::optional<CSqlResult> inserted =
+                to.Connection().Execute(insert, row, insertError);
+            if (!inserted) {
                 return false;
             }
-            if (insert.numRowsAffected() > 0) {
+            if (inserted->changed > 0) {
                 ++copy.added;
                 if (events) {
                     // YYYYMMDDhhmm: its day is YYYYMMDD.
-                    AddDay(days, row[serialColumn].toString().toStdString(),
-                           static_cast<int>(row[atColumn].toLongLong() / 10000));
+                    AddDay(days, TextOf(row[serialColumn]),
+                           static_cast<int>(IntegerOf(row[atColumn]) / 10000));
                 }
             }
             return true;
@@ -132,38 +121,15 @@ bool CopyTable(CHistoryStore& from, CHistoryStore& to, const CHistoryTable& tabl
 }  // namespace
 
 bool ReadTableRows(CHistoryStore& store, const CHistoryTable& table, const std::string& serial,
-                   const std::function<bool(const std::vector<QVariant>& row)>& row,
-                   std::string& error) {
-    QSqlQuery query(store.Database());
-    query.setForwardOnly(true);
+                   const std::function<bool(const CSqlRow& row)>& row, std::string& error) {
     const std::string text = "SELECT " + Joined(table.columns) + " FROM " + table.name +
                              (serial.empty() ? "" : DeviceCondition(table)) + " ORDER BY " +
                              Joined(table.key);
-    if (!query.prepare(QString::fromStdString(text))) {
-        error = ErrorOf(query);
-        return false;
-    }
+    CSqlValues values;
     if (!serial.empty()) {
-        query.addBindValue(QString::fromStdString(serial));
+        values.push_back(Text(serial));
     }
-    if (!query.exec()) {
-        error = ErrorOf(query);
-        return false;
-    }
-    std::vector<QVariant> values(table.columns.size());
-    while (query.next()) {
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            values[i] = query.value(static_cast<int>(i));
-        }
-        if (!row(values)) {
-            return true;
-        }
-    }
-    if (query.lastError().isValid()) {
-        error = ErrorOf(query);
-        return false;
-    }
-    return true;
+    return store.Connection().Run(text, values, row, error).has_value();
 }
 
 std::optional<std::vector<CTableCopy>> CopyHistory(
@@ -180,12 +146,9 @@ std::optional<std::vector<CTableCopy>> CopyHistory(
             copies.clear();
             days.clear();
             // SQLite has one writer at a time already.
-            if (to.OnServer()) {
-                QSqlQuery lock(to.Database());
-                if (!lock.exec("LOCK TABLE event_days IN EXCLUSIVE MODE")) {
-                    why = ErrorOf(lock);
-                    return false;
-                }
+            if (to.OnServer() &&
+                !to.Connection().Execute("LOCK TABLE event_days IN EXCLUSIVE MODE", {}, why)) {
+                return false;
             }
             for (const CHistoryTable& table : HistoryTables()) {
                 CTableCopy copy{table.name, 0};

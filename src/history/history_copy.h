@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QVariant>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "history/history_schema.h"
+#include "history/sql_connection.h"
 
 namespace tarvik::history {
 
@@ -17,8 +17,7 @@ class CHistoryStore;
 // order of the table's columns and may stop the reading by returning false.
 // False with the reason in `error` when the database could not answer.
 bool ReadTableRows(CHistoryStore& store, const CHistoryTable& table, const std::string& serial,
-                   const std::function<bool(const std::vector<QVariant>& row)>& row,
-                   std::string& error);
+                   const std::function<bool(const CSqlRow& row)>& row, std::string& error);
 
 // Rows one copy added to a table.
 struct CTableCopy {

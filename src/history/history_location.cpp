@@ -105,11 +105,6 @@ bool TakeParameter(const std::string& name, const std::string& value, CServerLoc
         error = "the URI has a parameter without a name";
         return false;
     }
-    if (value.find(';') != std::string::npos) {
-        // Qt's driver takes its options as a list separated by semicolons.
-        error = "the URI's parameter " + name + " has a semicolon in its value";
-        return false;
-    }
     if (name == "host") {
         server.host = value;
     } else if (name == "port") {

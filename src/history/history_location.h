@@ -8,8 +8,9 @@
 
 namespace tarvik::history {
 
-// A PostgreSQL server as a libpq connection URI names it, taken apart for
-// Qt's driver, which takes parts, not a URI. Empty parts are libpq's defaults.
+// A PostgreSQL server as a libpq connection URI names it, taken apart so that
+// each part reaches libpq as a value of its own. Empty parts are libpq's
+// defaults.
 struct CServerLocation {
     std::string host;  // a name, an address, or a Unix socket's folder
     std::string port;

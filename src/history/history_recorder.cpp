@@ -1,25 +1,27 @@
 #include "history/history_recorder.h"
 
-#include <QDateTime>
-#include <QRandomGenerator>
-#include <QSqlQuery>
+#include <cstdio>
 #include <deque>
+#include <random>
 
 #include "history/history_store.h"
 #include "history/readout_rows.h"
 #include "history/record_kinds.h"
-#include "history/sql_run.h"
+#include "history/sql_connection.h"
+#include "history/utc_time.h"
 
 namespace tarvik::history {
 namespace {
 
 // 128 random bits in hex: the same row is the same wherever it is copied.
 std::string NewUid() {
+    // The system's source of random numbers, as for a key.
+    std::random_device random;
     std::string uid;
     for (int word = 0; word < 4; ++word) {
-        uid += QStringLiteral("%1")
-                   .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'))
-                   .toStdString();
+        char digits[9];
+        std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(random()));
+        uid += digits;
     }
     return uid;
 }
@@ -82,54 +84,56 @@ bool WriteLoginRows(CHistoryStore& store, const CRecordStamp& stamp, const CDevi
     const CCounters& counters = device.counters;
     const CDeviceParameters& parameters = device.settings.parameters;
     const bool clockRead = device.clockDriftSeconds.has_value();
-    QSqlQuery query(store.Database());
-    return RunSql(
-        query,
-        QStringLiteral("INSERT INTO logins (uid, software_version, hardware_version, battery_mv,"
-                       " battery_percent, device_clock, clock_drift_s, beacons, radar, infrared,"
-                       " sensor, key_count, cover, dummy, others, total, feature_word,"
-                       " pulse_width, sensor_blink_count, sensor_pause, key_blink_count,"
-                       " key_blink_pause, sensors_fitted)"
-                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
-                       " ?, ?)"),
-        {Text(stamp.uid),
-         Number(device.softwareVersion),
-         Number(device.hardwareVersion),
-         Number(device.batteryMillivolts),
-         Number(device.batteryPercent),
-         Number(clockRead ? std::optional<std::int64_t>(PackedClock(device.clock)) : std::nullopt),
-         Number(device.clockDriftSeconds),
-         Number(counters.beacons),
-         Number(counters.radar),
-         Number(counters.infrared),
-         Number(counters.sensor),
-         Number(counters.key),
-         Number(counters.cover),
-         Number(counters.dummy),
-         Number(counters.others),
-         Number(counters.Total()),
-         Number(device.settings.features.Word()),
-         Number(parameters.pulseWidth),
-         Number(parameters.sensorBlinkCount),
-         Number(parameters.sensorPause),
-         Number(parameters.keyBlinkCount),
-         Number(parameters.keyBlinkPause),
-         Number(device.sensorsFitted)},
-        error);
+    return store.Connection()
+        .Execute(
+            "INSERT INTO logins (uid, software_version, hardware_version, battery_mv,"
+            " battery_percent, device_clock, clock_drift_s, beacons, radar, infrared,"
+            " sensor, key_count, cover, dummy, others, total, feature_word,"
+            " pulse_width, sensor_blink_count, sensor_pause, key_blink_count,"
+            " key_blink_pause, sensors_fitted)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
+            " ?, ?)",
+            {Text(stamp.uid),
+             Number(device.softwareVersion),
+             Number(device.hardwareVersion),
+             Number(device.batteryMillivolts),
+             Number(device.batteryPercent),
+             Number(clockRead ? std::optional<std::int64_t>(PackedClock(device.clock))
+                              : std::nullopt),
+             Number(device.clockDriftSeconds),
+             Number(counters.beacons),
+             Number(counters.radar),
+             Number(counters.infrared),
+             Number(counters.sensor),
+             Number(counters.key),
+             Number(counters.cover),
+             Number(counters.dummy),
+             Number(counters.others),
+             Number(counters.Total()),
+             Number(device.settings.features.Word()),
+             Number(parameters.pulseWidth),
+             Number(parameters.sensorBlinkCount),
+             Number(parameters.sensorPause),
+             Number(parameters.keyBlinkCount),
+             Number(parameters.keyBlinkPause),
+             Number(device.sensorsFitted)},
+            error)
+        .has_value();
 }
 
 // An action's own row: before and after, the file sent.
 bool WriteActionRows(CHistoryStore& store, const CRecordStamp& stamp, const CActionRecord& action,
                      std::string& error) {
-    QSqlQuery query(store.Database());
-    return RunSql(
-        query,
-        QStringLiteral("INSERT INTO actions (uid, old_value, new_value, file_name,"
-                       " file_sha256, lines_sent) VALUES (?, ?, ?, ?, ?, ?)"),
-        {Text(stamp.uid), Text(action.oldValue), Text(action.newValue), Text(action.fileName),
-         Text(action.fileSha256),
-         Number(action.linesSent ? std::optional<std::int64_t>(*action.linesSent) : std::nullopt)},
-        error);
+    return store.Connection()
+        .Execute(
+            "INSERT INTO actions (uid, old_value, new_value, file_name,"
+            " file_sha256, lines_sent) VALUES (?, ?, ?, ?, ?, ?)",
+            {Text(stamp.uid), Text(action.oldValue), Text(action.newValue), Text(action.fileName),
+             Text(action.fileSha256),
+             Number(action.linesSent ? std::optional<std::int64_t>(*action.linesSent)
+                                     : std::nullopt)},
+            error)
+        .has_value();
 }
 
 }  // namespace
@@ -196,9 +200,7 @@ CHistoryRecorder::CHistoryRecorder(CHistoryStore& store, CRecordingContext conte
                                    std::function<void(const std::string&)> warn)
     : m_state(new CState{store, std::move(context), std::move(warn), nullptr, {}, false, true}) {
     if (!m_state->context.utcNow) {
-        m_state->context.utcNow = [] {
-            return QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
-        };
+        m_state->context.utcNow = UtcTextNow;
     }
     m_state->readout = std::make_shared<CReadoutBuffer>(m_state->context.utcNow);
 }

@@ -1,17 +1,14 @@
 #include "history/history_store.h"
 
-#include <QDateTime>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QVariant>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
 #include "history/history_schema.h"
 #include "history/history_store_state.h"
-#include "history/sql_run.h"
+#include "history/postgres_connection.h"
+#include "history/sqlite_connection.h"
+#include "history/utc_time.h"
 
 namespace tarvik::history {
 namespace {
@@ -23,64 +20,10 @@ constexpr int kBusyTimeoutMs = 2000;
 // Held by whoever takes a schema step on a server, for the step's transaction.
 constexpr std::int64_t kSchemaStepLock = 0x74617276696B01;
 
-struct CDriver {
-    const char* name;
-    const char* debianPackage;
-};
-constexpr CDriver kSqliteDriver = {"QSQLITE", "libqt6sql6-sqlite"};
-constexpr CDriver kServerDriver = {"QPSQL", "libqt6sql6-psql"};
-
-QString NewConnectionName() {
-    static std::atomic<unsigned> count{0};
-    return QStringLiteral("tarvik-history-%1").arg(++count);
-}
-
-// A value as libpq's connection string takes it: quoted, \ and ' escaped.
-std::string QuotedOption(const std::string& value) {
-    std::string quoted = "'";
-    for (const char c : value) {
-        if (c == '\\' || c == '\'') {
-            quoted += '\\';
-        }
-        quoted += c;
-    }
-    return quoted + "'";
-}
-
-bool IsOptionName(const std::string& name) {
-    return !name.empty() &&
-           name.find_first_not_of("abcdefghijklmnopqrstuvwxyz_") == std::string::npos;
-}
-
-bool ConfigureServer(QSqlDatabase& db, const CServerLocation& server, std::string& error) {
-    db.setHostName(QString::fromStdString(server.host));
-    if (!server.port.empty()) {
-        bool number = false;
-        const int port = QString::fromStdString(server.port).toInt(&number);
-        if (!number) {
-            error = "the port \"" + server.port + "\" is not a number";
-            return false;
-        }
-        db.setPort(port);
-    }
-    db.setDatabaseName(QString::fromStdString(server.database));
-    db.setUserName(QString::fromStdString(server.user));
-    std::string options;
-    for (const auto& [name, value] : server.options) {
-        if (!IsOptionName(name) || value.find(';') != std::string::npos) {
-            error = "the connection parameter \"" + name + "\" is not one PostgreSQL takes";
-            return false;
-        }
-        options += (options.empty() ? "" : ";") + name + "=" + QuotedOption(value);
-    }
-    db.setConnectOptions(QString::fromStdString(options));
-    return true;
-}
-
-bool ConfigureSqlite(QSqlDatabase& db, const std::string& path, std::string& error) {
+std::unique_ptr<CSqlConnection> OpenSqlite(const std::string& path, std::string& error) {
     if (path.empty()) {
         error = "no file is named for it";
-        return false;
+        return nullptr;
     }
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::error_code made;
@@ -88,52 +31,30 @@ bool ConfigureSqlite(QSqlDatabase& db, const std::string& path, std::string& err
         std::filesystem::create_directories(folder, made);
         if (made) {
             error = "its folder " + folder.string() + " cannot be made: " + made.message();
-            return false;
+            return nullptr;
         }
     }
-    db.setDatabaseName(QString::fromStdString(path));
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
-    return true;
+    return OpenSqliteConnection(path, kBusyTimeoutMs, error);
 }
 
 }  // namespace
 
 CHistoryStore::CHistoryStore(std::unique_ptr<CState> state) : m_state(std::move(state)) {}
 
-CHistoryStore::~CHistoryStore() {
-    {
-        QSqlDatabase db = m_state->Database();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(m_state->connection);
-}
+CHistoryStore::~CHistoryStore() = default;
 
 std::unique_ptr<CHistoryStore> CHistoryStore::Open(const CHistoryLocation& where,
                                                    std::string& error) {
-    const std::string at = "The history at " + where.Display();
-    const CDriver& driver = where.onServer ? kServerDriver : kSqliteDriver;
-    if (!QSqlDatabase::isDriverAvailable(driver.name)) {
-        error = at + " cannot be opened: Qt's " + driver.name +
-                " driver is not installed (the Debian package " + driver.debianPackage + ")";
-        return nullptr;
-    }
     auto state = std::make_unique<CState>();
     state->location = where;
-    state->connection = NewConnectionName();
-    std::unique_ptr<CHistoryStore> store(new CHistoryStore(std::move(state)));
-    // Gone before the store is, so that the connection can be removed.
-    QSqlDatabase db = QSqlDatabase::addDatabase(driver.name, store->m_state->connection);
     std::string why;
-    const bool configured = where.onServer ? ConfigureServer(db, where.server, why)
-                                           : ConfigureSqlite(db, where.sqlitePath, why);
-    if (!configured) {
-        error = at + " cannot be opened: " + why;
+    state->connection = where.onServer ? OpenPostgresConnection(where.server, why)
+                                       : OpenSqlite(where.sqlitePath, why);
+    if (!state->connection) {
+        error = "The history at " + where.Display() + " cannot be opened: " + why;
         return nullptr;
     }
-    if (!db.open()) {
-        error = at + " cannot be opened: " + db.lastError().text().toStdString();
-        return nullptr;
-    }
+    std::unique_ptr<CHistoryStore> store(new CHistoryStore(std::move(state)));
     if (!store->BringSchemaUpToDate(error)) {
         return nullptr;
     }
@@ -141,25 +62,24 @@ std::unique_ptr<CHistoryStore> CHistoryStore::Open(const CHistoryLocation& where
 }
 
 std::optional<int> CHistoryStore::StoredSchemaVersion(std::string& error) {
-    QSqlQuery query(Database());
-    const QString hasTable = OnServer()
-                                 ? QStringLiteral(
-                                       "SELECT COUNT(*) FROM information_schema.tables"
-                                       " WHERE table_schema = current_schema() AND table_name = ?")
-                                 : QStringLiteral(
-                                       "SELECT COUNT(*) FROM sqlite_master"
-                                       " WHERE type = 'table' AND name = ?");
-    if (!RunSql(query, hasTable, {Text("schema_version")}, error) || !query.next()) {
+    const char* hasTable = OnServer() ? "SELECT COUNT(*) FROM information_schema.tables"
+                                        " WHERE table_schema = current_schema() AND table_name = ?"
+                                      : "SELECT COUNT(*) FROM sqlite_master"
+                                        " WHERE type = 'table' AND name = ?";
+    const std::optional<CSqlValue> tables =
+        Connection().FirstValue(hasTable, {Text("schema_version")}, error);
+    if (!tables) {
         return std::nullopt;
     }
-    if (query.value(0).toLongLong() == 0) {
+    if (IntegerOf(*tables) == 0) {
         return 0;
     }
-    if (!RunSql(query, QStringLiteral("SELECT MAX(version) FROM schema_version"), {}, error) ||
-        !query.next()) {
+    const std::optional<CSqlValue> version =
+        Connection().FirstValue("SELECT MAX(version) FROM schema_version", {}, error);
+    if (!version) {
         return std::nullopt;
     }
-    return query.value(0).toInt();
+    return static_cast<int>(IntegerOf(*version));
 }
 
 bool CHistoryStore::BringSchemaUpToDate(std::string& error) {
@@ -177,7 +97,7 @@ bool CHistoryStore::BringSchemaUpToDate(std::string& error) {
                 "; it was left as it is.\nA newer version of the tool can record into it.";
         return false;
     }
-    if (!OnServer() && !RunPragma(QStringLiteral("PRAGMA foreign_keys = ON"), why)) {
+    if (!OnServer() && !RunPragma("PRAGMA foreign_keys = ON", why)) {
         error = at + " cannot be used: " + why;
         return false;
     }
@@ -192,9 +112,8 @@ bool CHistoryStore::BringSchemaUpToDate(std::string& error) {
                 // was read. A server, unlike SQLite's BEGIN IMMEDIATE, lets
                 // two programs into here at once: the second waits for the
                 // first's step to end, then sees it taken.
-                QSqlQuery lock(Database());
-                if (OnServer() && !RunSql(lock, QStringLiteral("SELECT pg_advisory_xact_lock(?)"),
-                                          {Number(kSchemaStepLock)}, stepError)) {
+                if (OnServer() && !Connection().Execute("SELECT pg_advisory_xact_lock(?)",
+                                                        {Number(kSchemaStepLock)}, stepError)) {
                     return false;
                 }
                 const std::optional<int> now = StoredSchemaVersion(stepError);
@@ -204,26 +123,21 @@ bool CHistoryStore::BringSchemaUpToDate(std::string& error) {
                 if (*now >= step.version) {
                     return true;
                 }
-                QSqlQuery query(Database());
-                if (*now == 0 && !RunSql(query,
-                                         QStringLiteral("CREATE TABLE schema_version ("
-                                                        " version BIGINT PRIMARY KEY,"
-                                                        " applied_utc TEXT NOT NULL)"),
-                                         {}, stepError)) {
+                if (*now == 0 && !Connection().Execute("CREATE TABLE schema_version ("
+                                                       " version BIGINT PRIMARY KEY,"
+                                                       " applied_utc TEXT NOT NULL)",
+                                                       {}, stepError)) {
                     return false;
                 }
                 for (const char* statement : step.statements) {
-                    if (!RunSql(query, QString::fromUtf8(statement), {}, stepError)) {
+                    if (!Connection().Execute(statement, {}, stepError)) {
                         return false;
                     }
                 }
-                return RunSql(
-                    query,
-                    QStringLiteral("INSERT INTO schema_version (version, applied_utc)"
-                                   " VALUES (?, ?)"),
-                    {Number(step.version),
-                     Text(QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString())},
-                    stepError);
+                return Connection()
+                    .Execute("INSERT INTO schema_version (version, applied_utc) VALUES (?, ?)",
+                             {Number(step.version), Text(UtcTextNow())}, stepError)
+                    .has_value();
             },
             why);
         if (!stepped) {
@@ -238,9 +152,8 @@ bool CHistoryStore::BringSchemaUpToDate(std::string& error) {
     // waits for the disk only at checkpoints, which WAL keeps safe from
     // corruption; a readout's events fit the cache. Set once the schema is in
     // place: a file refused above stays exactly as it was.
-    if (!OnServer() &&
-        (!UseWriteAheadLog(why) || !RunPragma(QStringLiteral("PRAGMA synchronous = NORMAL"), why) ||
-         !RunPragma(QStringLiteral("PRAGMA cache_size = -65536"), why))) {
+    if (!OnServer() && (!UseWriteAheadLog(why) || !RunPragma("PRAGMA synchronous = NORMAL", why) ||
+                        !RunPragma("PRAGMA cache_size = -65536", why))) {
         error = at + " cannot be used: " + why;
         return false;
     }
@@ -255,9 +168,9 @@ bool CHistoryStore::UseWriteAheadLog(std::string& error) {
     const auto giveUp =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
     for (;;) {
-        QSqlQuery query(Database());
-        if (RunSql(query, QStringLiteral("PRAGMA journal_mode = WAL"), {}, error) && query.next() &&
-            query.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) == 0) {
+        const std::optional<CSqlValue> mode =
+            Connection().FirstValue("PRAGMA journal_mode = WAL", {}, error);
+        if (mode && TextOf(*mode) == "wal") {
             return true;
         }
         if (std::chrono::steady_clock::now() >= giveUp) {
@@ -270,16 +183,14 @@ bool CHistoryStore::UseWriteAheadLog(std::string& error) {
     }
 }
 
-bool CHistoryStore::RunPragma(const QString& pragma, std::string& error) {
-    QSqlQuery query(Database());
-    return RunSql(query, pragma, {}, error);
+bool CHistoryStore::RunPragma(const std::string& pragma, std::string& error) {
+    return Connection().Execute(pragma, {}, error).has_value();
 }
 
 void CHistoryStore::WaitForLocks(bool wait) {
     if (!OnServer()) {
         std::string ignored;
-        RunPragma(QStringLiteral("PRAGMA busy_timeout = %1").arg(wait ? kBusyTimeoutMs : 0),
-                  ignored);
+        RunPragma("PRAGMA busy_timeout = " + std::to_string(wait ? kBusyTimeoutMs : 0), ignored);
     }
 }
 
@@ -291,8 +202,8 @@ bool CHistoryStore::OnServer() const {
     return m_state->location.onServer;
 }
 
-QSqlDatabase CHistoryStore::Database() const {
-    return m_state->Database();
+CSqlConnection& CHistoryStore::Connection() {
+    return *m_state->connection;
 }
 
 const std::string& CHistoryStore::LastError() const {
@@ -300,24 +211,13 @@ const std::string& CHistoryStore::LastError() const {
 }
 
 bool CHistoryStore::Begin(std::string& error) {
-    const QString begin = OnServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
-    QSqlQuery query(Database());
-    if (RunSql(query, begin, {}, error)) {
+    const char* begin = OnServer() ? "BEGIN" : "BEGIN IMMEDIATE";
+    if (Connection().Execute(begin, {}, error)) {
         return true;
     }
-    if (!OnServer()) {
-        return false;
-    }
     // A server that went away and came back: a new connection, once.
-    query = QSqlQuery();
-    QSqlDatabase db = Database();
-    db.close();
-    if (!db.open()) {
-        error = db.lastError().text().toStdString();
-        return false;
-    }
-    QSqlQuery again(db);
-    return RunSql(again, begin, {}, error);
+    return OnServer() && Connection().Reconnect(error) &&
+           Connection().Execute(begin, {}, error).has_value();
 }
 
 bool CHistoryStore::Write(const std::function<bool(std::string& error)>& work, std::string& error) {
@@ -332,13 +232,12 @@ bool CHistoryStore::Write(const std::function<bool(std::string& error)>& work, s
     ++m_state->writeDepth;
     bool done = work(error);
     --m_state->writeDepth;
-    QSqlQuery query(Database());
     if (done) {
-        done = RunSql(query, QStringLiteral("COMMIT"), {}, error);
+        done = Connection().Execute("COMMIT", {}, error).has_value();
     }
     if (!done) {
         std::string ignored;
-        RunSql(query, QStringLiteral("ROLLBACK"), {}, ignored);
+        Connection().Execute("ROLLBACK", {}, ignored);
         if (error.empty()) {
             error = m_state->lastError;
         }
@@ -353,17 +252,16 @@ bool CHistoryStore::RecountEventDays(const std::string& serial, int firstDay, in
     const std::int64_t lastAt = std::int64_t{lastDay} * 10000 + 9999;
     return Write(
         [&](std::string& recountError) {
-            QSqlQuery query(Database());
-            return RunSql(query,
-                          QStringLiteral("DELETE FROM event_days"
-                                         " WHERE serial = ? AND day >= ? AND day <= ?"),
-                          {Text(serial), Number(firstDay), Number(lastDay)}, recountError) &&
-                   RunSql(query,
-                          QStringLiteral("INSERT INTO event_days (serial, day, type, count)"
-                                         " SELECT serial, at / 10000, type, COUNT(*) FROM events"
-                                         " WHERE serial = ? AND at >= ? AND at <= ?"
-                                         " GROUP BY serial, at / 10000, type"),
-                          {Text(serial), Number(firstAt), Number(lastAt)}, recountError);
+            return Connection().Execute(
+                       "DELETE FROM event_days"
+                       " WHERE serial = ? AND day >= ? AND day <= ?",
+                       {Text(serial), Number(firstDay), Number(lastDay)}, recountError) &&
+                   Connection().Execute(
+                       "INSERT INTO event_days (serial, day, type, count)"
+                       " SELECT serial, at / 10000, type, COUNT(*) FROM events"
+                       " WHERE serial = ? AND at >= ? AND at <= ?"
+                       " GROUP BY serial, at / 10000, type",
+                       {Text(serial), Number(firstAt), Number(lastAt)}, recountError);
         },
         error);
 }
@@ -380,47 +278,47 @@ std::optional<int> CHistoryStore::SchemaVersion() {
 std::optional<std::string> CHistoryStore::IntegrityProblems() {
     std::string problems;
     std::string& error = m_state->lastError;
-    QSqlQuery query(Database());
     if (!OnServer()) {
-        if (!RunSql(query, QStringLiteral("PRAGMA integrity_check"), {}, error)) {
+        const std::optional<CSqlResult> check =
+            Connection().Execute("PRAGMA integrity_check", {}, error);
+        if (!check) {
             return std::nullopt;
         }
-        while (query.next()) {
-            const std::string line = query.value(0).toString().toStdString();
-            if (line != "ok") {
-                problems += line + "\n";
+        for (const CSqlRow& row : check->rows) {
+            if (TextOf(row.at(0)) != "ok") {
+                problems += TextOf(row.at(0)) + "\n";
             }
         }
-        if (!RunSql(query, QStringLiteral("PRAGMA foreign_key_check"), {}, error)) {
+        const std::optional<CSqlResult> keys =
+            Connection().Execute("PRAGMA foreign_key_check", {}, error);
+        if (!keys) {
             return std::nullopt;
         }
-        while (query.next()) {
-            problems += "A row of " + query.value(0).toString().toStdString() +
-                        " refers to a row of " + query.value(2).toString().toStdString() +
-                        " that is not there\n";
+        for (const CSqlRow& row : keys->rows) {
+            problems += "A row of " + TextOf(row.at(0)) + " refers to a row of " +
+                        TextOf(row.at(2)) + " that is not there\n";
         }
     }
     // The events per day must be the sums of the events, both ways round.
-    if (!RunSql(query,
-                QStringLiteral("SELECT COUNT(*) FROM ("
-                               " SELECT serial, at / 10000, type, COUNT(*) FROM events"
-                               "  GROUP BY serial, at / 10000, type"
-                               " EXCEPT SELECT serial, day, type, count FROM event_days) stored"),
-                {}, error) ||
-        !query.next()) {
+    const std::optional<CSqlValue> stored = Connection().FirstValue(
+        "SELECT COUNT(*) FROM ("
+        " SELECT serial, at / 10000, type, COUNT(*) FROM events"
+        "  GROUP BY serial, at / 10000, type"
+        " EXCEPT SELECT serial, day, type, count FROM event_days) stored",
+        {}, error);
+    if (!stored) {
         return std::nullopt;
     }
-    std::int64_t mismatched = query.value(0).toLongLong();
-    if (!RunSql(query,
-                QStringLiteral("SELECT COUNT(*) FROM ("
-                               " SELECT serial, day, type, count FROM event_days"
-                               " EXCEPT SELECT serial, at / 10000, type, COUNT(*) FROM events"
-                               "  GROUP BY serial, at / 10000, type) summed"),
-                {}, error) ||
-        !query.next()) {
+    const std::optional<CSqlValue> summed = Connection().FirstValue(
+        "SELECT COUNT(*) FROM ("
+        " SELECT serial, day, type, count FROM event_days"
+        " EXCEPT SELECT serial, at / 10000, type, COUNT(*) FROM events"
+        "  GROUP BY serial, at / 10000, type) summed",
+        {}, error);
+    if (!summed) {
         return std::nullopt;
     }
-    mismatched += query.value(0).toLongLong();
+    const std::int64_t mismatched = IntegerOf(*stored) + IntegerOf(*summed);
     if (mismatched > 0) {
         problems += std::to_string(mismatched) +
                     " counts of events per day do not match the events stored\n";
@@ -433,32 +331,24 @@ std::optional<long long> CHistoryStore::Prune(const std::string& beforeUtc) {
     const bool pruned = Write(
         [&](std::string& error) {
             // The days whose events go with their readouts, summed again after.
-            struct CSpan {
-                std::string serial;
-                std::int64_t first;
-                std::int64_t last;
-            };
-            std::vector<CSpan> spans;
-            QSqlQuery query(Database());
-            if (!RunSql(query,
-                        QStringLiteral("SELECT e.serial, MIN(e.at), MAX(e.at) FROM events e"
-                                       " JOIN service_records r ON r.uid = e.readout_uid"
-                                       " WHERE r.recorded_utc < ? GROUP BY e.serial"),
-                        {Text(beforeUtc)}, error)) {
+            const std::optional<CSqlResult> spans = Connection().Execute(
+                "SELECT e.serial, MIN(e.at), MAX(e.at) FROM events e"
+                " JOIN service_records r ON r.uid = e.readout_uid"
+                " WHERE r.recorded_utc < ? GROUP BY e.serial",
+                {Text(beforeUtc)}, error);
+            if (!spans) {
                 return false;
             }
-            while (query.next()) {
-                spans.push_back({query.value(0).toString().toStdString(),
-                                 query.value(1).toLongLong(), query.value(2).toLongLong()});
-            }
-            if (!RunSql(query, QStringLiteral("DELETE FROM service_records WHERE recorded_utc < ?"),
-                        {Text(beforeUtc)}, error)) {
+            const std::optional<CSqlResult> deleted = Connection().Execute(
+                "DELETE FROM service_records WHERE recorded_utc < ?", {Text(beforeUtc)}, error);
+            if (!deleted) {
                 return false;
             }
-            removed = query.numRowsAffected();
-            for (const CSpan& span : spans) {
-                if (!RecountEventDays(span.serial, static_cast<int>(span.first / 10000),
-                                      static_cast<int>(span.last / 10000), error)) {
+            removed = deleted->changed;
+            for (const CSqlRow& span : spans->rows) {
+                if (!RecountEventDays(TextOf(span.at(0)),
+                                      static_cast<int>(IntegerOf(span.at(1)) / 10000),
+                                      static_cast<int>(IntegerOf(span.at(2)) / 10000), error)) {
                     return false;
                 }
             }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSqlDatabase>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -8,6 +7,7 @@
 
 #include "history/history_location.h"
 #include "history/history_queries.h"
+#include "history/sql_connection.h"
 
 namespace tarvik::history {
 
@@ -30,7 +30,7 @@ public:
     const CHistoryLocation& Location() const;
     bool OnServer() const;
     // This connection, for the copies and exports that go table by table.
-    QSqlDatabase Database() const;
+    CSqlConnection& Connection();
 
     // Runs `work` in one write transaction: committed when it returns true,
     // rolled back otherwise or when the commit fails. False with the reason
@@ -69,7 +69,7 @@ private:
     bool BringSchemaUpToDate(std::string& error);
     // Puts a SQLite file in write-ahead-log mode, waiting for it as a write waits.
     bool UseWriteAheadLog(std::string& error);
-    bool RunPragma(const QString& pragma, std::string& error);
+    bool RunPragma(const std::string& pragma, std::string& error);
     bool Begin(std::string& error);
     std::unique_ptr<CState> m_state;
 };

@@ -1,24 +1,27 @@
-#include <QDate>
-#include <QDateTime>
-#include <QSqlQuery>
-#include <QVariant>
 #include <map>
 
 #include "history/history_store.h"
 #include "history/history_store_state.h"
 #include "history/record_kinds.h"
-#include "history/sql_run.h"
+#include "history/utc_time.h"
 
 namespace tarvik::history {
 namespace {
 
-std::string Column(const QSqlQuery& query, int index) {
-    return query.value(index).toString().toStdString();
+std::string Column(const CSqlRow& row, std::size_t index) {
+    return TextOf(row.at(index));
 }
 
-std::optional<std::int64_t> OptionalNumber(const QSqlQuery& query, int index) {
-    const QVariant value = query.value(index);
-    return value.isNull() ? std::nullopt : std::optional<std::int64_t>(value.toLongLong());
+std::int64_t NumberAt(const CSqlRow& row, std::size_t index) {
+    return IntegerOf(row.at(index));
+}
+
+int IntAt(const CSqlRow& row, std::size_t index) {
+    return static_cast<int>(IntegerOf(row.at(index)));
+}
+
+std::optional<std::int64_t> OptionalNumber(const CSqlRow& row, std::size_t index) {
+    return IsNull(row.at(index)) ? std::nullopt : std::optional<std::int64_t>(NumberAt(row, index));
 }
 
 std::string TwoDigits(int value) {
@@ -40,13 +43,11 @@ std::string PeriodOf(int day, EPeriod period) {
         case EPeriod::Month:
             return month_;
         case EPeriod::Week: {
-            const QDate calendar(year, month, dayOfMonth);
-            if (!calendar.isValid()) {
+            const std::optional<CIsoWeek> week = IsoWeekOf(year, month, dayOfMonth);
+            if (!week) {
                 return date;
             }
-            int weekYear = 0;
-            const int week = calendar.weekNumber(&weekYear);
-            return std::to_string(weekYear) + "-W" + TwoDigits(week);
+            return std::to_string(week->year) + "-W" + TwoDigits(week->week);
         }
     }
     return date;
@@ -56,20 +57,20 @@ std::string PeriodOf(int day, EPeriod period) {
 // table whose time is `column` in units of `perDay` to a day (1 for days
 // YYYYMMDD, 10000 for times YYYYMMDDhhmm): plain bounds on the column, so
 // that its index serves them.
-QString EventFilter(const CEventQuery& query, const QString& column, std::int64_t perDay,
-                    QVariantList& values) {
-    QString where = QStringLiteral(" WHERE serial = ?");
+std::string EventFilter(const CEventQuery& query, const std::string& column, std::int64_t perDay,
+                        CSqlValues& values) {
+    std::string where = " WHERE serial = ?";
     values = {Text(query.serialNumber)};
     if (query.fromDay) {
-        where += QStringLiteral(" AND ") + column + QStringLiteral(" >= ?");
+        where += " AND " + column + " >= ?";
         values.push_back(Number(*query.fromDay * perDay));
     }
     if (query.toDay) {
-        where += QStringLiteral(" AND ") + column + QStringLiteral(" <= ?");
+        where += " AND " + column + " <= ?";
         values.push_back(Number(*query.toDay * perDay + perDay - 1));
     }
     if (query.type) {
-        where += QStringLiteral(" AND type = ?");
+        where += " AND type = ?";
         values.push_back(Number(*query.type));
     }
     return where;
@@ -98,20 +99,20 @@ constexpr const char* kTimelineSql =
     " LEFT JOIN actions a ON a.uid = r.uid"
     " WHERE r.serial = ? ORDER BY r.recorded_utc, r.uid";
 
-std::string TimelineDetails(const QSqlQuery& row) {
-    if (!row.value(8).isNull()) {
+std::string TimelineDetails(const CSqlRow& row) {
+    if (!IsNull(row.at(8))) {
         const std::optional<std::int64_t> drift = OptionalNumber(row, 11);
         return Joined({"software " + Column(row, 8),
                        "battery " + Column(row, 9) + " mV (" + Column(row, 10) + " %)",
                        drift ? "clock drift " + std::to_string(*drift) + " s" : ""});
     }
-    if (!row.value(12).isNull()) {
-        const std::int64_t events = row.value(12).toLongLong();
+    if (!IsNull(row.at(12))) {
+        const std::int64_t events = NumberAt(row, 12);
         return Joined({std::to_string(events) + (events == 1 ? " event" : " events"),
-                       row.value(13).toLongLong() != 0 ? "complete" : "incomplete", Column(row, 14),
+                       NumberAt(row, 13) != 0 ? "complete" : "incomplete", Column(row, 14),
                        Column(row, 15).empty() ? "" : "SHA-256 " + Column(row, 15)});
     }
-    if (!row.value(16).isNull()) {
+    if (!IsNull(row.at(16))) {
         // A visit's report is kept whole, in the record and in its file; its
         // line in the timeline names the file, and the message sums it up.
         const bool report = Column(row, 2) == RecordKind(EServiceAction::ServiceVisit);
@@ -129,73 +130,72 @@ std::string TimelineDetails(const QSqlQuery& row) {
 
 std::optional<std::vector<CDeviceSummary>> CHistoryStore::Devices() {
     std::string& error = m_state->lastError;
-    QSqlQuery query(Database());
     // Records made before a login named the device are no device's.
     std::map<std::string, CDeviceSummary> devices;
-    if (!RunSql(query,
-                QStringLiteral("SELECT serial, MAX(recorded_utc) FROM service_records"
-                               " WHERE serial <> ? GROUP BY serial"),
-                {Text("")}, error)) {
+    const std::optional<CSqlResult> visits = Connection().Execute(
+        "SELECT serial, MAX(recorded_utc) FROM service_records"
+        " WHERE serial <> ? GROUP BY serial",
+        {Text("")}, error);
+    if (!visits) {
         return std::nullopt;
     }
-    while (query.next()) {
-        CDeviceSummary& device = devices[Column(query, 0)];
-        device.serialNumber = Column(query, 0);
-        device.lastVisitUtc = Column(query, 1);
+    for (const CSqlRow& row : visits->rows) {
+        CDeviceSummary& device = devices[Column(row, 0)];
+        device.serialNumber = Column(row, 0);
+        device.lastVisitUtc = Column(row, 1);
     }
     // The last two logins of each device, newest first.
     std::map<std::string, std::vector<std::string>> loginTimes;
-    if (!RunSql(query,
-                QStringLiteral("SELECT r.serial, r.recorded_utc, l.software_version, l.battery_mv"
-                               " FROM logins l JOIN service_records r ON r.uid = l.uid"
-                               " ORDER BY r.serial, r.recorded_utc DESC, r.uid DESC"),
-                {}, error)) {
+    const std::optional<CSqlResult> logins = Connection().Execute(
+        "SELECT r.serial, r.recorded_utc, l.software_version, l.battery_mv"
+        " FROM logins l JOIN service_records r ON r.uid = l.uid"
+        " ORDER BY r.serial, r.recorded_utc DESC, r.uid DESC",
+        {}, error);
+    if (!logins) {
         return std::nullopt;
     }
-    while (query.next()) {
-        std::vector<std::string>& times = loginTimes[Column(query, 0)];
-        CDeviceSummary& device = devices[Column(query, 0)];
-        const int battery = query.value(3).toInt();
+    for (const CSqlRow& row : logins->rows) {
+        std::vector<std::string>& times = loginTimes[Column(row, 0)];
+        CDeviceSummary& device = devices[Column(row, 0)];
+        const int battery = IntAt(row, 3);
         if (times.empty()) {
-            device.softwareVersion = query.value(2).toInt();
+            device.softwareVersion = IntAt(row, 2);
             device.batteryMillivolts = battery;
         } else if (times.size() == 1) {
             device.batteryTrendMillivolts = *device.batteryMillivolts - battery;
         }
-        times.push_back(Column(query, 1));
+        times.push_back(Column(row, 1));
     }
-    if (!RunSql(query,
-                QStringLiteral("SELECT serial, kind, MAX(recorded_utc) FROM service_records"
-                               " WHERE outcome = ? GROUP BY serial, kind"),
-                {Text(OutcomeWord(EActionOutcome::Done))}, error)) {
+    const std::optional<CSqlResult> services = Connection().Execute(
+        "SELECT serial, kind, MAX(recorded_utc) FROM service_records"
+        " WHERE outcome = ? GROUP BY serial, kind",
+        {Text(OutcomeWord(EActionOutcome::Done))}, error);
+    if (!services) {
         return std::nullopt;
     }
     std::map<std::string, std::string> lastService;
-    while (query.next()) {
-        std::string& last = lastService[Column(query, 0)];
-        if (IsServiceKind(Column(query, 1).c_str())) {
-            last = std::max(last, Column(query, 2));
+    for (const CSqlRow& row : services->rows) {
+        std::string& last = lastService[Column(row, 0)];
+        if (IsServiceKind(Column(row, 1).c_str())) {
+            last = std::max(last, Column(row, 2));
         }
     }
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const std::int64_t now = UtcSecondsNow();
     std::vector<CDeviceSummary> summaries;
     for (auto& [serial, device] : devices) {
         const std::vector<std::string>& times = loginTimes[serial];
         const std::string since = times.size() >= 2 ? times[1] : std::string();
-        if (!RunSql(query,
-                    QStringLiteral("SELECT COUNT(*) FROM events e"
-                                   " JOIN service_records r ON r.uid = e.readout_uid"
-                                   " WHERE r.serial = ? AND r.recorded_utc >= ?"),
-                    {Text(serial), Text(since)}, error) ||
-            !query.next()) {
+        const std::optional<CSqlValue> events = Connection().FirstValue(
+            "SELECT COUNT(*) FROM events e"
+            " JOIN service_records r ON r.uid = e.readout_uid"
+            " WHERE r.serial = ? AND r.recorded_utc >= ?",
+            {Text(serial), Text(since)}, error);
+        if (!events) {
             return std::nullopt;
         }
-        device.eventsSincePreviousVisit = query.value(0).toLongLong();
-        const std::string& serviced = lastService[serial];
-        const QDateTime servicedAt =
-            QDateTime::fromString(QString::fromStdString(serviced), Qt::ISODate);
-        if (servicedAt.isValid()) {
-            device.daysSinceLastService = servicedAt.secsTo(now) / 86400;
+        device.eventsSincePreviousVisit = IntegerOf(*events);
+        if (const std::optional<std::int64_t> servicedAt = UtcSeconds(lastService[serial])) {
+            device.daysSinceLastService = (now - *servicedAt) / 86400;
         }
         summaries.push_back(device);
     }
@@ -203,34 +203,33 @@ std::optional<std::vector<CDeviceSummary>> CHistoryStore::Devices() {
 }
 
 std::optional<std::vector<CTimelineEntry>> CHistoryStore::Timeline(const std::string& serial) {
-    QSqlQuery query(Database());
-    if (!RunSql(query, QString::fromUtf8(kTimelineSql), {Text(serial)}, m_state->lastError)) {
+    const std::optional<CSqlResult> records =
+        Connection().Execute(kTimelineSql, {Text(serial)}, m_state->lastError);
+    if (!records) {
         return std::nullopt;
     }
     std::vector<CTimelineEntry> entries;
-    while (query.next()) {
-        entries.push_back({Column(query, 0), Column(query, 1), Column(query, 2), Column(query, 3),
-                           Column(query, 4), TimelineDetails(query), Column(query, 5),
-                           Column(query, 6), Column(query, 7)});
+    for (const CSqlRow& row : records->rows) {
+        entries.push_back({Column(row, 0), Column(row, 1), Column(row, 2), Column(row, 3),
+                           Column(row, 4), TimelineDetails(row), Column(row, 5), Column(row, 6),
+                           Column(row, 7)});
     }
     return entries;
 }
 
 std::optional<std::vector<CEventCount>> CHistoryStore::CountEvents(const CEventQuery& filter,
                                                                    EPeriod period) {
-    QVariantList values;
-    const QString sql = QStringLiteral("SELECT day, type, SUM(count) FROM event_days") +
-                        EventFilter(filter, QStringLiteral("day"), 1, values) +
-                        QStringLiteral(" GROUP BY day, type");
-    QSqlQuery query(Database());
-    if (!RunSql(query, sql, values, m_state->lastError)) {
+    CSqlValues values;
+    const std::string sql = "SELECT day, type, SUM(count) FROM event_days" +
+                            EventFilter(filter, "day", 1, values) + " GROUP BY day, type";
+    const std::optional<CSqlResult> days = Connection().Execute(sql, values, m_state->lastError);
+    if (!days) {
         return std::nullopt;
     }
     // Labels of days, weeks and months all sort as their periods do.
     std::map<std::pair<std::string, int>, std::int64_t> counts;
-    while (query.next()) {
-        counts[{PeriodOf(query.value(0).toInt(), period), query.value(1).toInt()}] +=
-            query.value(2).toLongLong();
+    for (const CSqlRow& row : days->rows) {
+        counts[{PeriodOf(IntAt(row, 0), period), IntAt(row, 1)}] += NumberAt(row, 2);
     }
     std::vector<CEventCount> rows;
     for (const auto& [key, count] : counts) {
@@ -240,19 +239,17 @@ std::optional<std::vector<CEventCount>> CHistoryStore::CountEvents(const CEventQ
 }
 
 std::optional<std::vector<CStoredEvent>> CHistoryStore::Events(const CEventQuery& filter) {
-    QVariantList values;
-    const QString where = EventFilter(filter, QStringLiteral("at"), 10000, values);
-    QSqlQuery query(Database());
-    if (!RunSql(query,
-                QStringLiteral("SELECT at, type, ordinal FROM events") + where +
-                    QStringLiteral(" ORDER BY at, type, ordinal"),
-                values, m_state->lastError)) {
+    CSqlValues values;
+    const std::string where = EventFilter(filter, "at", 10000, values);
+    const std::optional<CSqlResult> stored = Connection().Execute(
+        "SELECT at, type, ordinal FROM events" + where + " ORDER BY at, type, ordinal", values,
+        m_state->lastError);
+    if (!stored) {
         return std::nullopt;
     }
     std::vector<CStoredEvent> events;
-    while (query.next()) {
-        events.push_back(
-            {query.value(0).toLongLong(), query.value(1).toInt(), query.value(2).toInt()});
+    for (const CSqlRow& row : stored->rows) {
+        events.push_back({NumberAt(row, 0), IntAt(row, 1), IntAt(row, 2)});
     }
     return events;
 }
@@ -260,27 +257,26 @@ std::optional<std::vector<CStoredEvent>> CHistoryStore::Events(const CEventQuery
 std::optional<CDeviceChartData> CHistoryStore::ChartData(const std::string& serial) {
     CDeviceChartData chart;
     chart.serialNumber = serial;
-    QSqlQuery query(Database());
-    if (!RunSql(query,
-                QStringLiteral("SELECT day, type, count FROM event_days WHERE serial = ?"
-                               " ORDER BY day, type"),
-                {Text(serial)}, m_state->lastError)) {
+    const std::optional<CSqlResult> days = Connection().Execute(
+        "SELECT day, type, count FROM event_days WHERE serial = ?"
+        " ORDER BY day, type",
+        {Text(serial)}, m_state->lastError);
+    if (!days) {
         return std::nullopt;
     }
-    while (query.next()) {
-        chart.days.push_back(
-            {query.value(0).toInt(), query.value(1).toInt(), query.value(2).toLongLong()});
+    for (const CSqlRow& row : days->rows) {
+        chart.days.push_back({IntAt(row, 0), IntAt(row, 1), NumberAt(row, 2)});
     }
-    if (!RunSql(query,
-                QStringLiteral("SELECT r.recorded_utc, l.battery_mv, l.clock_drift_s"
-                               " FROM logins l JOIN service_records r ON r.uid = l.uid"
-                               " WHERE r.serial = ? ORDER BY r.recorded_utc, r.uid"),
-                {Text(serial)}, m_state->lastError)) {
+    const std::optional<CSqlResult> visits = Connection().Execute(
+        "SELECT r.recorded_utc, l.battery_mv, l.clock_drift_s"
+        " FROM logins l JOIN service_records r ON r.uid = l.uid"
+        " WHERE r.serial = ? ORDER BY r.recorded_utc, r.uid",
+        {Text(serial)}, m_state->lastError);
+    if (!visits) {
         return std::nullopt;
     }
-    while (query.next()) {
-        chart.visits.push_back(
-            {Column(query, 0), query.value(1).toInt(), OptionalNumber(query, 2)});
+    for (const CSqlRow& row : visits->rows) {
+        chart.visits.push_back({Column(row, 0), IntAt(row, 1), OptionalNumber(row, 2)});
     }
     return chart;
 }

@@ -1,15 +1,14 @@
 #include "history/readout_import.h"
 
-#include <QCryptographicHash>
-#include <QDateTime>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <filesystem>
 
 #include "device/readout_file_reader.h"
 #include "files/named_file.h"
+#include "files/sha256.h"
 #include "history/history_store.h"
 #include "history/readout_rows.h"
+#include "history/sql_connection.h"
+#include "history/utc_time.h"
 
 namespace tarvik::history {
 namespace {
@@ -19,16 +18,11 @@ constexpr std::uintmax_t kMaxReadoutFileBytes = 256u * 1024 * 1024;
 // Uids are 32 hexadecimal digits.
 constexpr int kUidDigits = 32;
 
-std::string UtcText(const std::tm& localTime) {
-    const QDateTime local(QDate(localTime.tm_year + 1900, localTime.tm_mon + 1, localTime.tm_mday),
-                          QTime(localTime.tm_hour, localTime.tm_min, localTime.tm_sec));
-    return local.toUTC().toString("yyyy-MM-dd'T'HH:mm:ss'Z'").toStdString();
-}
-
 CStoredReadout StoredReadout(const CReadoutFile& file, const std::string& path,
                              const std::string& sha256, const CRecordingContext& context) {
     CStoredReadout readout;
-    const std::string at = UtcText(file.header.readoutTime);
+    // A date that is none stands as no time.
+    const std::string at = UtcTextOfLocal(file.header.readoutTime).value_or("");
     readout.stamp = {
         sha256.substr(0, kUidDigits),   "events-readout", file.header.serialNumber, at,
         context.operatorName,           context.host,     context.toolVersion,      "done",
@@ -47,14 +41,12 @@ CStoredReadout StoredReadout(const CReadoutFile& file, const std::string& path,
 }
 
 bool RecordExists(CHistoryStore& store, const std::string& uid, bool& exists, std::string& error) {
-    QSqlQuery query(store.Database());
-    query.prepare("SELECT 1 FROM service_records WHERE uid = ?");
-    query.addBindValue(QString::fromStdString(uid));
-    if (!query.exec()) {
-        error = query.lastError().text().toStdString();
+    const std::optional<CSqlResult> found = store.Connection().Execute(
+        "SELECT 1 FROM service_records WHERE uid = ?", {Text(uid)}, error);
+    if (!found) {
         return false;
     }
-    exists = query.next();
+    exists = !found->rows.empty();
     return true;
 }
 
@@ -77,10 +69,7 @@ std::optional<CReadoutImport> ImportReadoutFile(CHistoryStore& store, const std:
         error = path + ": not a readout file: line 3: expected a serial number";
         return std::nullopt;
     }
-    const std::string sha256 =
-        QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
-            .toHex()
-            .toStdString();
+    const std::string sha256 = Sha256Hex(bytes);
     const CStoredReadout readout = StoredReadout(*file, path, sha256, context);
     CReadoutImport result{file->header.serialNumber, file->events.size(), false};
     std::string why;

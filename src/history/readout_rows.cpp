@@ -1,14 +1,12 @@
 #include "history/readout_rows.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <algorithm>
 #include <map>
 #include <tuple>
 #include <vector>
 
 #include "history/history_store.h"
-#include "history/sql_run.h"
+#include "history/sql_connection.h"
 
 namespace tarvik::history {
 namespace {
@@ -25,33 +23,33 @@ std::int64_t PackedTime(const CEventRecord& event) {
 
 bool WriteRecordRows(CHistoryStore& store, const CRecordStamp& stamp,
                      const std::function<bool(std::string& error)>& ownRows, std::string& error) {
-    QSqlQuery query(store.Database());
-    if (!RunSql(query,
-                QStringLiteral("INSERT INTO service_records (uid, kind, serial, recorded_utc,"
-                               " operator, host, tool_version, outcome, message)"
-                               " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"),
-                {Text(stamp.uid), Text(stamp.kind), Text(stamp.serialNumber),
-                 Text(stamp.recordedUtc), Text(stamp.operatorName), Text(stamp.host),
-                 Text(stamp.toolVersion), Text(stamp.outcome), Text(stamp.message)},
-                error)) {
+    const std::optional<CSqlResult> inserted = store.Connection().Execute(
+        "INSERT INTO service_records (uid, kind, serial, recorded_utc,"
+        " operator, host, tool_version, outcome, message)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING",
+        {Text(stamp.uid), Text(stamp.kind), Text(stamp.serialNumber), Text(stamp.recordedUtc),
+         Text(stamp.operatorName), Text(stamp.host), Text(stamp.toolVersion), Text(stamp.outcome),
+         Text(stamp.message)},
+        error);
+    if (!inserted) {
         return false;
     }
-    return query.numRowsAffected() == 0 || ownRows(error);
+    return inserted->changed == 0 || ownRows(error);
 }
 
 namespace {
 
 // A readout's own rows: how it ended, and its events.
 bool WriteReadoutOwnRows(CHistoryStore& store, const CStoredReadout& readout, std::string& error) {
-    QSqlQuery query(store.Database());
-    if (!RunSql(query,
-                QStringLiteral("INSERT INTO readouts (uid, started_utc, ended_utc, complete,"
-                               " events_written, file_path, file_sha256)"
-                               " VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {Text(readout.stamp.uid), Text(readout.startedUtc), Text(readout.endedUtc),
-                 Number(readout.complete ? 1 : 0), Number(readout.eventsWritten),
-                 Text(readout.filePath), Text(readout.fileSha256)},
-                error)) {
+    CSqlConnection& connection = store.Connection();
+    if (!connection.Execute(
+            "INSERT INTO readouts (uid, started_utc, ended_utc, complete,"
+            " events_written, file_path, file_sha256)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?)",
+            {Text(readout.stamp.uid), Text(readout.startedUtc), Text(readout.endedUtc),
+             Number(readout.complete ? 1 : 0), Number(readout.eventsWritten),
+             Text(readout.filePath), Text(readout.fileSha256)},
+            error)) {
         return false;
     }
     if (readout.events.empty()) {
@@ -76,36 +74,27 @@ bool WriteReadoutOwnRows(CHistoryStore& store, const CStoredReadout& readout, st
     });
     const std::int64_t first = keyed.front().at;
     const std::int64_t last = keyed.back().at;
-    const QVariant serial = Text(readout.stamp.serialNumber);
-    const QVariant readoutUid = Text(readout.stamp.uid);
+    const CSqlValue serial = Text(readout.stamp.serialNumber);
+    const CSqlValue readoutUid = Text(readout.stamp.uid);
     // Many rows a statement: each statement costs far more than a row.
     constexpr std::size_t kRowsPerStatement = 200;
-    QString rows;
+    std::string rows;
+    CSqlValues values;
     for (std::size_t start = 0; start < keyed.size(); start += kRowsPerStatement) {
         const std::size_t count = std::min(kRowsPerStatement, keyed.size() - start);
         if (start == 0 || count != kRowsPerStatement) {
-            rows = QStringLiteral(
-                "INSERT INTO events (serial, at, type, ordinal, readout_uid) VALUES ");
+            rows = "INSERT INTO events (serial, at, type, ordinal, readout_uid) VALUES ";
             for (std::size_t k = 0; k < count; ++k) {
-                rows += k == 0 ? QStringLiteral("(?, ?, ?, ?, ?)")
-                               : QStringLiteral(", (?, ?, ?, ?, ?)");
+                rows += k == 0 ? "(?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?)";
             }
-            rows += QStringLiteral(" ON CONFLICT DO NOTHING");
-            if (!query.prepare(rows)) {
-                error = query.lastError().text().toStdString();
-                return false;
-            }
+            rows += " ON CONFLICT DO NOTHING";
         }
-        int place = 0;
+        values.clear();
         for (std::size_t k = start; k < start + count; ++k) {
-            query.bindValue(place++, serial);
-            query.bindValue(place++, Number(keyed[k].at));
-            query.bindValue(place++, Number(keyed[k].type));
-            query.bindValue(place++, Number(keyed[k].ordinal));
-            query.bindValue(place++, readoutUid);
+            values.insert(values.end(), {serial, Number(keyed[k].at), Number(keyed[k].type),
+                                         Number(keyed[k].ordinal), readoutUid});
         }
-        if (!query.exec()) {
-            error = query.lastError().text().toStdString();
+        if (!connection.Execute(rows, values, error)) {
             return false;
         }
     }

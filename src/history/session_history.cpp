@@ -1,7 +1,5 @@
 #include "history/session_history.h"
 
-#include <QSysInfo>
-
 #include "app/tarvik_session.h"
 
 #ifdef _WIN32
@@ -9,6 +7,8 @@
 #else
 #include <pwd.h>
 #include <unistd.h>
+
+#include <climits>
 #endif
 
 namespace tarvik::history {
@@ -22,6 +22,16 @@ std::string OperatingSystemUser() {
     // The account the program runs as, not a variable anyone may set.
     const passwd* account = getpwuid(geteuid());
     return account != nullptr && account->pw_name != nullptr ? account->pw_name : "";
+#endif
+}
+
+std::string HostName() {
+#ifdef _WIN32
+    const char* name = std::getenv("COMPUTERNAME");
+    return name != nullptr ? name : "";
+#else
+    char name[HOST_NAME_MAX + 1] = {};
+    return gethostname(name, sizeof name - 1) == 0 ? name : "";
 #endif
 }
 
@@ -51,7 +61,7 @@ bool ChooseHistoryLocation(const std::string& named, bool off,
 CRecordingContext LocalRecordingContext(const std::string& toolVersion) {
     CRecordingContext context;
     context.operatorName = OperatingSystemUser();
-    context.host = QSysInfo::machineHostName().toStdString();
+    context.host = HostName();
     context.toolVersion = toolVersion;
     return context;
 }

@@ -1,7 +1,3 @@
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QSqlQuery>
-#include <QVariant>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -13,6 +9,7 @@
 #include "history/history_copy.h"
 #include "history/history_databases.h"
 #include "history/history_recorder.h"
+#include "history/utc_time.h"
 #include "protocol/event_record.h"
 
 namespace tarvik::cli {
@@ -388,17 +385,13 @@ TEST_P(HistoryCommandsTest, APushCutOffKeepsNothingOfItselfOnTheServer) {
     ASSERT_EQ(Run({"import", Readout("first.txt", kFirstReadout)}).status, 0);
     const std::string before = ReadAll(local.Location().sqlitePath);
     {
-        int argc = 1;
-        char name[] = "test";
-        char* argv[] = {name, nullptr};
-        QCoreApplication application(argc, argv);
         const auto from = local.Open();
         const auto to = History().Open();
         ASSERT_TRUE(from && to);
-        QSqlQuery query(to->Database());
-        ASSERT_TRUE(query.exec("SELECT pg_backend_pid()") && query.next());
-        const std::string pid = query.value(0).toString().toStdString();
         std::string error;
+        const auto backend = to->Connection().FirstValue("SELECT pg_backend_pid()", {}, error);
+        ASSERT_TRUE(backend) << error;
+        const std::string pid = history::TextOf(*backend);
         const auto copied = history::CopyHistory(*from, *to, error, [&](const std::string& table) {
             if (table == "service_records") {
                 EXPECT_TRUE(History().Run("SELECT pg_terminate_backend(" + pid + ")"));
@@ -460,34 +453,33 @@ TEST_P(HistoryCommandsTest, ListsTheDevicesDueForServiceOrWithALowBattery) {
     {
         const std::unique_ptr<history::CHistoryStore> store = History().Open();
         ASSERT_TRUE(store);
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        QDateTime at;
+        constexpr std::int64_t kDay = 86400;
+        const std::int64_t now = history::UtcSecondsNow();
+        std::int64_t at = 0;
         history::CHistoryRecorder recorder(
-            *store,
-            {"anna", "bench-1", "1.4.0",
-             [&at] { return at.toString("yyyy-MM-dd'T'HH:mm:ss'Z'").toStdString(); }},
+            *store, {"anna", "bench-1", "1.4.0", [&at] { return history::UtcText(at); }},
             [](const std::string& warning) { ADD_FAILURE() << warning; });
-        const auto login = [&](const char* serial, std::uint32_t millivolts, qint64 daysAgo) {
-            at = now.addDays(-daysAgo);
+        const auto login = [&](const char* serial, std::uint32_t millivolts, std::int64_t daysAgo) {
+            at = now - daysAgo * kDay;
             CLoginRecord record;
             record.device.serialNumber = serial;
             record.device.softwareVersion = 5;
             record.device.batteryMillivolts = millivolts;
             recorder.RecordLogin(record);
         };
-        const auto serviced = [&](const char* serial, EServiceAction action, qint64 secondsAgo) {
-            at = now.addSecs(-secondsAgo);
+        const auto serviced = [&](const char* serial, EServiceAction action,
+                                  std::int64_t secondsAgo) {
+            at = now - secondsAgo;
             recorder.RecordAction(
                 {action, serial, EActionOutcome::Done, "Done", "", "", "", "", {}});
         };
-        constexpr qint64 kDay = 86400;
         // Serviced 40 days ago, battery fine.
         login("WP0100", 3600, 40);
         serviced("WP0100", EServiceAction::EventsCleared, 40 * kDay);
         // Serviced 30 days and an hour ago, battery low; refused since.
         login("WP0200", 3200, 31);
         serviced("WP0200", EServiceAction::ServiceVisit, 30 * kDay + 3600);
-        at = now.addDays(-1);
+        at = now - kDay;
         recorder.RecordAction({EServiceAction::ClockSet,
                                "WP0200",
                                EActionOutcome::Refused,

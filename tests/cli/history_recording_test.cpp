@@ -3,8 +3,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 #include <csignal>
 #include <memory>
@@ -12,6 +10,7 @@
 #include "cli_runner.h"
 #include "history/history_store.h"
 #include "history/readout_rows.h"
+#include "history/sqlite_connection.h"
 
 namespace tarvik::cli {
 namespace {
@@ -76,22 +75,23 @@ Result RunToolWithFileLimit(std::vector<std::string> args, rlim_t maxFileBytes) 
 class CWriteLock {
 public:
     explicit CWriteLock(const std::string& path) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
-        db.setDatabaseName(QString::fromStdString(path));
-        m_held = db.open() && QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE"));
+        std::string error;
+        m_connection = history::OpenSqliteConnection(path, kBusyTimeoutMs, error);
+        m_held = m_connection && m_connection->Execute("BEGIN IMMEDIATE", {}, error);
     }
     ~CWriteLock() {
-        {
-            QSqlDatabase db = QSqlDatabase::database(kName, false);
-            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            db.close();
+        if (m_held) {
+            std::string ignored;
+            m_connection->Execute("ROLLBACK", {}, ignored);
         }
-        QSqlDatabase::removeDatabase(kName);
     }
+    CWriteLock(const CWriteLock&) = delete;
+    CWriteLock& operator=(const CWriteLock&) = delete;
     bool Held() const { return m_held; }
 
 private:
-    static constexpr const char* kName = "another-program";
+    static constexpr int kBusyTimeoutMs = 5000;
+    std::unique_ptr<history::CSqlConnection> m_connection;
     bool m_held = false;
 };
 

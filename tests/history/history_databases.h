@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -13,6 +10,8 @@
 
 #include "history/history_location.h"
 #include "history/history_store.h"
+#include "history/postgres_connection.h"
+#include "history/sqlite_connection.h"
 #include "support/temp_directory.h"
 
 namespace tarvik::test {
@@ -75,6 +74,10 @@ public:
         return store;
     }
 
+    // A connection of its own to this history's database, as another
+    // program would have; null, with the reason in Problem(), when none.
+    std::unique_ptr<history::CSqlConnection> Connect() { return ConnectTo(m_location); }
+
     // Runs one statement on this history's database by a connection of its
     // own, as another program would; the first value of its answer, if any,
     // in `value`.
@@ -85,38 +88,31 @@ public:
 private:
     bool OnServer(const std::string& statement) { return RunOn(m_server, statement, nullptr); }
 
+    std::unique_ptr<history::CSqlConnection> ConnectTo(const history::CHistoryLocation& where) {
+        // As long as another program's SQLite connection waits, by default.
+        constexpr int kBusyTimeoutMs = 5000;
+        return where.onServer
+                   ? history::OpenPostgresConnection(where.server, m_problem)
+                   : history::OpenSqliteConnection(where.sqlitePath, kBusyTimeoutMs, m_problem);
+    }
+
     // The names in the statements are made here, never given.
     bool RunOn(const history::CHistoryLocation& where, const std::string& statement,
                std::string* value) {
-        const QString name = QStringLiteral("tarvik-test-direct");
-        bool done = false;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(
-                where.onServer ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), name);
-            if (where.onServer) {
-                db.setHostName(QString::fromStdString(where.server.host));
-                if (!where.server.port.empty()) {
-                    db.setPort(std::stoi(where.server.port));
-                }
-                db.setDatabaseName(QString::fromStdString(where.server.database));
-                db.setUserName(QString::fromStdString(where.server.user));
-            } else {
-                db.setDatabaseName(QString::fromStdString(where.sqlitePath));
-            }
-            if (db.open()) {
-                QSqlQuery query(db);
-                done = query.exec(QString::fromStdString(statement));
-                m_problem = done ? "" : query.lastError().text().toStdString();
-                if (done && value != nullptr && query.next()) {
-                    *value = query.value(0).toString().toStdString();
-                }
-            } else {
-                m_problem = db.lastError().text().toStdString();
-            }
-            db.close();
+        const std::unique_ptr<history::CSqlConnection> connection = ConnectTo(where);
+        if (!connection) {
+            return false;
         }
-        QSqlDatabase::removeDatabase(name);
-        return done;
+        const std::optional<history::CSqlResult> result =
+            connection->Execute(statement, {}, m_problem);
+        if (!result) {
+            return false;
+        }
+        m_problem.clear();
+        if (value != nullptr && !result->rows.empty() && !result->rows.front().empty()) {
+            *value = history::TextOf(result->rows.front().front());
+        }
+        return true;
     }
 
     history::CHistoryLocation m_location;

@@ -46,6 +46,9 @@ TEST(HistoryLocation, ReadsPathsAndServerUris) {
         {"postgresql://t%40x@db/h?dbname=other&port=6000", "db|6000|other|t@x|",
          "postgresql://t%40x@db:6000/other"},
         {"postgresql://", "||||", "postgresql:///"},
+        // Each part reaches libpq as a value of its own: a semicolon is a character.
+        {"postgresql://db/h?options=-c%20search_path%3Da;b", "db||h||options=-c search_path=a;b,",
+         "postgresql://db/h?options=-c%20search_path%3Da%3Bb"},
     };
     for (const LocationCase& c : cases) {
         std::string error;
@@ -73,7 +76,6 @@ TEST(HistoryLocation, RefusesPasswordsAndMalformedUris) {
         {"postgresql://db/h?sslmode", "has no value"},
         {"postgresql://a,b/h", "several hosts"},
         {"postgresql://[::1/h", "closing ]"},
-        {"postgresql://db/h?options=a;b", "semicolon"},
         {"", "empty"},
     };
     for (const auto& [text, reason] : cases) {

@@ -125,9 +125,10 @@ TEST_P(HistoryRecorderOnServerTest, ALostConnectionIsMadeAgain) {
     recorder.RecordLogin(Login(3600, 0));
     std::string backend;
     {
-        QSqlQuery query(store->Database());
-        ASSERT_TRUE(query.exec("SELECT pg_backend_pid()") && query.next());
-        backend = query.value(0).toString().toStdString();
+        std::string error;
+        const auto pid = store->Connection().FirstValue("SELECT pg_backend_pid()", {}, error);
+        ASSERT_TRUE(pid) << error;
+        backend = history::TextOf(*pid);
     }
     ASSERT_TRUE(History().Run("SELECT pg_terminate_backend(" + backend + ")"));
     recorder.RecordLogin(Login(3500, 0));
@@ -148,11 +149,10 @@ TEST(HistoryRecorderLocked, WarnsOnceKeepsTheRecordsAndWritesThemOnceItCan) {
         CHistoryRecorder recorder(*store, Context(),
                                   [&](const std::string& text) { warnings.push_back(text); });
         {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
-            other.setDatabaseName(QString::fromStdString(history.Location().sqlitePath));
-            ASSERT_TRUE(other.open());
-            QSqlQuery lock(other);
-            ASSERT_TRUE(lock.exec("BEGIN IMMEDIATE"));
+            const auto other = history.Connect();
+            ASSERT_TRUE(other) << history.Problem();
+            std::string error;
+            ASSERT_TRUE(other->Execute("BEGIN IMMEDIATE", {}, error)) << error;
             recorder.RecordLogin(Login(3600, 0));
             recorder.RecordAction({EServiceAction::CountersCleared,
                                    kSerial,
@@ -166,10 +166,8 @@ TEST(HistoryRecorderLocked, WarnsOnceKeepsTheRecordsAndWritesThemOnceItCan) {
             ASSERT_EQ(warnings.size(), 1u);
             EXPECT_NE(warnings[0].find("cannot be written: database is locked"), std::string::npos)
                 << warnings[0];
-            ASSERT_TRUE(lock.exec("ROLLBACK"));
-            other.close();
+            ASSERT_TRUE(other->Execute("ROLLBACK", {}, error)) << error;
         }
-        QSqlDatabase::removeDatabase("other");
         recorder.RecordAction({EServiceAction::EventsCleared,
                                kSerial,
                                EActionOutcome::Done,
@@ -194,21 +192,18 @@ TEST(HistoryRecorderLocked, SaysHowManyRecordsWereNotKeptAtTheEnd) {
     ASSERT_TRUE(store);
     std::vector<std::string> warnings;
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
-        other.setDatabaseName(QString::fromStdString(history.Location().sqlitePath));
-        ASSERT_TRUE(other.open());
-        QSqlQuery lock(other);
-        ASSERT_TRUE(lock.exec("BEGIN IMMEDIATE"));
+        const auto other = history.Connect();
+        ASSERT_TRUE(other) << history.Problem();
+        std::string error;
+        ASSERT_TRUE(other->Execute("BEGIN IMMEDIATE", {}, error)) << error;
         {
             CHistoryRecorder recorder(*store, Context(),
                                       [&](const std::string& text) { warnings.push_back(text); });
             recorder.RecordLogin(Login(3600, 0));
             recorder.RecordLogin(Login(3600, 0));
         }
-        lock.exec("ROLLBACK");
-        other.close();
+        other->Execute("ROLLBACK", {}, error);
     }
-    QSqlDatabase::removeDatabase("other");
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_NE(warnings[1].find("2 records of this run could not be written"), std::string::npos)
         << warnings[1];

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QThread>
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -199,10 +198,9 @@ TEST_P(HistoryStoreTest, ProgramsOpeningANewHistoryAtOnceAllFindItReady) {
     constexpr int kPrograms = 4;
     std::atomic<int> waiting{kPrograms};
     std::vector<std::string> errors(kPrograms);
-    // Qt's own threads: a connection's per-thread data goes with them.
-    std::vector<std::unique_ptr<QThread>> programs;
+    std::vector<std::thread> programs;
     for (int k = 0; k < kPrograms; ++k) {
-        programs.emplace_back(QThread::create([&, k] {
+        programs.emplace_back([&, k] {
             --waiting;
             while (waiting > 0) {
                 std::this_thread::yield();
@@ -211,11 +209,10 @@ TEST_P(HistoryStoreTest, ProgramsOpeningANewHistoryAtOnceAllFindItReady) {
             if (!CHistoryStore::Open(History().Location(), error)) {
                 errors[static_cast<std::size_t>(k)] = error.empty() ? "not opened" : error;
             }
-        }));
-        programs.back()->start();
+        });
     }
-    for (const std::unique_ptr<QThread>& program : programs) {
-        program->wait();
+    for (std::thread& program : programs) {
+        program.join();
     }
     for (const std::string& error : errors) {
         EXPECT_EQ(error, "");
