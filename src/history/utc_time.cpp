@@ -32,7 +32,8 @@ std::string UtcText(std::int64_t seconds) {
     const std::int64_t days = seconds / kSecondsPerDay - (seconds % kSecondsPerDay < 0 ? 1 : 0);
     const std::int64_t timeOfDay = seconds - days * kSecondsPerDay;
     const CCivilDate date = CivilFromDays(days);
-    char text[48];
+    // Room for any six numbers, so that no value can cut the text short.
+    char text[128];
     std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ",
                   static_cast<long long>(date.year), static_cast<long long>(date.month),
                   static_cast<long long>(date.day), static_cast<long long>(timeOfDay / 3600),

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 #include <ctime>
 #include <fstream>
@@ -220,7 +221,17 @@ TEST_F(Snapshot, HoldsThePasswordOnlyWhenAskedAndNeverShowsItElsewhere) {
     const json reported = json::parse(report.out);
     EXPECT_EQ(reported["ok"], true);
     EXPECT_EQ(reported["passwordIncluded"], false);
-    EXPECT_EQ(reported["profile"], profile);
+    // Two runs read the clock each at its own second of the PC's clock: the
+    // offset may differ by one between them, and nothing else may.
+    json reportedProfile = reported["profile"];
+    json printedProfile = profile;
+    const auto offsetOf = [](json& snapshot) {
+        const auto offset = snapshot.value("clockOffsetSeconds", 0LL);
+        snapshot.erase("clockOffsetSeconds");
+        return offset;
+    };
+    EXPECT_LE(std::llabs(offsetOf(reportedProfile) - offsetOf(printedProfile)), 1);
+    EXPECT_EQ(reportedProfile, printedProfile);
 }
 
 TEST_F(Snapshot, NeverReplacesAFileUnlessForced) {
