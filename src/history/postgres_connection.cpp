@@ -94,9 +94,7 @@ public:
                                     std::string& error) override {
         std::size_t placeholders = 0;
         const std::string numbered = NumberedPlaceholders(sql, placeholders);
-        if (placeholders != values.size()) {
-            error = "the statement has " + std::to_string(placeholders) + " placeholders for " +
-                    std::to_string(values.size()) + " values";
+        if (!PlaceholdersMatch(placeholders, values.size(), error)) {
             return std::nullopt;
         }
         std::vector<Oid> types;

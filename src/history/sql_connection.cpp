@@ -39,6 +39,15 @@ std::string TextOf(const CSqlValue& value) {
     return {};
 }
 
+bool PlaceholdersMatch(std::size_t placeholders, std::size_t values, std::string& error) {
+    if (placeholders == values) {
+        return true;
+    }
+    error = "the statement has " + std::to_string(placeholders) + " placeholders for " +
+            std::to_string(values) + " values";
+    return false;
+}
+
 std::optional<CSqlResult> CSqlConnection::Execute(const std::string& sql, const CSqlValues& values,
                                                   std::string& error) {
     CSqlResult result;

@@ -35,6 +35,10 @@ std::int64_t IntegerOf(const CSqlValue& value);
 // A value read as a text: a number in decimal, NULL as an empty text.
 std::string TextOf(const CSqlValue& value);
 
+// Whether a statement's placeholders match the values given; when they do
+// not, `error` says both counts.
+bool PlaceholdersMatch(std::size_t placeholders, std::size_t values, std::string& error);
+
 // Every row of an answer, and the rows the statement inserted, changed or
 // deleted itself.
 struct CSqlResult {

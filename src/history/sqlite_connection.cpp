@@ -39,9 +39,8 @@ public:
                 sqlite3_clear_bindings(statement);
             }
         } reset{statement};
-        if (sqlite3_bind_parameter_count(statement) != static_cast<int>(values.size())) {
-            error = "the statement has " + std::to_string(sqlite3_bind_parameter_count(statement)) +
-                    " placeholders for " + std::to_string(values.size()) + " values";
+        if (!PlaceholdersMatch(static_cast<std::size_t>(sqlite3_bind_parameter_count(statement)),
+                               values.size(), error)) {
             return std::nullopt;
         }
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -50,7 +49,7 @@ public:
                 return std::nullopt;
             }
         }
-        CSqlRow values_;
+        CSqlRow cells;
         for (;;) {
             const int stepped = sqlite3_step(statement);
             if (stepped == SQLITE_DONE) {
@@ -60,11 +59,11 @@ public:
                 error = sqlite3_errmsg(m_db);
                 return std::nullopt;
             }
-            values_.resize(static_cast<std::size_t>(sqlite3_column_count(statement)));
-            for (std::size_t i = 0; i < values_.size(); ++i) {
-                values_[i] = Column(statement, static_cast<int>(i));
+            cells.resize(static_cast<std::size_t>(sqlite3_column_count(statement)));
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                cells[i] = Column(statement, static_cast<int>(i));
             }
-            if (!row(values_)) {
+            if (!row(cells)) {
                 break;
             }
         }
